@@ -1,0 +1,3 @@
+#include "zotdemo.h"
+
+int main() { return zotdemo_main(); }

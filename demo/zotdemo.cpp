@@ -1,0 +1,3 @@
+#include "zotdemo.h"
+
+int zotdemo_main() { return 0; }

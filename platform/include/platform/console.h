@@ -1,0 +1,79 @@
+// Console and run-time services under the screen library.
+//
+// Everything the library and the demo need from the machine: cursor, screen
+// rectangles, keys, time, random numbers, a bounded heap, strings and exit.
+// The names follow the old PC run-time library on purpose; they live in
+// namespace platform so they never clash with the C library, gettext or curses.
+//
+// Two consoles implement the waiting and timing half of this header and are
+// chosen at link time: zot_headless (tests) and zot_terminal (people).
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// ---- Console (column first, as the PC run-time library had it) ----
+
+// Puts the visible cursor at (col, row); a position off the 80x25 screen is ignored.
+void gotoxy(int col, int row);
+int wherex();  // cursor column, 1..80
+int wherey();  // cursor row, 1..25
+
+// Copies the inclusive rectangle into buf, rows from the top, each cell as
+// character byte then attribute byte. Returns 1, or 0 (and copies nothing)
+// when the rectangle does not lie on the screen.
+int gettext(int left, int top, int right, int bottom, void* buf);
+// Puts such a buffer back; same result rule.
+int puttext(int left, int top, int right, int bottom, const void* buf);
+
+// Sets the attribute clrscr clears with.
+void textattr(int attr);
+// Blanks the screen in the textattr attribute; cursor to column 1, row 1.
+void clrscr();
+
+// Waits for a key and returns 0..255 without echo; an extended key gives 0
+// and then its scan code at the next call.
+int getch();
+// Non-zero when a key waits; never blocks, takes no key.
+int kbhit();
+
+void delay(unsigned milliseconds);
+void sleep(unsigned seconds);
+
+// ---- Clock and random numbers ----
+
+// Calendar time in seconds; stored through t when it is not null.
+long time(long* t);
+// Seeds the generator; only the low 16 bits of the seed count.
+void srand(unsigned seed);
+// 0..32767, the same sequence for a seed on every machine.
+int rand();
+
+// ---- Text ----
+
+// value in decimal (radix 10) or in radix 2..36, minus first when negative; returns buf.
+char* itoa(int value, char* buf, int radix);
+// 'a'..'z' to 'A'..'Z'; every other code, 0..255 or not, comes back unchanged.
+int toupper(int c);
+
+std::size_t strlen(const char* s);
+char* strcpy(char* dst, const char* src);
+char* strcat(char* dst, const char* src);
+void* memset(void* dst, int c, std::size_t n);
+
+// ---- Heap: a bounded arena, so memory really runs out ----
+
+// The room a fresh heap has: what the original 64 KB data area left.
+inline constexpr std::size_t heap_default_room = 57000;
+// A block of size bytes, or null once the request does not fit the room left.
+void* malloc(std::size_t size);
+// Gives a block back; null is ignored.
+void free(void* block);
+
+// ---- Leaving ----
+
+// Ends the program with that status, the terminal put back as it was.
+[[noreturn]] void exit(int status);
+
+}  // namespace platform

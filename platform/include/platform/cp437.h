@@ -1,0 +1,17 @@
+// The PC character set (code page 437) as Unicode, kept as data.
+#pragma once
+
+namespace platform {
+
+// The glyph of a code as a zero-ended UTF-8 string: 0 as a blank, 1..31 and
+// 127 as their pictures, 255 as a no-break space. Never a control character.
+const char* cp437_utf8(int code);
+
+// The Unicode code point of a code 0..255 (0 gives U+0020).
+char32_t cp437_unicode(int code);
+
+// For keyboard input: a code point below 0x80 is its own code; any other
+// gives the code 128..255 whose glyph it is, or -1 when the set has none.
+int cp437_from_unicode(char32_t cp);
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// The headless console: no terminal, no waiting, everything observable.
+//
+// A program linked with zot and zot_headless runs any interactive call, or a
+// whole program, against keys queued here; when they run out, getch throws
+// out_of_keys and the test looks at the screen as it stood while the program
+// waited. Time passes only on paper, and exit() throws instead of ending.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform::headless {
+
+// 2,000 blanks in attribute 7, cursor at column 1 row 1, textattr 7, no keys
+// queued, elapsed time 0, time() 0, generator seeded with 1, store count 0,
+// heap empty with its default room (every block still held is given back).
+void reset();
+
+// Queues one key code as getkey returns it: below 256 an ordinary key; 256 or
+// more an extended key, which getch delivers as 0 and then key - 256.
+void press(int key);
+// Queues a key that kbhit() reports only after answering "no key" polls more times.
+void press_later(int polls, int key);
+// Queues each byte of s as an ordinary key.
+void type(const char* s);
+int keys_left();
+
+int cell_char(int row, int col);  // 0..255; rows 1..25, columns 1..80
+int cell_attr(int row, int col);
+const unsigned char* screen();  // the 4,000-byte screen array itself
+// The row's 80 characters as UTF-8, through the code page 437 table.
+std::string row_text(int row);
+int cursor_row();
+int cursor_col();
+
+long elapsed_ms();              // time passed in delay() and sleep(); neither really waits
+void set_time(long seconds);    // what time() returns from now on
+long stores();                  // cell and attribute stores made so far (one per retrace wait)
+std::size_t heap_used();        // bytes the program now holds from the heap (the sizes it asked for)
+void set_heap_limit(std::size_t bytes);  // the heap's room until the next reset()
+
+struct out_of_keys {};                // getch throws it when no key is queued, and kbhit after a million empty polls in a row
+struct exit_called { int status; };   // exit() throws it
+
+}  // namespace platform::headless

@@ -1,0 +1,57 @@
+// The text screen itself: one array of 2,000 cells, character byte then
+// attribute byte, row-major, and the retrace wait that paces stores into it.
+//
+// The direct-video primitives of the library store here without any call into
+// the console; the consoles only read the array to show it. The wait is inline
+// and costs one counter step per store; only every so many stores does the
+// linked console get control (to pace the picture and bring the terminal up to
+// date), so the fast path stays a tight loop.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_cols = 80;
+inline constexpr int screen_cells = screen_rows * screen_cols;
+inline constexpr int screen_bytes = 2 * screen_cells;
+inline constexpr int row_bytes = 2 * screen_cols;
+
+// The one screen array that stores, gettext, puttext and clrscr all share.
+extern unsigned char video_ram[screen_bytes];
+
+// True when the display is a monochrome adapter. Here it never is, but the
+// library asks at the start of every call, as on the PC.
+bool monochrome();
+
+namespace detail {
+// Stores made so far, one per retrace wait.
+extern long retrace_count;
+// When retrace_count reaches this, the console's retrace_slow() runs.
+extern long retrace_due;
+// Supplied by the linked console: paces the picture and presents frames.
+void retrace_slow();
+}  // namespace detail
+
+// Returns when a store will not disturb the picture.
+inline void retrace_wait() {
+    if (++detail::retrace_count >= detail::retrace_due) detail::retrace_slow();
+}
+
+// Stores a character and its attribute at byte offset off (the cell's
+// character byte). A store outside the array is dropped: on the PC it landed
+// harmlessly beyond the page, here it would corrupt memory.
+inline void store_cell(long off, unsigned char ch, unsigned char attr) {
+    if (static_cast<unsigned long>(off) < screen_bytes - 1UL) {
+        video_ram[off] = ch;
+        video_ram[off + 1] = attr;
+    }
+}
+
+// Stores an attribute byte alone at byte offset off (the cell's attribute byte).
+inline void store_attr(long off, unsigned char attr) {
+    if (static_cast<unsigned long>(off) < static_cast<unsigned long>(screen_bytes)) video_ram[off] = attr;
+}
+
+}  // namespace platform

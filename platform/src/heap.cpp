@@ -1,0 +1,70 @@
+// The program's heap: real blocks from the C library, but only as much room as
+// the original 64 KB data area left, so a program can really run out.
+// Every block is chained, so a reset can give back whatever is still held.
+#include <cstddef>
+#include <cstdlib>
+
+#include "core_state.h"
+#include "platform/console.h"
+
+namespace platform {
+
+namespace {
+
+struct alignas(std::max_align_t) block_head {
+    block_head* prev;
+    block_head* next;
+    std::size_t size;
+};
+
+block_head* blocks = nullptr;
+std::size_t held = 0;
+std::size_t room = heap_default_room;
+
+void unlink(block_head* b) {
+    if (b->prev) b->prev->next = b->next;
+    else blocks = b->next;
+    if (b->next) b->next->prev = b->prev;
+}
+
+}  // namespace
+
+void* malloc(std::size_t size) {
+    if (size > room || held > room - size) return nullptr;
+    auto* b = static_cast<block_head*>(std::malloc(sizeof(block_head) + size));
+    if (!b) return nullptr;
+    b->prev = nullptr;
+    b->next = blocks;
+    b->size = size;
+    if (blocks) blocks->prev = b;
+    blocks = b;
+    held += size;
+    return b + 1;
+}
+
+void free(void* block) {
+    if (!block) return;
+    auto* b = static_cast<block_head*>(block) - 1;
+    unlink(b);
+    held -= b->size;
+    std::free(b);
+}
+
+namespace detail {
+
+void heap_reset(std::size_t new_room) {
+    while (blocks) {
+        block_head* b = blocks;
+        unlink(b);
+        std::free(b);
+    }
+    held = 0;
+    room = new_room;
+}
+
+std::size_t heap_held() { return held; }
+void heap_set_room(std::size_t new_room) { room = new_room; }
+
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+# Sourced by the other scripts: makes sure the Debian packages named are there.
+# As root it installs what is missing; otherwise it names what to install and stops.
+need_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null || {
+            echo "error: could not install ${missing[*]}" >&2
+            exit 1
+        }
+    else
+        echo "error: missing packages; install them with:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# Packages every build needs.
+BUILD_PACKAGES=(cmake g++ make pkg-config)
+# Packages the tests need on top.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev)
+
+jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,0 +1,3 @@
+#include "zot/zot.h"
+
+namespace zot {}  // namespace zot
