@@ -1,3 +1,89 @@
+// Screen furniture: the full-screen frame with its title bar, the help line,
+// the centred message window and the string joiner they are built with.
+#include <cstddef>
+
+#include "platform/console.h"
+#include "popup.h"
 #include "zot/zot.h"
 
-namespace zot {}  // namespace zot
+namespace zot {
+
+namespace {
+
+constexpr char glyph_double_h = '\xCD';       // ═
+constexpr char glyph_shade = '\xB0';          // ░
+constexpr const char* join_left = "\xC6";     // ╞: the single side meets the double line
+constexpr const char* join_right = "\xB5";    // ╡
+constexpr int title_row = 2;
+constexpr int help_row = 24;
+constexpr int inner_cols = 78;                // columns 2..79
+constexpr std::size_t hz_size = 80;           // separator line or padded title, and its NUL
+constexpr const char* title_pad = "  ";
+// Two pads, the title and the NUL must fit in hz.
+constexpr std::size_t max_title = hz_size - 1 - 2 * 2;
+
+// A separator row across the frame, joined to the sides at both ends.
+void draw_separator(int row, const char* hz, int color) {
+    display(row, 1, color, join_left);
+    display(row, 80, color, join_right);
+    display(row, 2, color, hz);
+}
+
+// Copies the title into out, cut to max_title bytes when it is longer, so
+// the padded title always fits hz. The cut never parts a colour escape from
+// its attribute byte, which would make the padding after it an attribute.
+void cut_title(const char* title, char* out) {
+    std::size_t len = platform::strlen(title);
+    if (len > max_title) {
+        // Every byte below max_title exists, so an escape's partner is there.
+        len = 0;
+        for (;;) {
+            const std::size_t step = title[len] == color_escape ? 2 : 1;
+            if (len + step > max_title) break;
+            len += step;
+        }
+    }
+    for (std::size_t i = 0; i < len; ++i) out[i] = title[i];
+    out[len] = '\0';
+}
+
+}  // namespace
+
+char* mcat_list(char* s1, const char* const* strings) {
+    for (; (*strings)[0] != '\0'; ++strings) platform::strcat(s1, *strings);
+    return s1;
+}
+
+void clearscr(int color, int color2, const char* title) {
+    char hz[hz_size];
+    platform::memset(hz, static_cast<unsigned char>(glyph_double_h), inner_cols);
+    hz[inner_cols] = '\0';
+    drawbox(1, 1, 25, 80, color, BORDER_DOUBLE_TOP, "");
+    draw_separator(3, hz, color);
+    draw_separator(23, hz, color);
+    fill(title_row, 2, 1, inner_cols, color, glyph_shade);
+    char shown[max_title + 1];
+    cut_title(title, shown);
+    hz[0] = '\0';
+    mcat(hz, title_pad, shown, title_pad, "");
+    center(title_row, color2, hz);
+}
+
+void helpline(int color, const char* help) {
+    fill(help_row, 2, 1, inner_cols, color, ' ');
+    center(help_row, color, help);
+}
+
+int msgwin(int attr, const char* const* s, const char* t, int shadow) {
+    const int n = popup::count_lines(s);
+    const int w = popup::widest(s, n, t);
+    const int row = popup::first_row(n);
+    const int c = popup::text_col(w);
+    const int opened = popup::open(n, w, attr, t, shadow);
+    for (int j = 0; j < n; ++j) display(row + 1 + j, c, attr, s[j]);
+    const int key = getkey();
+    popup::close(opened);
+    return key;
+}
+
+}  // namespace zot

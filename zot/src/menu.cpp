@@ -1,3 +1,71 @@
+// The selection menu: a centred pop-up list with a highlight bar that the
+// cursor keys, Tab and Shift-Tab move round, Enter chooses and ESC cancels.
+#include "popup.h"
 #include "zot/zot.h"
 
-namespace zot {}  // namespace zot
+namespace zot {
+
+namespace {
+
+enum menu_state { choosing = 0, chosen = 1, cancelled = 2 };
+
+// Where the highlight goes for key k from index i among n items, before the
+// wrap: one on, one back, to either end, or nowhere.
+int moved(int k, int i, int n) {
+    switch (k) {
+        case KEY_TAB:
+        case KEY_RIGHT:
+        case KEY_DOWN:
+            return i + 1;
+        case KEY_SHIFT_TAB:
+        case KEY_UP:
+        case KEY_LEFT:
+            return i - 1;
+        case KEY_HOME:
+            return 0;
+        case KEY_END:
+            return n - 1;
+        default:
+            return i;
+    }
+}
+
+// Enter chooses, ESC cancels; every other key leaves the user choosing.
+menu_state state_after(int k) {
+    if (k == KEY_ENTER) return chosen;
+    if (k == KEY_ESC) return cancelled;
+    return choosing;
+}
+
+// Past the last item is the first again, before the first is the last.
+int wrapped(int i, int n) {
+    if (i >= n) i = 0;
+    if (i < 0) i = n - 1;
+    return i;
+}
+
+}  // namespace
+
+int showmenu(int clrn, int clrr, const char* s, const char* const* m) {
+    const int n = popup::count_lines(m);
+    const int w = popup::widest(m, n, s);
+    const int row = popup::first_row(n);
+    const int c = popup::text_col(w);
+    const int opened = popup::open(n, w, clrn, s, SH_LEFT);
+    for (int j = 0; j < n; ++j) display(row + 1 + j, c, clrn, m[j]);
+    int i = 0;
+    menu_state done = choosing;
+    while (done == choosing) {
+        // The bar is the item's own text redrawn, as wide as the item shows.
+        display(row + 1 + i, c, clrr, m[i]);
+        const int o = i;
+        const int k = getkey();
+        done = state_after(k);
+        i = wrapped(moved(k, i, n), n);
+        if (i != o) display(row + 1 + o, c, clrn, m[o]);
+    }
+    popup::close(opened);
+    return done == chosen ? i : -1;
+}
+
+}  // namespace zot
