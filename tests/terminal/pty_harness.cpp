@@ -1,0 +1,431 @@
+// A pseudo-terminal driven from a test, with libvterm as the terminal.
+#include "pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+extern char** environ;
+
+namespace pty {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+long ms_left(clock_type::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+    return left.count() > 0 ? static_cast<long>(left.count()) : 0;
+}
+
+// The environment the program gets: the test's own, with the session's changes.
+std::vector<std::string> child_environment(const options& opt) {
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    vars["TERM"] = "xterm-256color";
+    vars.erase("COLORTERM");
+    for (const auto& [name, value] : opt.env) {
+        if (value.empty())
+            vars.erase(name);
+        else
+            vars[name] = value;
+    }
+    std::vector<std::string> out;
+    for (const auto& [name, value] : vars) out.push_back(name + "=" + value);
+    return out;
+}
+
+// In the child after fork: only async-signal-safe calls until execve.
+[[noreturn]] void exec_child(const char* slave_name, int err_fd, char* const* argv, char* const* envp) {
+    setsid();
+    const int tty = open(slave_name, O_RDWR);  // the first terminal a session leader opens becomes its own
+    if (tty < 0) _exit(126);
+    ioctl(tty, TIOCSCTTY, 0);
+    dup2(tty, 0);
+    dup2(tty, 1);
+    dup2(err_fd >= 0 ? err_fd : tty, 2);
+    // A fresh program: default dispositions, nothing blocked, no inherited descriptors.
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+// libvterm answers queries (device attributes and such) through this; the
+// answers go back to the program as a terminal's would.
+void vterm_output(const char* s, size_t len, void* user) {
+    const int fd = *static_cast<int*>(user);
+    while (len > 0 && fd >= 0) {
+        const ssize_t n = write(fd, s, len);
+        if (n <= 0) return;
+        s += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+int on_termprop(VTermProp prop, VTermValue* val, void* user) {
+    auto* props = static_cast<session::term_props*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) props->cursor_visible = val->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) props->alt_screen = val->boolean != 0;
+    return 1;
+}
+
+const VTermScreenCallbacks screen_callbacks = {
+    nullptr, nullptr, nullptr, on_termprop, nullptr, nullptr, nullptr, nullptr,
+};
+
+colour from_vterm(const VTermColor& c, bool is_fg) {
+    colour out;
+    if (is_fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
+    if (VTERM_COLOR_IS_INDEXED(&c)) {
+        out.kind = colour::indexed;
+        out.index = c.indexed.idx;
+    } else {
+        out.kind = colour::rgb;
+        out.value = (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue;
+    }
+    return out;
+}
+
+void append_utf8(std::string& s, char32_t cp) {
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string to_string(const colour& c) {
+    char buf[32];
+    switch (c.kind) {
+        case colour::default_colour: return "default";
+        case colour::indexed: std::snprintf(buf, sizeof buf, "index %d", c.index); return buf;
+        case colour::rgb: std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(c.value)); return buf;
+    }
+    return "?";
+}
+
+session::session(const std::vector<std::string>& argv, const options& opt) : rows_(opt.rows), cols_(opt.cols) {
+    vt_ = vterm_new(rows_, cols_);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_callbacks(screen_, &screen_callbacks, &props_);
+    vterm_screen_reset(screen_, 1);
+    vterm_output_set_callback(vt_, vterm_output, &master_);
+    if (!opt.user_screen.empty()) feed(opt.user_screen.data(), opt.user_screen.size());
+
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const std::string slave_name = ptsname(master_);
+    slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) return;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows_);
+    ws.ws_col = static_cast<unsigned short>(cols_);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    // The kernel's defaults for a new terminal are the usual cooked modes;
+    // make sure of the few a shell would have set.
+    tcgetattr(slave_, &start_modes_);
+    start_modes_.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    start_modes_.c_iflag |= ICRNL;
+    start_modes_.c_oflag |= OPOST | ONLCR;
+    tcsetattr(slave_, TCSANOW, &start_modes_);
+    tcgetattr(slave_, &start_modes_);
+
+    int err_pipe[2] = {-1, -1};
+    if (opt.capture_stderr && pipe2(err_pipe, O_CLOEXEC) != 0) return;
+
+    // Everything the child needs is built before fork: after it only
+    // async-signal-safe calls are allowed.
+    std::vector<std::string> env = child_environment(opt);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (auto& a : args) argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) exec_child(slave_name.c_str(), err_pipe[1], argp.data(), envp.data());
+    if (err_pipe[1] >= 0) close(err_pipe[1]);
+    err_pipe_ = err_pipe[0];
+    if (err_pipe_ >= 0) fcntl(err_pipe_, F_SETFL, fcntl(err_pipe_, F_GETFL) | O_NONBLOCK);
+}
+
+session::~session() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        reap(true);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (err_pipe_ >= 0) close(err_pipe_);
+    if (vt_) vterm_free(vt_);
+}
+
+void session::feed(const char* bytes, std::size_t n) { vterm_input_write(vt_, bytes, n); }
+
+void session::send(std::string_view bytes) {
+    while (!bytes.empty() && master_ >= 0) {
+        const ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pump(5);  // the program is not reading; keep its output flowing meanwhile
+            continue;
+        }
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void session::reap(bool block) {
+    if (pid_ <= 0 || exited_) return;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    if (r == pid_ && (WIFEXITED(status) || WIFSIGNALED(status))) {
+        exited_ = true;
+        wait_status_ = status;
+    }
+}
+
+void session::drain_stderr() {
+    char buf[4096];
+    while (err_pipe_ >= 0) {
+        const ssize_t n = read(err_pipe_, buf, sizeof buf);
+        if (n > 0) {
+            stderr_.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0) {
+            close(err_pipe_);
+            err_pipe_ = -1;
+        }
+        return;
+    }
+}
+
+std::size_t session::pump(int timeout_ms) {
+    std::size_t total = 0;
+    pollfd fds[2] = {{master_, POLLIN, 0}, {err_pipe_, POLLIN, 0}};
+    int wait = timeout_ms;
+    for (;;) {
+        if (master_ < 0 && err_pipe_ < 0) break;
+        const int r = poll(fds, 2, wait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        bool got = false;
+        if (fds[0].revents & POLLIN) {
+            char buf[65536];
+            const ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0) {
+                output_.append(buf, static_cast<std::size_t>(n));
+                feed(buf, static_cast<std::size_t>(n));
+                total += static_cast<std::size_t>(n);
+                got = true;
+            }
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            const std::size_t before = stderr_.size();
+            drain_stderr();
+            fds[1].fd = err_pipe_;
+            got = got || stderr_.size() != before;
+        }
+        if (!got) break;
+        wait = 0;  // take whatever else is already there, then return
+    }
+    reap(false);
+    return total;
+}
+
+bool session::wait_until(const std::function<bool()>& pred, int timeout_ms) {
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (pred()) return true;
+        if (exited_) {
+            // The program is gone: what it wrote last is all there will be.
+            while (pump(20) > 0) {
+            }
+            return pred();
+        }
+        const long left = ms_left(deadline);
+        if (left == 0) return false;
+        pump(static_cast<int>(left < 20 ? left : 20));
+    }
+}
+
+bool session::wait_exit(int timeout_ms) {
+    const bool done = wait_until([this] { return exited_; }, timeout_ms);
+    if (done) {
+        while (pump(20) > 0) {
+        }
+        drain_stderr();
+    }
+    return done;
+}
+
+bool session::wait_quiet(int quiet_ms, int timeout_ms) {
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    auto last = clock_type::now();
+    for (;;) {
+        const long left = ms_left(deadline);
+        if (left == 0) return false;
+        if (pump(static_cast<int>(left < 10 ? left : 10)) > 0) last = clock_type::now();
+        if (clock_type::now() - last >= std::chrono::milliseconds(quiet_ms)) return true;
+    }
+}
+
+void session::signal(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+void session::resize(int cols, int rows) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_ >= 0 ? master_ : slave_, TIOCSWINSZ, &ws);
+}
+
+void session::hang_up() {
+    // Our own hold on the slave would keep the line up; let it go first.
+    if (slave_ >= 0) close(slave_);
+    slave_ = -1;
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
+char32_t session::glyph(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ';
+}
+
+colour session::fg(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return from_vterm(cell.fg, true);
+}
+
+colour session::bg(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return from_vterm(cell.bg, false);
+}
+
+bool session::blink(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return cell.attrs.blink != 0;
+}
+
+std::string session::row_text(int row) const {
+    std::string s;
+    for (int col = 1; col <= cols_; ++col) append_utf8(s, glyph(row, col));
+    return s;
+}
+
+int session::cursor_row() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row + 1;
+}
+
+int session::cursor_col() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col + 1;
+}
+
+int session::exit_code() const { return exited_ && WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : -1; }
+int session::term_signal() const { return exited_ && WIFSIGNALED(wait_status_) ? WTERMSIG(wait_status_) : 0; }
+
+termios session::modes_now() const {
+    termios t{};
+    if (slave_ >= 0) tcgetattr(slave_, &t);
+    return t;
+}
+
+std::string session::describe() const {
+    std::string s;
+    char buf[160];
+    if (!exited_)
+        std::snprintf(buf, sizeof buf, "program %d running", static_cast<int>(pid_));
+    else if (term_signal())
+        std::snprintf(buf, sizeof buf, "program %d killed by signal %d", static_cast<int>(pid_), term_signal());
+    else
+        std::snprintf(buf, sizeof buf, "program %d exited with %d", static_cast<int>(pid_), exit_code());
+    s += buf;
+    std::snprintf(buf, sizeof buf, "; terminal %dx%d, cursor row %d col %d%s%s; %zu bytes written\n", cols_, rows_,
+                  cursor_row(), cursor_col(), cursor_visible() ? "" : " (hidden)",
+                  alt_screen() ? ", alternate screen" : "", output_.size());
+    s += buf;
+    for (int row = 1; row <= rows_; ++row) {
+        std::snprintf(buf, sizeof buf, "%2d|", row);
+        s += buf;
+        s += row_text(row);
+        s += "|\n";
+    }
+    if (!stderr_.empty()) s += "stderr: " + stderr_ + "\n";
+    return s;
+}
+
+bool same_modes(const termios& a, const termios& b) { return mode_diff(a, b).empty(); }
+
+std::string mode_diff(const termios& a, const termios& b) {
+    std::string s;
+    char buf[96];
+    const auto flag = [&](const char* name, tcflag_t x, tcflag_t y) {
+        if (x == y) return;
+        std::snprintf(buf, sizeof buf, "%s %#lo -> %#lo; ", name, static_cast<unsigned long>(x),
+                      static_cast<unsigned long>(y));
+        s += buf;
+    };
+    flag("c_iflag", a.c_iflag, b.c_iflag);
+    flag("c_oflag", a.c_oflag, b.c_oflag);
+    flag("c_cflag", a.c_cflag, b.c_cflag);
+    flag("c_lflag", a.c_lflag, b.c_lflag);
+    for (int i = 0; i < NCCS; ++i) {
+        if (a.c_cc[i] == b.c_cc[i]) continue;
+        std::snprintf(buf, sizeof buf, "c_cc[%d] %d -> %d; ", i, a.c_cc[i], b.c_cc[i]);
+        s += buf;
+    }
+    if (cfgetispeed(&a) != cfgetispeed(&b) || cfgetospeed(&a) != cfgetospeed(&b)) s += "speed; ";
+    return s;
+}
+
+}  // namespace pty

@@ -1,0 +1,192 @@
+// A pseudo-terminal with a terminal emulator behind it, for tests that run a
+// real program on a real terminal.
+//
+// pty_session starts a program on the slave side of a new pseudo-terminal (as
+// a session leader, with the terminal as its controlling terminal, so that
+// resizes, hang-ups and job control reach it as they would from a terminal
+// window) and feeds everything it writes into libvterm. A test then sends keys,
+// waits until the emulated screen shows what it expects, and reads cells,
+// colours and the cursor back.
+//
+// Everything happens on the calling thread: output is read only inside pump()
+// and the wait_*() calls, so between two calls the screen holds still. The
+// program's writes never stall for long, because every wait keeps reading.
+//
+// Typical use:
+//
+//     pty::session s({probe_path, "pattern"});              // 80x25 by default
+//     ASSERT_TRUE(s.wait_until([&] { return s.glyph(1, 1) == U'A'; }, 2000)) << s.describe();
+//     s.send("\x1b");
+//     ASSERT_TRUE(s.wait_exit(2000));
+//     EXPECT_EQ(s.exit_code(), 0);
+//     EXPECT_TRUE(pty::same_modes(s.modes_at_start(), s.modes_now()));
+//
+// Rows and columns are 1-based, row first, as on the PC screen. Timeouts are in
+// milliseconds of wall time; they bound a wait but a wait returns as soon as its
+// condition holds. Nothing here calls exit() or throws on a program's failure:
+// each call reports by its result, and describe() gives a dump for assertion
+// messages.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace pty {
+
+// A colour as the emulator holds it: the terminal's default colour, an index
+// into its palette (what SGR 30-37, 40-47, 90-97 give: 0-15 in ANSI order),
+// or 24-bit RGB (SGR 38;2 / 48;2).
+struct colour {
+    enum kind_t { default_colour, indexed, rgb } kind = default_colour;
+    int index = -1;  // for indexed
+    std::uint32_t value = 0;  // for rgb: 0xRRGGBB
+    bool operator==(const colour&) const = default;
+};
+std::string to_string(const colour& c);
+
+struct options {
+    int cols = 80;
+    int rows = 25;
+    // Changes to the environment the program inherits from the test: each
+    // (name, value) sets the variable; an empty value removes it. TERM is
+    // xterm-256color unless set here, and COLORTERM is removed unless set here,
+    // so that a test does not depend on the terminal it was started from.
+    std::vector<std::pair<std::string, std::string>> env;
+    // Where the program's stderr goes: into a pipe the session reads (true;
+    // see stderr_text()), or onto the terminal like stdout (false).
+    bool capture_stderr = true;
+    // Bytes fed to the emulator before the program starts, standing for what
+    // the user's screen showed (a prompt, say): after the program has left,
+    // they should be back.
+    std::string user_screen;
+};
+
+class session {
+public:
+    // Starts argv[0] (a path; no PATH search) with argv on a new terminal of
+    // opt.cols x opt.rows in the usual cooked modes. started() says whether the
+    // fork worked; a failed exec shows as exit code 127.
+    explicit session(const std::vector<std::string>& argv, const options& opt = {});
+    // Kills the program (SIGKILL) if it still runs, reaps it, frees everything.
+    ~session();
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // ---- Talking to the program ----
+
+    // Writes bytes to the terminal as if typed (keys: "\x1b[A" is Up, and so on).
+    void send(std::string_view bytes);
+    // Reads whatever the program has written within timeout_ms into the
+    // emulator; returns the number of bytes read. Also notices its exit.
+    std::size_t pump(int timeout_ms = 0);
+    // Pumps until pred() holds (true) or the timeout passes or the program has
+    // exited and its output is drained with pred() still false (false).
+    bool wait_until(const std::function<bool()>& pred, int timeout_ms);
+    // Pumps until the program has exited and its last output is in the emulator.
+    bool wait_exit(int timeout_ms);
+    // Pumps until no output has come for quiet_ms (or the timeout passes):
+    // the screen has settled. True when it settled.
+    bool wait_quiet(int quiet_ms, int timeout_ms);
+
+    // Sends a signal to the program.
+    void signal(int sig);
+    // Resizes the terminal (TIOCSWINSZ; the kernel sends SIGWINCH) and the
+    // emulator to match.
+    void resize(int cols, int rows);
+    // Closes the terminal's master side: the program's terminal hangs up
+    // (SIGHUP, then reads and writes fail). Output can no longer be read, and
+    // modes_now() has nothing to read any more.
+    void hang_up();
+
+    // ---- The emulated screen ----
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    // The character shown in a cell as a code point (U+0020 for a cell never written).
+    char32_t glyph(int row, int col) const;
+    colour fg(int row, int col) const;
+    colour bg(int row, int col) const;
+    bool blink(int row, int col) const;
+    // The row's characters as UTF-8 (cols() of them, trailing blanks kept).
+    std::string row_text(int row) const;
+    // Where the cursor is, 1-based, and whether the program has it shown.
+    int cursor_row() const;
+    int cursor_col() const;
+    bool cursor_visible() const { return props_.cursor_visible; }
+    // Whether the emulator shows its alternate screen now.
+    bool alt_screen() const { return props_.alt_screen; }
+    // Every byte the program has written to the terminal so far, in order.
+    const std::string& output() const { return output_; }
+
+    // ---- The end ----
+
+    bool exited() const { return exited_; }
+    // The exit status when the program ended normally, else -1.
+    int exit_code() const;
+    // The signal that ended the program, else 0.
+    int term_signal() const;
+    // What the program wrote to stderr (when captured).
+    const std::string& stderr_text() const { return stderr_; }
+
+    // ---- Terminal modes ----
+
+    // The terminal's modes as the session set them before the program started.
+    const termios& modes_at_start() const { return start_modes_; }
+    // The terminal's modes now (read through the session's own hold on the
+    // slave side, so this works after the program has ended).
+    termios modes_now() const;
+
+    // A multi-line dump for assertion messages: state, cursor and the screen.
+    std::string describe() const;
+
+private:
+public:
+    // What the emulator has been told through mode changes (public only so
+    // that the emulator's callback can reach it).
+    struct term_props {
+        bool cursor_visible = true;
+        bool alt_screen = false;
+    };
+
+private:
+    void feed(const char* bytes, std::size_t n);
+    void reap(bool block);
+    void drain_stderr();
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;    // kept open so modes and the line survive the program
+    int err_pipe_ = -1;
+    int rows_ = 25;
+    int cols_ = 80;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    term_props props_;
+    bool exited_ = false;
+    int wait_status_ = 0;
+    termios start_modes_{};
+    std::string output_;
+    std::string stderr_;
+};
+
+// True when two sets of terminal modes agree in every flag and control
+// character that a program may change (input, output, control and local
+// flags, the control characters, the speeds).
+bool same_modes(const termios& a, const termios& b);
+// The differences between two sets of modes, for assertion messages.
+std::string mode_diff(const termios& a, const termios& b);
+
+}  // namespace pty

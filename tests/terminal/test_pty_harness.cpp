@@ -1,0 +1,86 @@
+// The harness itself, on a plain shell: output reaches the emulator, keys
+// reach the program, resizes, signals and exit statuses come back.
+#include "pty_harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+const char* const shell = "/bin/sh";
+
+TEST(PtyHarness, OutputReachesTheEmulatorWithColours) {
+    pty::session s({shell, "-c", "printf '\\033[2;3H\\033[31;44mAB\\033[38;2;170;85;0mC'"});
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_exit(5000)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0);
+    EXPECT_EQ(s.glyph(2, 3), U'A') << s.describe();
+    EXPECT_EQ(s.glyph(2, 4), U'B');
+    EXPECT_EQ(s.fg(2, 3), (pty::colour{pty::colour::indexed, 1, 0}));
+    EXPECT_EQ(s.bg(2, 3), (pty::colour{pty::colour::indexed, 4, 0}));
+    EXPECT_EQ(s.fg(2, 5), (pty::colour{pty::colour::rgb, -1, 0xAA5500})) << pty::to_string(s.fg(2, 5));
+    EXPECT_EQ(s.fg(1, 1).kind, pty::colour::default_colour);
+    EXPECT_EQ(s.cursor_row(), 2);
+    EXPECT_EQ(s.cursor_col(), 6);
+}
+
+TEST(PtyHarness, KeysReachTheProgramAndItsStatusComesBack) {
+    pty::session s({shell, "-c", "read line; printf 'got:%s' \"$line\"; exit 3"});
+    s.send("hello\r");
+    ASSERT_TRUE(s.wait_exit(5000)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 3);
+    EXPECT_NE(s.row_text(2).find("got:hello"), std::string::npos) << s.describe();
+}
+
+TEST(PtyHarness, ResizeReachesTheProgram) {
+    pty::session s({shell, "-c", "trap 'printf \"%s\" \"$(stty size)\"; exit 0' WINCH; printf ready; while :; do sleep 0.05; done"});
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, 5000)) << s.describe();
+    s.resize(100, 30);
+    ASSERT_TRUE(s.wait_exit(5000)) << s.describe();
+    EXPECT_NE(s.row_text(1).find("30 100"), std::string::npos) << s.describe();
+}
+
+TEST(PtyHarness, SignalsAndModesAreSeen) {
+    pty::session s({shell, "-c", "stty raw -echo; printf ready; sleep 10"});
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, 5000)) << s.describe();
+    EXPECT_FALSE(pty::same_modes(s.modes_at_start(), s.modes_now()));
+    s.signal(SIGTERM);
+    ASSERT_TRUE(s.wait_exit(5000)) << s.describe();
+    EXPECT_EQ(s.term_signal(), SIGTERM);
+    EXPECT_FALSE(pty::mode_diff(s.modes_at_start(), s.modes_now()).empty());
+}
+
+TEST(PtyHarness, StderrIsCapturedApart) {
+    pty::session s({shell, "-c", "echo oops >&2; exit 2"});
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.exit_code(), 2);
+    EXPECT_EQ(s.stderr_text(), "oops\n");
+    EXPECT_EQ(s.output(), "");
+}
+
+TEST(PtyHarness, UserScreenComesBackAfterTheAlternateScreen) {
+    pty::options opt;
+    opt.user_screen = "$ prompt";
+    pty::session s({shell, "-c", "printf '\\033[?1049h\\033[HX'; sleep 0.2; printf '\\033[?1049l'"}, opt);
+    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen() && s.glyph(1, 1) == U'X'; }, 5000)) << s.describe();
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_FALSE(s.alt_screen());
+    EXPECT_EQ(s.row_text(1).substr(0, 8), "$ prompt") << s.describe();
+    EXPECT_EQ(s.cursor_col(), 9);
+}
+
+TEST(PtyHarness, HangUpReachesTheProgram) {
+    pty::session s({shell, "-c", "printf ready; sleep 10"});
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, 5000)) << s.describe();
+    s.hang_up();
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.term_signal(), SIGHUP);
+}
+
+TEST(PtyHarness, AFailedStartShowsAsStatus127) {
+    pty::session s({"/nonexistent/program"});
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_EQ(s.exit_code(), 127);
+}
+
+}  // namespace
