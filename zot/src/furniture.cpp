@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/console.h"
+#include "platform/video.h"
 #include "popup.h"
 #include "zot/zot.h"
 
@@ -14,18 +15,22 @@ constexpr char glyph_double_h = '\xCD';       // ═
 constexpr char glyph_shade = '\xB0';          // ░
 constexpr const char* join_left = "\xC6";     // ╞: the single side meets the double line
 constexpr const char* join_right = "\xB5";    // ╡
+constexpr int last_row = platform::screen_rows;
+constexpr int last_col = platform::screen_cols;
 constexpr int title_row = 2;
-constexpr int help_row = 24;
-constexpr int inner_cols = 78;                // columns 2..79
+constexpr int help_row = last_row - 1;
+constexpr int inner_cols = last_col - 2;      // columns 2..79, inside the sides
 constexpr std::size_t hz_size = 80;           // separator line or padded title, and its NUL
-constexpr const char* title_pad = "  ";
+constexpr char title_pad[] = "  ";
+constexpr std::size_t pad_len = sizeof title_pad - 1;
 // Two pads, the title and the NUL must fit in hz.
-constexpr std::size_t max_title = hz_size - 1 - 2 * 2;
+constexpr std::size_t max_title = hz_size - 1 - 2 * pad_len;
+static_assert(hz_size > static_cast<std::size_t>(inner_cols), "hz holds a separator line");
 
 // A separator row across the frame, joined to the sides at both ends.
 void draw_separator(int row, const char* hz, int color) {
     display(row, 1, color, join_left);
-    display(row, 80, color, join_right);
+    display(row, last_col, color, join_right);
     display(row, 2, color, hz);
 }
 
@@ -49,18 +54,20 @@ void cut_title(const char* title, char* out) {
 
 }  // namespace
 
+// Joins in place, so callers build a string in a buffer of their own sizing.
 char* mcat_list(char* s1, const char* const* strings) {
     for (; (*strings)[0] != '\0'; ++strings) platform::strcat(s1, *strings);
     return s1;
 }
 
+// Paints the whole screen as the program's frame; nothing beneath is kept.
 void clearscr(int color, int color2, const char* title) {
     char hz[hz_size];
     platform::memset(hz, static_cast<unsigned char>(glyph_double_h), inner_cols);
     hz[inner_cols] = '\0';
-    drawbox(1, 1, 25, 80, color, BORDER_DOUBLE_TOP, "");
-    draw_separator(3, hz, color);
-    draw_separator(23, hz, color);
+    drawbox(1, 1, last_row, last_col, color, BORDER_DOUBLE_TOP, "");
+    draw_separator(title_row + 1, hz, color);
+    draw_separator(help_row - 1, hz, color);
     fill(title_row, 2, 1, inner_cols, color, glyph_shade);
     char shown[max_title + 1];
     cut_title(title, shown);
@@ -69,11 +76,13 @@ void clearscr(int color, int color2, const char* title) {
     center(title_row, color2, hz);
 }
 
+// Blanks first, so a shorter text never leaves the end of a longer one.
 void helpline(int color, const char* help) {
     fill(help_row, 2, 1, inner_cols, color, ' ');
     center(help_row, color, help);
 }
 
+// The window saves the screen, so the message leaves no trace once read.
 int msgwin(int attr, const char* const* s, const char* t, int shadow) {
     const int n = popup::count_lines(s);
     const int w = popup::widest(s, n, t);

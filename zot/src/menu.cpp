@@ -46,6 +46,8 @@ int wrapped(int i, int n) {
 
 }  // namespace
 
+// One pass per key: the bar is drawn, a key moves it, and the item it left
+// goes back to the normal colour.
 int showmenu(int clrn, int clrr, const char* s, const char* const* m) {
     const int n = popup::count_lines(m);
     const int w = popup::widest(m, n, s);
