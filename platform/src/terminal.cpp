@@ -1,26 +1,424 @@
-// Placeholder terminal console: enough to link a program; replaced by the real one.
-#include <chrono>
+// The terminal console: the screen array on a real terminal, keys from it,
+// and the colour display's pace.
+//
+// Escape sequences this console writes itself (the picture's own are in
+// render.cpp):
+//   CSI ? 1049 h / l   enter / leave the alternate screen; leaving brings back
+//                      the user's screen and cursor
+//   CSI ? 2026 l       end a synchronized update (sent on leaving in case a
+//                      signal cut one off)
+//   CSI 0 m            SGR reset: the user's colours
+//   CSI ? 25 h         cursor shown
+//   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
+//                      no alternate screen
+//   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
+// It reads no answers from the terminal: keys only (keydecode.cpp).
+//
+// Life cycle: the first console call opens (raw mode, alternate screen,
+// handlers); leaving restores, from main's return (atexit), exit(), a fatal
+// signal (the handler writes a prebuilt string, puts the modes back and
+// re-raises) or a dead terminal (status 1). Ctrl-Z, SIGCONT and SIGWINCH only
+// set flags, served at the next wait or frame.
+#include "platform/terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
 
+#include "core_state.h"
 #include "platform/console.h"
+#include "platform/keydecode.h"
+#include "platform/pacing.h"
+#include "platform/render.h"
 #include "platform/video.h"
 
 namespace platform {
 
+namespace {
+
+constexpr std::string_view enter_seq = "\x1b[?1049h";
+// Everything that puts the terminal back, written in one go (also from signal handlers).
+constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
+
+// How long a lone ESC, or the start of a sequence, waits for the next byte.
+constexpr long long esc_wait_ns = 25'000'000;
+
+// Nanoseconds of the monotonic clock.
+long long now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+struct console_state {
+    int in = 0;
+    int out = 1;
+    bool opened = false;         // the first console call has happened
+    termios saved{};             // the user's modes
+    termios raw{};
+    bool linux_console = false;
+    render::colours colours = render::colours::ansi16;
+    render::view view;
+    bool too_small = false;
+    bool in_alt = false;         // the alternate screen is up
+    std::string out_buf;
+    std::string in_buf;
+    long long last_input_ns = 0;
+    std::deque<int> keys;        // decoded, in getkey form
+    int pending_scan = -1;       // second half of an extended key
+    pacing::clock display;       // the emulated colour display's clock
+};
+
+console_state con;
+
+// What the signal handlers may touch.
+volatile sig_atomic_t active = 0;  // raw mode and the picture are up
+volatile sig_atomic_t got_winch = 0;
+volatile sig_atomic_t got_tstp = 0;
+volatile sig_atomic_t got_cont = 0;
+struct sigaction previous[NSIG];
+
+constexpr std::array<int, 9> fatal_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                              SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array<int, 3> flag_signals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+std::string_view leave_string() { return con.linux_console ? leave_linux_seq : leave_seq; }
+
+// ---- Putting the terminal back (async-signal-safe) ----
+
+void write_raw(std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = write(con.out, s.data(), s.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void leave_terminal() {
+    if (!active) return;
+    active = 0;
+    con.in_alt = false;
+    write_raw(leave_string());
+    tcsetattr(con.in, TCSANOW, &con.saved);
+}
+
+// A signal that ends the program: the terminal back first, then the signal's
+// own effect (termination, core dump, or whatever handler was there before).
+void on_fatal_signal(int sig) {
+    const int saved_errno = errno;
+    leave_terminal();
+    sigaction(sig, &previous[sig], nullptr);
+    raise(sig);  // delivered when this handler returns, as the signal is blocked here
+    errno = saved_errno;
+}
+
+void on_flag_signal(int sig) {
+    if (sig == SIGWINCH) got_winch = 1;
+    if (sig == SIGTSTP) got_tstp = 1;
+    if (sig == SIGCONT) got_cont = 1;
+}
+
+// Installs a handler unless the signal was ignored when the program started
+// (nohup, a background job): that choice is the user's.
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, nullptr, &previous[sig]);
+    if (previous[sig].sa_handler == SIG_IGN) return;
+    sigaction(sig, &sa, nullptr);
+}
+
+void at_exit_restore() { leave_terminal(); }
+
+// ---- Output ----
+
+// The terminal is gone (hang-up, end of input, failed write): put back what
+// can still be put back and end with status 1, never spinning on it.
+[[noreturn]] void lost_terminal() {
+    leave_terminal();
+    std::exit(1);
+}
+
+void flush() {
+    std::string_view s = con.out_buf;
+    while (!s.empty()) {
+        const ssize_t n = write(con.out, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{con.out, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            con.out_buf.clear();
+            lost_terminal();
+        }
+    }
+    con.out_buf.clear();
+}
+
+// Brings the terminal up to date with the screen array.
+void present() {
+    if (!active || con.too_small) return;
+    render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.colours, con.out_buf);
+    flush();
+}
+
+// ---- Size ----
+
+void read_size(int& cols, int& rows) {
+    winsize ws{};
+    if (ioctl(con.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+    } else {
+        cols = screen_cols;  // a terminal that does not say: assume it fits
+        rows = screen_rows;
+    }
+}
+
+// After a resize (or a return from the background) the whole picture goes
+// again, or the notice when the terminal is now too small.
+void repaint_all() {
+    int cols = 0, rows = 0;
+    read_size(cols, rows);
+    con.too_small = cols < screen_cols || rows < screen_rows;
+    con.view.valid = false;
+    if (con.too_small) {
+        render::notice(con.view, cols, rows, con.out_buf);
+        flush();
+    } else {
+        present();
+    }
+}
+
+// ---- Entering, suspending, coming back ----
+
+void enter_terminal() {
+    tcsetattr(con.in, TCSANOW, &con.raw);
+    active = 1;
+    if (!con.in_alt && !con.linux_console) write_raw(enter_seq);
+    con.in_alt = true;
+    repaint_all();
+}
+
+// Ctrl-Z: the terminal back as the user had it, stopped until SIGCONT,
+// then raw mode and the whole picture again.
+void suspend() {
+    leave_terminal();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    install(SIGTSTP, on_flag_signal);
+    got_cont = 0;
+    enter_terminal();
+}
+
+// Handles what the flag signals have asked for since the last time.
+void serve_signals() {
+    if (!con.opened) return;
+    if (got_tstp) {
+        got_tstp = 0;
+        suspend();
+    }
+    if (got_cont) {
+        got_cont = 0;
+        enter_terminal();  // someone else stopped us: the modes may have been changed meanwhile
+    }
+    if (got_winch) {
+        got_winch = 0;
+        if (active) repaint_all();
+    }
+}
+
+[[noreturn]] void not_a_terminal() {
+    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_invocation_short_name);
+    std::exit(2);
+}
+
+// The first console call: checks for a terminal, saves its modes, takes it over.
+void open_console() {
+    if (con.opened) return;
+    con.opened = true;
+    if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0) not_a_terminal();
+    con.raw = con.saved;
+    // Bytes as typed: no echo, no line editing, no CR/LF translation, no
+    // flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals.
+    con.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    con.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    con.raw.c_cc[VMIN] = 1;
+    con.raw.c_cc[VTIME] = 0;
+    const char* term = std::getenv("TERM");
+    con.linux_console = term && std::strncmp(term, "linux", 5) == 0;
+    con.colours = render::colours_for(term, std::getenv("COLORTERM"));
+    for (const int sig : fatal_signals) install(sig, on_fatal_signal);
+    for (const int sig : flag_signals) install(sig, on_flag_signal);
+    std::atexit(at_exit_restore);
+    pacing::start(con.display, now_ns(), detail::retrace_count);
+    enter_terminal();
+}
+
+// ---- Keys ----
+
+// Waits up to timeout_ms (-1: no limit) for input and adds it to the buffer.
+// A signal ends the wait early and is served.
+void read_input(int timeout_ms) {
+    pollfd p{con.in, POLLIN, 0};
+    const int r = poll(&p, 1, timeout_ms);
+    if (r < 0) {
+        if (errno != EINTR && errno != EAGAIN) lost_terminal();
+        serve_signals();
+        return;
+    }
+    if (r == 0) return;
+    if (p.revents & POLLIN) {
+        char buf[256];
+        const ssize_t n = read(con.in, buf, sizeof buf);
+        if (n > 0) {
+            con.in_buf.append(buf, static_cast<std::size_t>(n));
+            con.last_input_ns = now_ns();
+            return;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        lost_terminal();  // end of input
+    }
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) lost_terminal();
+}
+
+// Turns buffered bytes into keys, as far as they are complete; a prefix waits
+// for more until esc_wait_ns have passed since its last byte.
+void decode_input() {
+    while (!con.in_buf.empty()) {
+        const bool more_may_come = now_ns() - con.last_input_ns < esc_wait_ns;
+        const keys::decoded d = keys::decode(con.in_buf, more_may_come);
+        if (d.kind == keys::step::need_more) return;
+        if (d.kind == keys::step::key) con.keys.push_back(d.code);
+        con.in_buf.erase(0, d.used);
+    }
+}
+
+// Milliseconds until a waiting prefix counts as complete; -1 when nothing waits.
+int prefix_timeout_ms() {
+    if (con.in_buf.empty()) return -1;
+    const long long left = con.last_input_ns + esc_wait_ns - now_ns();
+    return left <= 0 ? 0 : static_cast<int>(left / 1'000'000 + 1);
+}
+
+// One key in getch form.
+int take_key() {
+    const int code = con.keys.front();
+    con.keys.pop_front();
+    if (code >= 256) {
+        con.pending_scan = code - 256;
+        return 0;
+    }
+    return code;
+}
+
+// Sleeps until the monotonic time t, serving signals that wake it early.
+void wait_until(long long t) {
+    const timespec ts{static_cast<time_t>(t / 1'000'000'000LL), static_cast<long>(t % 1'000'000'000LL)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) serve_signals();
+}
+
+// The stores made so far take the time they took on the colour display.
+void pay_stores() { wait_until(pacing::advance(con.display, detail::retrace_count, now_ns())); }
+
+// Before every wait: the stores made so far take their time, and the picture
+// shows them.
+void settle() {
+    open_console();
+    serve_signals();
+    pay_stores();
+    present();
+}
+
+// After a wait: the display's clock is never behind the wall clock, so idle
+// time is not paid back as a burst of stores.
+void catch_up() { pacing::catch_up(con.display, now_ns()); }
+
+}  // namespace
+
+// ---- The console's half of console.h and video.h ----
+
 bool monochrome() { return false; }
-void detail::retrace_slow() { detail::retrace_due = LONG_MAX; }
-int getch() { return std::getchar() & 0xFF; }
-int kbhit() { return 0; }
-void delay(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-void sleep(unsigned s) { std::this_thread::sleep_for(std::chrono::seconds(s)); }
+
+// Once per emulated frame while the program draws: keep the display's pace,
+// then show the frame.
+void detail::retrace_slow() {
+    open_console();
+    serve_signals();
+    pay_stores();
+    present();
+    detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
+}
+
+int getch() {
+    if (con.pending_scan >= 0) {
+        const int scan = con.pending_scan;
+        con.pending_scan = -1;
+        return scan;
+    }
+    settle();
+    for (;;) {
+        decode_input();
+        if (!con.keys.empty()) break;
+        read_input(prefix_timeout_ms());
+    }
+    catch_up();
+    return take_key();
+}
+
+int kbhit() {
+    if (con.pending_scan >= 0 || !con.keys.empty()) return 1;
+    settle();
+    read_input(0);
+    decode_input();
+    catch_up();
+    return con.keys.empty() ? 0 : 1;
+}
+
+void delay(unsigned milliseconds) {
+    settle();
+    wait_until(now_ns() + 1'000'000LL * milliseconds);
+    catch_up();
+}
+
+void sleep(unsigned seconds) { delay(1000U * seconds); }
+
 long time(long* t) {
-    const long now = static_cast<long>(std::time(nullptr));
+    open_console();
+    const long now = static_cast<long>(::time(nullptr));
     if (t) *t = now;
     return now;
 }
-void exit(int status) { std::exit(status); }
+
+void exit(int status) {
+    if (active) present();
+    std::exit(status);
+}
+
+bool terminal::attach(int in_fd, int out_fd) {
+    if (con.opened || !isatty(in_fd) || !isatty(out_fd)) return false;
+    con.in = in_fd;
+    con.out = out_fd;
+    return true;
+}
 
 }  // namespace platform

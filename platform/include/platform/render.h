@@ -1,0 +1,73 @@
+// Turning the screen array into the bytes that show it on a terminal.
+//
+// Pure: the renderer writes into a std::string and touches no descriptor. It
+// keeps, in a view, what the terminal shows (the cells as last sent, where the
+// terminal's cursor stands, which attribute its SGR state stands for) and
+// sends only the difference: changed cells, cursor moves and SGR changes only
+// where needed, the whole update wrapped in the synchronized-update markers
+// (DEC private mode 2026), so terminals that know them never show half a frame
+// and the others ignore them.
+//
+// Glyphs: every code 0..255 as its code page 437 glyph in UTF-8 (platform/
+// cp437.h), so no screen byte reaches the terminal as a control character.
+//
+// Colours: the attribute byte's foreground (bits 0-3), background (bits 4-6)
+// and blink (bit 7, as SGR 5). With colours::truecolor each colour is the
+// PC's own RGB (SGR 38;2 / 48;2: colour 6 is brown #AA5500); with
+// colours::ansi16 it is the ANSI colour of the same number (SGR 30-37 / 90-97
+// and 40-47), the PC's blue-is-bit-0 order turned into ANSI's red-is-bit-0.
+// colours_for() makes the choice from the environment (see there).
+//
+// The 80x25 picture sits at the terminal's top left; a repaint clears the
+// whole terminal first, so whatever lies beyond it is blank.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/video.h"
+
+namespace platform::render {
+
+enum class colours { ansi16, truecolor };
+
+// True colour where the terminal says it has it: COLORTERM is "truecolor" or
+// "24bit", the common convention of the terminals that do. The Linux console
+// (TERM linux*) says so in some setups but shows only 16 colours, so it
+// always gets ansi16, whose palette there is the PC's anyway. Either
+// argument may be null (variable not set).
+colours colours_for(const char* term, const char* colorterm);
+
+// The PC palette, 0xRRGGBB by colour number.
+std::uint32_t pc_rgb(int colour);
+// PC colour number to ANSI colour number (0..15, bright bit kept).
+int ansi_index(int colour);
+
+// What the terminal shows, as far as the renderer has sent it.
+struct view {
+    std::array<unsigned char, screen_bytes> cells{};
+    bool valid = false;   // false: the terminal's content is unknown; the next update repaints
+    int cursor_row = 0;   // the terminal's cursor, 1-based; 0 when unknown
+    int cursor_col = 0;
+    int attr = -1;        // the attribute the terminal's SGR state stands for; -1 when unknown
+};
+
+// Appends to out what brings the terminal from v to screen (screen_bytes
+// bytes) with the cursor at column cursor_col, row cursor_row, and updates v.
+// Appends nothing when nothing changed; repaints when v is not valid.
+void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out);
+
+// Appends a full repaint: SGR reset, the terminal cleared, all 2,000 cells,
+// the cursor; v then matches.
+void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out);
+
+// Appends, instead of the picture, a notice on a terminal of cols x rows
+// that is too small for it, word-wrapped to fit; v becomes invalid, so the
+// picture comes back whole with the next update.
+void notice(view& v, int cols, int rows, std::string& out);
+
+// The SGR sequence that sets attr from scratch (reset included).
+std::string sgr(int attr, colours mode);
+
+}  // namespace platform::render

@@ -1,0 +1,24 @@
+// The terminal console (zot_terminal): the screen array shown on a real
+// terminal, keys read from it, the colour display's pace kept.
+//
+// A program linked with it needs nothing else: the first console call (the
+// first store into the screen, time(), getch(), ...) takes over standard input
+// and output, and every way out (return from main, exit(), Ctrl-C, SIGTERM,
+// SIGHUP, SIGQUIT, a crash) puts the terminal back as it was. When standard
+// input or output is not a terminal, that first call prints one line on
+// stderr and ends the program with status 2, having written nothing else.
+//
+// Colours: 24-bit when COLORTERM is truecolor or 24bit (not on the Linux
+// console), else the 16 ANSI colours by number; see platform/render.h.
+// Keys: see platform/keydecode.h; a lone ESC counts as the ESC key once
+// 25 ms have passed without a further byte.
+#pragma once
+
+namespace platform::terminal {
+
+// Uses in_fd and out_fd instead of standard input and output. Only before the
+// console has started; false (and nothing changes) when either is not a
+// terminal or the console is already running.
+bool attach(int in_fd, int out_fd);
+
+}  // namespace platform::terminal

@@ -1,0 +1,361 @@
+// Terminal key sequences to PC key codes. See keydecode.h for the forms
+// understood; the layout of a sequence is ESC [ params intermediates final
+// (CSI) or ESC O params final (SS3), params being digits, ';' and ':'.
+#include "platform/keydecode.h"
+
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace platform::keys {
+
+namespace {
+
+constexpr int esc = 0x1B;
+constexpr int extended = 256;
+
+// Modifier bits as xterm numbers them (its parameter is 1 + these).
+constexpr int mod_shift = 1;
+constexpr int mod_alt = 2;
+constexpr int mod_ctrl = 4;
+
+// The keys that have PC codes with modifiers, numbered for the tables below.
+enum named : int {
+    k_home, k_up, k_pgup, k_left, k_right, k_end, k_down, k_pgdn, k_ins, k_del,
+    k_f1, k_f12 = k_f1 + 11,
+    k_tab,
+    k_none = -1,
+};
+
+struct cursor_codes {
+    int plain, ctrl, alt;
+};
+// PC scan codes of the cursor group, plain / with Ctrl / with Alt.
+constexpr std::array<cursor_codes, 10> cursor_scan = {{
+    {71, 119, 151}, {72, 141, 152}, {73, 132, 153}, {75, 115, 155}, {77, 116, 157},
+    {79, 117, 159}, {80, 145, 160}, {81, 118, 161}, {82, 146, 162}, {83, 147, 163},
+}};
+
+// Scan codes of F1 and of F11 plain, with Shift, with Ctrl and with Alt: the
+// PC numbers F1..F10 in one run per modifier and F11, F12 apart.
+constexpr std::array<int, 4> f1_scan = {59, 84, 94, 104};
+constexpr std::array<int, 4> f11_scan = {133, 135, 137, 139};
+
+// Scan code of function key n (0 for F1) under the strongest modifier.
+int function_scan(int n, int mods) {
+    const std::size_t row = (mods & mod_ctrl) ? 2 : (mods & mod_alt) ? 3 : (mods & mod_shift) ? 1 : 0;
+    return n < 10 ? f1_scan[row] + n : f11_scan[row] + (n - 10);
+}
+
+// The getkey code of a named key with modifiers, by the precedence Ctrl,
+// Alt, Shift; a modifier the PC has no code for is dropped.
+int named_code(int key, int mods) {
+    if (key == k_tab) return (mods & mod_shift) ? extended + 15 : 9;
+    if (key >= k_f1) return extended + function_scan(key - k_f1, mods);
+    const cursor_codes& c = cursor_scan[static_cast<std::size_t>(key)];
+    if (mods & mod_ctrl) return extended + c.ctrl;
+    if (mods & mod_alt) return extended + c.alt;
+    return extended + c.plain;
+}
+
+// PC scan codes of the letter keys, for Alt-letter.
+constexpr std::array<int, 26> letter_scan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// Alt with a printable character: the PC has codes for letters, digits,
+// minus and equals; 0 for every other.
+int alt_code(int c) {
+    if (c >= 'a' && c <= 'z') return extended + letter_scan[static_cast<std::size_t>(c - 'a')];
+    if (c >= 'A' && c <= 'Z') return extended + letter_scan[static_cast<std::size_t>(c - 'A')];
+    if (c >= '1' && c <= '9') return extended + 120 + (c - '1');
+    if (c == '0') return extended + 129;
+    if (c == '-') return extended + 130;
+    if (c == '=') return extended + 131;
+    return 0;
+}
+
+// What a single byte below 0x80 means on its own.
+int plain_byte(int b) {
+    switch (b) {
+        case 0x00: return extended + 3;  // Ctrl-@
+        case 0x7F: return 8;             // the Backspace of most terminals
+        case 0x0A: return 13;            // Enter, where the terminal sends LF
+        default: return b;
+    }
+}
+
+// The result of one step, with the named key behind it (if any) so that an
+// ESC in front can add Alt.
+struct result {
+    step kind;
+    int code;
+    std::size_t used;
+    int key = k_none;
+    int mods = 0;
+};
+
+result key_of(int code, std::size_t used) { return {step::key, code, used}; }
+result named_key(int key, int mods, std::size_t used) { return {step::key, named_code(key, mods), used, key, mods}; }
+result skip(std::size_t used) { return {step::skipped, 0, used}; }
+result more() { return {step::need_more, 0, 0}; }
+
+unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// ---- UTF-8 ----
+
+// Bytes a lead byte announces, 0 for a byte that cannot start a character.
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// The allowed range of the second byte, which rules out overlong forms,
+// surrogates and code points beyond U+10FFFF.
+bool second_byte_ok(unsigned char lead, unsigned char b) {
+    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
+    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
+    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
+    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
+    return b >= 0x80 && b <= 0xBF;
+}
+
+// One UTF-8 character at the front of s (whose first byte is >= 0x80): its
+// code page 437 code, or swallowed when malformed or not in the set.
+result decode_utf8(std::string_view s, bool more_may_come) {
+    const unsigned char lead = at(s, 0);
+    const std::size_t len = utf8_length(lead);
+    if (len == 0) return skip(1);
+    char32_t cp = lead & (0x7F >> len);
+    for (std::size_t i = 1; i < len; ++i) {
+        if (i >= s.size()) return more_may_come ? more() : skip(i);
+        const unsigned char b = at(s, i);
+        const bool ok = i == 1 ? second_byte_ok(lead, b) : (b >= 0x80 && b <= 0xBF);
+        if (!ok) return skip(i);
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const int code = cp437_from_unicode(cp);
+    return code > 0 ? key_of(code, len) : skip(len);
+}
+
+// ---- Escape sequences ----
+
+constexpr std::size_t max_params = 4;
+
+// The numbers of a sequence's parameter bytes: ';' separates parameters, ':'
+// starts sub-parameters, of which only the first counts; a missing one is 0.
+struct params {
+    std::array<int, max_params> v{};
+    std::size_t count = 0;
+    bool private_marker = false;  // starts with < = > ?: a report, not a key
+    int get(std::size_t i, int fallback) const { return i < count && v[i] > 0 ? v[i] : fallback; }
+};
+
+params parse_params(std::string_view p) {
+    params out;
+    if (p.empty()) return out;
+    out.private_marker = p[0] >= '<' && p[0] <= '?';
+    out.count = 1;
+    bool in_sub = false;
+    for (const char c : p) {
+        if (c == ';') {
+            if (out.count < max_params) ++out.count;
+            in_sub = false;
+        } else if (c == ':') {
+            in_sub = true;
+        } else if (c >= '0' && c <= '9' && !in_sub && out.count <= max_params) {
+            int& n = out.v[out.count - 1];
+            if (n < 100000) n = n * 10 + (c - '0');
+        }
+    }
+    return out;
+}
+
+// xterm's modifier parameter (1 + bits) at index i; 0 when absent.
+int mods_at(const params& p, std::size_t i) { return (p.get(i, 1) - 1) & (mod_shift | mod_alt | mod_ctrl); }
+
+// A plain key given by its code point with modifiers, as modifyOtherKeys
+// (CSI 27;m;c~) and the CSI-u form report it.
+result other_key(int cp, int mods, std::size_t used) {
+    if (cp == 9) return named_key(k_tab, mods, used);
+    if (cp == 13 || cp == 27) return key_of(cp, used);
+    if (cp == 8 || cp == 127) return key_of(8, used);
+    if (cp < 0x20) return key_of(plain_byte(cp), used);
+    if (cp < 0x7F) {
+        if ((mods & mod_ctrl) && ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'))) return key_of(cp & 0x1F, used);
+        if (mods & mod_alt) {
+            const int code = alt_code(cp);
+            return code ? key_of(code, used) : skip(used);
+        }
+        if ((mods & mod_shift) && cp >= 'a' && cp <= 'z') return key_of(cp - 'a' + 'A', used);
+        return key_of(cp, used);
+    }
+    const int code = cp <= 0x10FFFF ? cp437_from_unicode(static_cast<char32_t>(cp)) : -1;
+    return code > 0 ? key_of(code, used) : skip(used);
+}
+
+// The VT220-style key number of CSI n ~ (and rxvt's CSI n ^ / $ / @).
+int tilde_key(int n) {
+    switch (n) {
+        case 1: case 7: return k_home;  // VT220 Find; rxvt Home
+        case 2: return k_ins;
+        case 3: return k_del;
+        case 4: case 8: return k_end;   // VT220 Select; rxvt End
+        case 5: return k_pgup;
+        case 6: return k_pgdn;
+        case 11: case 12: case 13: case 14: case 15: return k_f1 + (n - 11);
+        case 17: case 18: case 19: case 20: case 21: return k_f1 + 5 + (n - 17);
+        case 23: case 24: return k_f1 + 10 + (n - 23);
+        default: return k_none;
+    }
+}
+
+// The key a letter final stands for, in CSI and in SS3.
+int letter_key(char final) {
+    switch (final) {
+        case 'A': return k_up;
+        case 'B': return k_down;
+        case 'C': return k_right;
+        case 'D': return k_left;
+        case 'H': return k_home;
+        case 'F': return k_end;
+        case 'P': case 'Q': case 'R': case 'S': return k_f1 + (final - 'P');
+        default: return k_none;
+    }
+}
+
+// A complete CSI sequence: parameters p, final byte, length used.
+result csi_key(const params& p, char final, std::size_t used) {
+    if (p.private_marker) return skip(used);
+    int key = k_none;
+    int mods = 0;
+    switch (final) {
+        case '~':
+            if (p.get(0, 0) == 27) return other_key(p.get(2, 0), mods_at(p, 1), used);
+            key = tilde_key(p.get(0, 0));
+            mods = mods_at(p, 1);
+            break;
+        case '^': key = tilde_key(p.get(0, 0)); mods = mod_ctrl; break;
+        case '$': key = tilde_key(p.get(0, 0)); mods = mod_shift; break;
+        case '@': key = tilde_key(p.get(0, 0)); mods = mod_ctrl | mod_shift; break;
+        case 'u': return other_key(p.get(0, 0), mods_at(p, 1), used);
+        case 'Z': key = k_tab; mods = mod_shift | mods_at(p, 1); break;
+        case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with the arrows
+            key = letter_key(static_cast<char>(final - 'a' + 'A'));
+            mods = mod_shift;
+            break;
+        default:
+            key = letter_key(final);
+            mods = mods_at(p, 1);
+            break;
+    }
+    return key == k_none ? skip(used) : named_key(key, mods, used);
+}
+
+// Keypad keys in application mode (SS3 p..y and friends) as the characters
+// printed on them.
+int keypad_char(char final) {
+    if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
+    switch (final) {
+        case 'M': return 13;
+        case 'j': return '*';
+        case 'k': return '+';
+        case 'l': return ',';
+        case 'm': return '-';
+        case 'n': return '.';
+        case 'o': return '/';
+        case 'X': return '=';
+        default: return 0;
+    }
+}
+
+// A complete SS3 sequence.
+result ss3_key(const params& p, char final, std::size_t used) {
+    if (final >= 'a' && final <= 'd') return named_key(letter_key(static_cast<char>(final - 'a' + 'A')), mod_ctrl, used);
+    const int key = letter_key(final);
+    if (key != k_none) return named_key(key, mods_at(p, p.count >= 2 ? 1 : 0), used);
+    const int c = keypad_char(final);
+    return c ? key_of(c, used) : skip(used);
+}
+
+// CSI or SS3 at s (s[0] is ESC, s[1] '[' or 'O'): scan parameter and
+// intermediate bytes up to the final byte.
+result decode_sequence(std::string_view s, bool more_may_come) {
+    const bool csi = s[1] == '[';
+    std::size_t i = 2;
+    // The Linux console's F1..F5: ESC [ [ A..E.
+    if (csi && i < s.size() && s[i] == '[') {
+        if (i + 1 >= s.size()) return more_may_come ? more() : skip(s.size());
+        const char c = s[i + 1];
+        return (c >= 'A' && c <= 'E') ? named_key(k_f1 + (c - 'A'), 0, i + 2) : skip(i + 2);
+    }
+    const std::size_t param_start = i;
+    while (i < s.size() && at(s, i) >= 0x30 && at(s, i) <= 0x3F) ++i;
+    const std::size_t param_end = i;
+    // rxvt ends Shift-modified keys with '$', an intermediate byte by the
+    // rules; no report we ask for has one, so right after digits it is final.
+    if (csi && i < s.size() && s[i] == '$' && param_end > param_start) {
+        return csi_key(parse_params(s.substr(param_start, param_end - param_start)), '$', i + 1);
+    }
+    while (csi && i < s.size() && at(s, i) >= 0x20 && at(s, i) <= 0x2F) ++i;
+    if (i >= max_sequence) return skip(i);
+    if (i >= s.size()) return more_may_come ? more() : skip(s.size());
+    const unsigned char final = at(s, i);
+    if (final < 0x40 || final > 0x7E) return skip(i);  // broken off: drop what came before
+    const params p = parse_params(s.substr(param_start, param_end - param_start));
+    const bool has_intermediates = i != param_end;
+    if (has_intermediates) return skip(i + 1);
+    return csi ? csi_key(p, static_cast<char>(final), i + 1) : ss3_key(p, static_cast<char>(final), i + 1);
+}
+
+result decode_escape(std::string_view s, bool more_may_come);
+
+// ESC ESC ...: Alt with a key that is itself a sequence (rxvt and meta-sends-
+// escape terminals), or else the first ESC on its own.
+result decode_double_escape(std::string_view s, bool more_may_come) {
+    const result inner = decode_escape(s.substr(1), more_may_come);
+    if (inner.kind == step::need_more) return inner;
+    if (inner.kind == step::key && inner.key != k_none) return named_key(inner.key, inner.mods | mod_alt, 1 + inner.used);
+    return key_of(esc, 1);
+}
+
+// Everything that starts with ESC.
+result decode_escape(std::string_view s, bool more_may_come) {
+    if (s.size() == 1) return more_may_come ? more() : key_of(esc, 1);
+    const unsigned char next = at(s, 1);
+    if (next == '[' || next == 'O') return decode_sequence(s, more_may_come);
+    if (next == esc) return decode_double_escape(s, more_may_come);
+    if (next >= 0x20 && next < 0x7F) {
+        const int code = alt_code(next);
+        return code ? key_of(code, 2) : skip(2);
+    }
+    if (next >= 0x80) {
+        const result ch = decode_utf8(s.substr(1), more_may_come);
+        return ch.kind == step::need_more ? ch : skip(1 + ch.used);
+    }
+    return skip(2);  // Alt with a control key: the PC has no code for these
+}
+
+}  // namespace
+
+decoded decode(std::string_view bytes, bool more_may_come) {
+    if (bytes.empty()) return {step::need_more, 0, 0};
+    const unsigned char b = at(bytes, 0);
+    result r = b == esc ? decode_escape(bytes, more_may_come)
+               : b >= 0x80 ? decode_utf8(bytes, more_may_come)
+                           : key_of(plain_byte(b), 1);
+    return {r.kind, r.code, r.used};
+}
+
+std::vector<int> decode_all(std::string_view bytes) {
+    std::vector<int> out;
+    while (!bytes.empty()) {
+        const decoded d = decode(bytes, false);
+        if (d.kind == step::key) out.push_back(d.code);
+        bytes.remove_prefix(d.used > 0 ? d.used : bytes.size());
+    }
+    return out;
+}
+
+}  // namespace platform::keys

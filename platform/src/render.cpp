@@ -1,0 +1,249 @@
+// The screen array as terminal bytes: a diff against what the terminal shows.
+//
+// Sequences used (CSI is ESC [):
+//   CSI ? 2026 h / l   begin / end a synchronized update
+//   CSI r ; c H        cursor to row r, column c (CSI H is the top left)
+//   CSI c G            cursor to column c of this row
+//   CSI n C            cursor n columns right
+//   CR                 cursor to column 1 of this row
+//   CSI 2 J            clear the whole terminal (in the default colours after CSI 0 m)
+//   CSI ... m          SGR: 0 reset, 5 / 25 blink on / off, 30-37 90-97 foreground,
+//                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours
+#include "platform/render.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace platform::render {
+
+namespace {
+
+constexpr std::string_view sync_begin = "\x1b[?2026h";
+constexpr std::string_view sync_end = "\x1b[?2026l";
+
+constexpr std::array<std::uint32_t, 16> palette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+void append_int(std::string& out, int n) { out += std::to_string(n); }
+
+// The SGR parameters of one colour, foreground or background.
+void append_colour(std::string& out, int colour, bool foreground, colours mode) {
+    if (mode == colours::truecolor) {
+        const std::uint32_t rgb = palette[static_cast<std::size_t>(colour)];
+        out += foreground ? "38;2;" : "48;2;";
+        append_int(out, static_cast<int>(rgb >> 16));
+        out += ';';
+        append_int(out, static_cast<int>((rgb >> 8) & 0xFF));
+        out += ';';
+        append_int(out, static_cast<int>(rgb & 0xFF));
+        return;
+    }
+    const int ansi = ansi_index(colour);
+    if (foreground)
+        append_int(out, (ansi & 8) ? 90 + (ansi & 7) : 30 + ansi);
+    else
+        append_int(out, 40 + (ansi & 7));
+}
+
+int fg_of(int attr) { return attr & 0x0F; }
+int bg_of(int attr) { return (attr >> 4) & 0x07; }
+bool blink_of(int attr) { return (attr & 0x80) != 0; }
+
+// Moves the terminal's SGR state from v.attr to attr with as few parameters
+// as it takes.
+void set_attr(view& v, int attr, colours mode, std::string& out) {
+    if (v.attr == attr) return;
+    if (v.attr < 0) {
+        out += sgr(attr, mode);
+        v.attr = attr;
+        return;
+    }
+    out += "\x1b[";
+    bool first = true;
+    const auto sep = [&] {
+        if (!first) out += ';';
+        first = false;
+    };
+    if (blink_of(attr) != blink_of(v.attr)) {
+        sep();
+        out += blink_of(attr) ? "5" : "25";
+    }
+    if (fg_of(attr) != fg_of(v.attr)) {
+        sep();
+        append_colour(out, fg_of(attr), true, mode);
+    }
+    if (bg_of(attr) != bg_of(v.attr)) {
+        sep();
+        append_colour(out, bg_of(attr), false, mode);
+    }
+    out += 'm';
+    v.attr = attr;
+}
+
+std::string cup(int row, int col) {
+    if (row == 1 && col == 1) return "\x1b[H";
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+// The bytes that show the cells from (row, from) up to column to, exclusive,
+// when they all stand in the attribute in force; empty when one does not.
+std::string resend(const view& v, int row, int from, int to) {
+    std::string s;
+    for (int col = from; col < to; ++col) {
+        const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
+        if (v.cells[i + 1] != v.attr) return {};
+        s += cp437_utf8(v.cells[i]);
+    }
+    return s;
+}
+
+// Brings the terminal's cursor to (row, col) by the shortest of: an absolute
+// move, a move within the row, or sending again the unchanged cells between.
+void move_to(view& v, int row, int col, std::string& out) {
+    if (v.cursor_row == row && v.cursor_col == col) return;
+    std::string best = cup(row, col);
+    if (v.cursor_row == row && v.cursor_col > 0) {
+        const auto consider = [&](std::string s) {
+            if (!s.empty() && s.size() < best.size()) best = std::move(s);
+        };
+        if (col == 1) consider("\r");
+        consider("\x1b[" + std::to_string(col) + "G");
+        if (col > v.cursor_col) {
+            const int gap = col - v.cursor_col;
+            consider(gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C");
+            consider(resend(v, row, v.cursor_col, col));
+        }
+    }
+    out += best;
+    v.cursor_row = row;
+    v.cursor_col = col;
+}
+
+// Sends one cell and records it; after the last column the cursor may wrap or
+// stick depending on the terminal, so its place counts as unknown.
+void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, colours mode, std::string& out) {
+    move_to(v, row, col, out);
+    set_attr(v, attr, mode, out);
+    out += cp437_utf8(ch);
+    const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
+    v.cells[i] = ch;
+    v.cells[i + 1] = attr;
+    v.cursor_col = col < screen_cols ? col + 1 : 0;
+    if (v.cursor_col == 0) v.cursor_row = 0;
+}
+
+// Every cell that differs between v and screen, row by row.
+void send_changes(view& v, const unsigned char* screen, colours mode, std::string& out) {
+    for (int row = 1; row <= screen_rows; ++row) {
+        const std::size_t base = static_cast<std::size_t>(row - 1) * row_bytes;
+        if (std::memcmp(v.cells.data() + base, screen + base, row_bytes) == 0) continue;
+        for (int col = 1; col <= screen_cols; ++col) {
+            const std::size_t i = base + 2 * static_cast<std::size_t>(col - 1);
+            if (v.cells[i] == screen[i] && v.cells[i + 1] == screen[i + 1]) continue;
+            put_cell(v, row, col, screen[i], screen[i + 1], mode, out);
+        }
+    }
+}
+
+// The notice's words wrapped into lines of at most cols characters (a word
+// longer than that is cut).
+std::vector<std::string> wrap(const std::string& text, int cols) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t pos = 0;
+    const std::size_t width = cols > 0 ? static_cast<std::size_t>(cols) : 1;
+    while (pos < text.size()) {
+        const std::size_t end = text.find(' ', pos);
+        std::string word = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        if (word.size() > width) word.resize(width);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+colours colours_for(const char* term, const char* colorterm) {
+    if (term && std::strncmp(term, "linux", 5) == 0) return colours::ansi16;
+    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return colours::truecolor;
+    return colours::ansi16;
+}
+
+std::uint32_t pc_rgb(int colour) { return palette[static_cast<std::size_t>(colour & 15)]; }
+
+int ansi_index(int colour) { return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2) | (colour & 8); }
+
+std::string sgr(int attr, colours mode) {
+    std::string out = "\x1b[0;";
+    if (blink_of(attr)) out += "5;";
+    append_colour(out, fg_of(attr), true, mode);
+    out += ';';
+    append_colour(out, bg_of(attr), false, mode);
+    out += 'm';
+    return out;
+}
+
+void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out) {
+    if (!v.valid) {
+        repaint(v, screen, cursor_col, cursor_row, mode, out);
+        return;
+    }
+    const std::size_t start = out.size();
+    out += sync_begin;
+    const std::size_t body = out.size();
+    send_changes(v, screen, mode, out);
+    move_to(v, cursor_row, cursor_col, out);
+    if (out.size() == body)
+        out.resize(start);  // nothing changed: nothing to send
+    else
+        out += sync_end;
+}
+
+void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out) {
+    out += sync_begin;
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    v.attr = -1;
+    v.cursor_row = 1;
+    v.cursor_col = 1;
+    // Mark every cell as different so that all are sent.
+    for (std::size_t i = 0; i < v.cells.size(); ++i) v.cells[i] = static_cast<unsigned char>(~screen[i]);
+    v.valid = true;
+    send_changes(v, screen, mode, out);
+    move_to(v, cursor_row, cursor_col, out);
+    out += sync_end;
+}
+
+void notice(view& v, int cols, int rows, std::string& out) {
+    const std::string text = "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+                             ". Please make it at least " + std::to_string(screen_cols) + " columns by " +
+                             std::to_string(screen_rows) + " rows.";
+    out += sync_begin;
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    int row = 1;
+    for (const std::string& line : wrap(text, cols)) {
+        if (row > rows) break;
+        out += cup(row, 1);
+        out += line;
+        ++row;
+    }
+    out += sync_end;
+    v.valid = false;
+    v.attr = -1;
+    v.cursor_row = 0;
+    v.cursor_col = 0;
+}
+
+}  // namespace platform::render

@@ -1,0 +1,80 @@
+// A small program on the terminal console for the pseudo-terminal tests.
+//
+//   pty_probe pattern   draws the test pattern (variant 0), then per key:
+//                       'n' the next variant, 'q' return from main (0),
+//                       'x' exit(3), 'a' abort(), ESC return 27
+//   pty_probe keys      shows "ready", then each key's getkey code on its
+//                       own row (1, 2, ...), until 'q'
+//   pty_probe animate   redraws the whole screen over and over until a key
+//   pty_probe plain     makes no console call at all and returns 0
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/video.h"
+#include "probe_pattern.h"
+
+namespace {
+
+// Stores like the library's fill: one retrace wait per cell.
+void store(int cell, unsigned char ch, unsigned char attr) {
+    platform::retrace_wait();
+    platform::store_cell(2L * cell, ch, attr);
+}
+
+void draw_pattern(int variant) {
+    for (int cell = 0; cell < platform::screen_cells; ++cell)
+        store(cell, probe::pattern_char(cell, variant), probe::pattern_attr(cell, variant));
+    platform::gotoxy(probe::pattern_cursor_col(variant), probe::pattern_cursor_row(variant));
+}
+
+void write_text(int row, const std::string& s) {
+    for (int col = 1; col <= platform::screen_cols; ++col) {
+        const unsigned char ch = col <= static_cast<int>(s.size()) ? static_cast<unsigned char>(s[col - 1]) : ' ';
+        store((row - 1) * platform::screen_cols + col - 1, ch, 0x07);
+    }
+}
+
+int getkey() {
+    const int c = platform::getch();
+    return c ? c : 256 + platform::getch();
+}
+
+int run_pattern() {
+    int variant = 0;
+    draw_pattern(variant);
+    for (;;) {
+        const int key = getkey();
+        if (key == 'n') draw_pattern(++variant);
+        if (key == 'q') return 0;
+        if (key == 'x') platform::exit(3);
+        if (key == 'a') std::abort();
+        if (key == 27) return 27;
+    }
+}
+
+int run_keys() {
+    write_text(1, "ready");
+    for (int row = 2;; row = row < platform::screen_rows ? row + 1 : 2) {
+        const int key = getkey();
+        write_text(row, std::to_string(key));
+        if (key == 'q') return 0;
+    }
+}
+
+int run_animate() {
+    for (int frame = 0; !platform::kbhit(); ++frame) draw_pattern(frame % 16);
+    getkey();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "pattern";
+    if (std::strcmp(mode, "keys") == 0) return run_keys();
+    if (std::strcmp(mode, "animate") == 0) return run_animate();
+    if (std::strcmp(mode, "plain") == 0) return 0;
+    return run_pattern();
+}
