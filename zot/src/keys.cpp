@@ -12,4 +12,147 @@ int getkey() {
     return 256 + platform::getch();
 }
 
+namespace {
+
+// The longest field and the longest undo text: one screen row.
+constexpr int max_field = 80;
+
+// Where the mode label shows: row 25, columns 70 to 74.
+constexpr int label_row = 25;
+constexpr int label_left = 70;
+constexpr int label_right = 74;
+constexpr int label_cells = label_right - label_left + 1;
+
+constexpr char overwrite_label[] = " Ovr ";
+constexpr char insert_label[] = " Ins ";
+
+// The mode carries over from one edit to the next, as users expect of a
+// program's fields; the undo copy serves only the edit in progress.
+int insmode = 0;
+char mode[sizeof overwrite_label] = " Ovr ";
+char temp[max_field + 1];
+
+// A field can be no longer than the blank line that clears it.
+int field_length(int l) {
+    if (l < 0) return 0;
+    return l > max_field ? max_field : l;
+}
+
+// Copies at most max characters of src and the NUL, so an overlong text
+// cannot run past the destination.
+void copy_bounded(char* dst, const char* src, int max) {
+    int i = 0;
+    for (; i < max && src[i] != '\0'; ++i) dst[i] = src[i];
+    dst[i] = '\0';
+}
+
+int length(const char* s) { return static_cast<int>(platform::strlen(s)); }
+
+// Sets up the buffer rule (NUL from the end of the text through s[l]), drops
+// trailing spaces and cuts the text to the field.
+void prepare_text(char* s, int l) {
+    const int sl = length(s);
+    if (sl < l) platform::memset(s + sl + 1, 0, static_cast<unsigned>(l - sl));
+    for (int i = sl - 1; i >= 0 && s[i] == ' '; --i) s[i] = '\0';
+    if (length(s) > l) s[l] = '\0';
+}
+
+// Removes the character at p; the rest and its NUL move one place left.
+void delete_at(char* s, int p) {
+    for (; s[p] != '\0'; ++p) s[p] = s[p + 1];
+}
+
+// Erase (Ctrl-E): the field and the text become empty.
+void erase(char* s, int l, int r, int c, int ec, const char* blank) {
+    display(r, c, ec, blank);
+    platform::memset(s, 0, static_cast<unsigned>(l));
+}
+
+// Restore (Ctrl-R): the text as it was passed in, trailing spaces and all.
+void restore(char* s, int l, int r, int c, int ec, const char* blank) {
+    display(r, c, ec, blank);
+    platform::memset(s, 0, static_cast<unsigned>(l) + 1);
+    platform::strcpy(s, temp);
+}
+
+void toggle_mode() {
+    insmode = !insmode;
+    platform::strcpy(mode, insmode ? insert_label : overwrite_label);
+}
+
+// Only space through 'z' can be entered, after the input type's filter, and
+// only inside the field. Returns the cursor after the key.
+int type_char(char* s, int l, int p, int sl, int ch, int t) {
+    if (t == GL_UPPER) ch = platform::toupper(ch);
+    if (t == GL_DIGITS && (ch < '0' || ch > '9')) return p;
+    if (ch < ' ' || ch > 'z' || p >= l) return p;
+    if (insmode && p < sl)
+        for (int i = sl; i > p; --i) s[i] = s[i - 1];
+    s[p] = static_cast<char>(ch);
+    ++p;
+    if (p > sl) s[p] = '\0';
+    s[l] = '\0';  // insert on a full field drops the last character
+    return p;
+}
+
+// Draws the label, the text and the cell a deletion may just have freed, and
+// puts the cursor on the field.
+void draw_pass(int r, int c, int l, int p, int ec, const char* s) {
+    display(label_row, label_left, ec, mode);
+    display(r, c, ec, s);
+    const int sl = length(s);
+    if (sl < l) display(r, c + sl, ec, " ");
+    platform::gotoxy(c + p, r);
+}
+
+}  // namespace
+
+// Edits until Enter, ESC, Tab or an extended key it has no use for, so that a
+// caller can accept, abandon or move between fields; s holds the edits
+// whichever key ended it.
+int getline(int r, int c, int l, int ec, int xc, char* s, int t) {
+    l = field_length(l);
+    int p = 0;
+    int done = 0;
+    char blank[max_field + 1];
+    platform::memset(blank, ' ', static_cast<unsigned>(l));
+    blank[l] = '\0';
+    copy_bounded(temp, s, max_field);
+    unsigned char insbuffer[2 * label_cells];
+    platform::gettext(label_left, label_row, label_right, label_row, insbuffer);
+    platform::textattr(ec);
+    display(r, c, ec, blank);
+    platform::gotoxy(c, r);
+    prepare_text(s, l);
+
+    int ch = 0;
+    while (!done) {
+        draw_pass(r, c, l, p, ec, s);
+        const int sl = length(s);
+        ch = getkey();
+        switch (ch) {
+        case KEY_CTRL_E: erase(s, l, r, c, ec, blank); p = 0; break;
+        case KEY_BACKSPACE: if (p > 0) delete_at(s, --p); break;
+        case KEY_CTRL_R: restore(s, l, r, c, ec, blank); p = 0; break;
+        case KEY_HOME: p = 0; break;
+        case KEY_LEFT: if (p > 0) --p; break;
+        case KEY_RIGHT: if (p < sl) ++p; break;
+        case KEY_END: p = sl; break;
+        case KEY_INS: toggle_mode(); break;
+        case KEY_DEL: delete_at(s, p); break;
+        case KEY_TAB:
+        case KEY_ENTER:
+        case KEY_ESC: done = 1; break;
+        default:
+            if (ch >= 256) done = 1;  // an extended key this editor has no use for
+            else p = type_char(s, l, p, sl, ch, t);
+        }
+    }
+
+    display(r, c, xc, blank);
+    display(r, c, xc, s);
+    platform::puttext(label_left, label_row, label_right, label_row, insbuffer);
+    return ch;
+}
+
 }  // namespace zot

@@ -1,3 +1,136 @@
+// The window stack: pop-up boxes over a saved copy of the screen beneath,
+// closed again in reverse order with a shrinking animation.
+#include <new>
+
+#include "platform/console.h"
 #include "zot/zot.h"
 
-namespace zot {}  // namespace zot
+namespace zot {
+
+zotwin* cw = nullptr;
+
+namespace {
+
+// Shadow cells keep their characters and turn dark grey on black.
+constexpr int shadow_attr = 8;
+
+// The rectangle a window saves: box, shadow and a spare row and column.
+struct saved_rect {
+    int top, left, bottom, right;
+};
+
+// Any shadow value other than left or right is taken as no shadow.
+saved_rect rect_for(int row, int col, int rows, int cols, int shadow) {
+    if (shadow == SH_LEFT) return {row, col - 2, row + rows + 1, col + cols};
+    if (shadow == SH_RIGHT) return {row, col, row + rows + 1, col + cols + 2};
+    return {row, col, row + rows, col + cols};
+}
+
+// One column's worth more than the cells need, as the save area always had.
+unsigned save_bytes(const saved_rect& r) {
+    const unsigned rows = static_cast<unsigned>(r.bottom - r.top + 1);
+    const unsigned cols = static_cast<unsigned>(r.right - r.left + 1);
+    return 2 * rows * (cols + 1);
+}
+
+// The shadow: the box's outline moved one row down and one column sideways,
+// vertical strip first, then the horizontal one.
+void draw_shadow(int row, int col, int rows, int cols, int shadow) {
+    if (shadow == SH_LEFT) {
+        attribute(row + 1, col - 1, rows, 1, shadow_attr);
+        attribute(row + rows, col - 1, 1, cols, shadow_attr);
+    } else if (shadow == SH_RIGHT) {
+        attribute(row + 1, col + cols, rows, 1, shadow_attr);
+        attribute(row + rows, col + 1, 1, cols, shadow_attr);
+    }
+}
+
+// Puts the screen beneath the current window back over its whole rectangle.
+void restore_beneath(const zotwin* w) { platform::puttext(w->topc, w->topr, w->botc, w->botr, w->scrbuff); }
+
+// Columns shrink faster than rows on a wide window, at most four a side. A
+// window without rows (never opened by callers) shrinks sideways at full speed.
+int shrink_ratio(int h, int w) {
+    const int ratio = h > 0 ? w / h + 1 : 4;
+    return ratio > 4 ? 4 : ratio;
+}
+
+// The closing animation: each frame stands alone on the restored background
+// and shrinks towards a 2 x 2 box of corners at the centre.
+void shrink(const zotwin* win) {
+    int h = win->botr - win->topr;
+    int w = win->botc - win->topc;
+    const int rt = win->topr + h / 2 - 1;
+    const int ct = win->topc + w / 2 - 1;
+    const int ratio = shrink_ratio(h, w);
+    int r1 = win->topr;
+    int c1 = win->topc;
+    do {
+        r1 += 1;
+        c1 += ratio;
+        h -= 2;
+        w -= 2 * ratio;
+        if (r1 > rt) r1 = rt;
+        if (c1 > ct) c1 = ct;
+        if (h < 2) h = 2;
+        if (w < 2) w = 2;
+        restore_beneath(win);
+        drawbox(r1, c1, h, w, win->att, win->bor, "");
+    } while (h != 2 || w != 2);
+}
+
+}  // namespace
+
+// Record and save area are both had before anything changes, so a push that
+// runs out of heap leaves stack, screen and heap exactly as they were.
+int newwin(int row, int col, int rows, int cols, int color, int border, const char* s, int shadow) {
+    const saved_rect r = rect_for(row, col, rows, cols, shadow);
+    void* record = platform::malloc(sizeof(zotwin));
+    if (!record) return 0;
+    void* area = platform::malloc(save_bytes(r));
+    if (!area) {
+        platform::free(record);
+        return 0;
+    }
+    cw = new (record) zotwin{r.top, r.left, r.bottom, r.right, color, border, area, cw};
+    platform::gettext(cw->topc, cw->topr, cw->botc, cw->botr, cw->scrbuff);
+    zoombox(row, col, rows, cols, color, border, s);
+    draw_shadow(row, col, rows, cols, shadow);
+    return 1;
+}
+
+// The final restore wipes the last frame; the cursor stays where that frame
+// left it. Save area first, then the record, go back to the heap.
+void rmwin() {
+    zotwin* win = cw;
+    if (!win) return;
+    shrink(win);
+    restore_beneath(win);
+    cw = win->prev;
+    platform::free(win->scrbuff);
+    win->~zotwin();
+    platform::free(win);
+}
+
+void killwins() {
+    while (cw) rmwin();
+}
+
+// Centred on the saved rectangle's width, which is why the text sits one or two
+// columns off the box's own title for windows without a right shadow.
+void wcenter(int row, int color, const char* s) {
+    if (!cw) return;
+    const int len = static_cast<int>(platform::strlen(s));
+    display(cw->topr + row, cw->topc + (cw->botc - cw->topc) / 2 - len / 2 - 1, color, s);
+}
+
+void wheading(int color, const char* s) { wcenter(0, color, s); }
+
+// Relative to the saved corner, not the box: with a left shadow that is two
+// columns left of the box.
+void wdisp(int row, int col, int attr, const char* chr) {
+    if (!cw) return;
+    display(cw->topr + row, cw->topc + col, attr, chr);
+}
+
+}  // namespace zot
