@@ -72,7 +72,10 @@ void clearscr(int color, int color2, const char* title) {
     char shown[max_title + 1];
     cut_title(title, shown);
     hz[0] = '\0';
-    mcat(hz, title_pad, shown, title_pad, "");
+    // The closing pad is a call of its own: an empty title would end a single
+    // list before it, and the empty bar would show two spaces, not four.
+    mcat(hz, title_pad, shown, "");
+    mcat(hz, title_pad, "");
     center(title_row, color2, hz);
 }
 
