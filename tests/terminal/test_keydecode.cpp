@@ -1,0 +1,263 @@
+// The key decoder on its own: byte sequences of many terminals to PC key
+// codes, whatever the split of the reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keydecode.h"
+
+namespace {
+
+using platform::keys::decode;
+using platform::keys::decode_all;
+using platform::keys::step;
+
+constexpr int ext = 256;
+
+struct key_case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> codes;
+};
+
+std::string show(const std::string& bytes) {
+    std::string s;
+    for (const unsigned char c : bytes) {
+        char buf[8];
+        if (c == 0x1b)
+            s += "ESC ";
+        else if (c < 0x20 || c >= 0x7f) {
+            std::snprintf(buf, sizeof buf, "\\x%02x ", c);
+            s += buf;
+        } else {
+            s += static_cast<char>(c);
+            s += ' ';
+        }
+    }
+    return s;
+}
+
+const std::vector<key_case> key_table = {
+    // Plain bytes
+    {"letter", "a", {'a'}},
+    {"Backspace as DEL", "\x7f", {8}},
+    {"Backspace as BS", "\x08", {8}},
+    {"Enter as CR", "\r", {13}},
+    {"Enter as LF", "\n", {13}},
+    {"Tab", "\t", {9}},
+    {"Ctrl-E", "\x05", {5}},
+    {"Ctrl-R", "\x12", {18}},
+    {"Ctrl-Space is Ctrl-@", std::string(1, '\0'), {ext + 3}},
+    // Cursor keys, normal and application mode, every common Home/End form
+    {"Up CSI", "\x1b[A", {ext + 72}},
+    {"Down CSI", "\x1b[B", {ext + 80}},
+    {"Right CSI", "\x1b[C", {ext + 77}},
+    {"Left CSI", "\x1b[D", {ext + 75}},
+    {"Up SS3", "\x1bOA", {ext + 72}},
+    {"Left SS3", "\x1bOD", {ext + 75}},
+    {"Home CSI H", "\x1b[H", {ext + 71}},
+    {"End CSI F", "\x1b[F", {ext + 79}},
+    {"Home SS3 H", "\x1bOH", {ext + 71}},
+    {"End SS3 F", "\x1bOF", {ext + 79}},
+    {"Home VT220 1~", "\x1b[1~", {ext + 71}},
+    {"End VT220 4~", "\x1b[4~", {ext + 79}},
+    {"Home rxvt 7~", "\x1b[7~", {ext + 71}},
+    {"End rxvt 8~", "\x1b[8~", {ext + 79}},
+    {"Ins", "\x1b[2~", {ext + 82}},
+    {"Del", "\x1b[3~", {ext + 83}},
+    {"PgUp", "\x1b[5~", {ext + 73}},
+    {"PgDn", "\x1b[6~", {ext + 81}},
+    // Function keys: xterm, VT220/rxvt, Linux console
+    {"F1 SS3", "\x1bOP", {ext + 59}},
+    {"F4 SS3", "\x1bOS", {ext + 62}},
+    {"F1 VT220", "\x1b[11~", {ext + 59}},
+    {"F5", "\x1b[15~", {ext + 63}},
+    {"F6", "\x1b[17~", {ext + 64}},
+    {"F10", "\x1b[21~", {ext + 68}},
+    {"F11", "\x1b[23~", {ext + 133}},
+    {"F12", "\x1b[24~", {ext + 134}},
+    {"F1 Linux", "\x1b[[A", {ext + 59}},
+    {"F5 Linux", "\x1b[[E", {ext + 63}},
+    {"Shift-F1 xterm", "\x1b[1;2P", {ext + 84}},
+    {"Ctrl-F1 xterm", "\x1b[1;5P", {ext + 94}},
+    {"Alt-F1 xterm", "\x1b[1;3P", {ext + 104}},
+    {"Shift-F5 xterm", "\x1b[15;2~", {ext + 88}},
+    {"Ctrl-F10 xterm", "\x1b[21;5~", {ext + 103}},
+    {"Alt-F12 xterm", "\x1b[24;3~", {ext + 140}},
+    {"Shift-F11 xterm", "\x1b[23;2~", {ext + 135}},
+    {"Ctrl-F12 xterm", "\x1b[24;5~", {ext + 138}},
+    {"Shift-F1 old SS3", "\x1bO2P", {ext + 84}},
+    // Shift-Tab
+    {"Shift-Tab", "\x1b[Z", {ext + 15}},
+    // Modified cursor keys: xterm parameters
+    {"Ctrl-Left", "\x1b[1;5D", {ext + 115}},
+    {"Ctrl-Right", "\x1b[1;5C", {ext + 116}},
+    {"Ctrl-Up", "\x1b[1;5A", {ext + 141}},
+    {"Ctrl-Down", "\x1b[1;5B", {ext + 145}},
+    {"Ctrl-Home", "\x1b[1;5H", {ext + 119}},
+    {"Ctrl-End", "\x1b[1;5F", {ext + 117}},
+    {"Ctrl-PgUp", "\x1b[5;5~", {ext + 132}},
+    {"Ctrl-PgDn", "\x1b[6;5~", {ext + 118}},
+    {"Ctrl-Ins", "\x1b[2;5~", {ext + 146}},
+    {"Ctrl-Del", "\x1b[3;5~", {ext + 147}},
+    {"Alt-Up", "\x1b[1;3A", {ext + 152}},
+    {"Alt-Left", "\x1b[1;3D", {ext + 155}},
+    {"Alt-Home", "\x1b[1;3H", {ext + 151}},
+    {"Alt-PgDn", "\x1b[6;3~", {ext + 161}},
+    {"Alt-Del", "\x1b[3;3~", {ext + 163}},
+    {"Shift-Up is Up", "\x1b[1;2A", {ext + 72}},
+    {"Ctrl-Alt-Left takes Ctrl", "\x1b[1;7D", {ext + 115}},
+    // rxvt modifier forms
+    {"rxvt Shift-Up", "\x1b[a", {ext + 72}},
+    {"rxvt Ctrl-Left", "\x1bOd", {ext + 115}},
+    {"rxvt Ctrl-Del", "\x1b[3^", {ext + 147}},
+    {"rxvt Shift-Ins", "\x1b[2$", {ext + 82}},
+    {"rxvt Ctrl-Shift-Home", "\x1b[7@", {ext + 119}},
+    // ESC-prefixed keys as Alt
+    {"Alt-a", "\x1b" "a", {ext + 30}},
+    {"Alt-Q", "\x1bQ", {ext + 16}},
+    {"Alt-m", "\x1bm", {ext + 50}},
+    {"Alt-z", "\x1bz", {ext + 44}},
+    {"Alt-1", "\x1b" "1", {ext + 120}},
+    {"Alt-9", "\x1b" "9", {ext + 128}},
+    {"Alt-0", "\x1b" "0", {ext + 129}},
+    {"Alt-minus", "\x1b-", {ext + 130}},
+    {"Alt-equals", "\x1b=", {ext + 131}},
+    {"ESC-prefixed Up is Alt-Up", "\x1b\x1b[A", {ext + 152}},
+    {"ESC-prefixed F1 is Alt-F1", "\x1b\x1bOP", {ext + 104}},
+    // Lone and repeated ESC
+    {"lone ESC", "\x1b", {27}},
+    {"two ESCs", "\x1b\x1b", {27, 27}},
+    {"Alt-Up then ESC", "\x1b\x1b[A\x1b", {ext + 152, 27}},
+    // modifyOtherKeys and CSI u
+    {"modifyOtherKeys Ctrl-a", "\x1b[27;5;97~", {1}},
+    {"modifyOtherKeys Shift-Tab", "\x1b[27;2;9~", {ext + 15}},
+    {"CSI u Alt-x", "\x1b[120;3u", {ext + 45}},
+    {"CSI u Enter", "\x1b[13u", {13}},
+    {"CSI u Backspace", "\x1b[127u", {8}},
+    {"CSI u with sub-parameters", "\x1b[97;1:1u", {'a'}},
+    // Keypad in application mode
+    {"keypad Enter", "\x1bOM", {13}},
+    {"keypad 7", "\x1bOw", {'7'}},
+    // Unknown sequences vanish whole, and what follows is intact
+    {"unknown tilde key", "\x1b[99~x", {'x'}},
+    {"unknown final", "\x1b[1;5Yx", {'x'}},
+    {"device attributes report", "\x1b[?1;2cx", {'x'}},
+    {"focus report", "\x1b[Ix", {'x'}},
+    {"intermediate byte", "\x1b[1 qx", {'x'}},
+    {"unknown Linux F key", "\x1b[[Zx", {'x'}},
+    {"Alt with punctuation", "\x1b;x", {'x'}},
+    {"Alt with a control key", "\x1b\x7fx", {'x'}},
+    {"sequence cut by ESC", "\x1b[1;\x1b[A", {ext + 72}},
+    {"sequence cut by a control", "\x1b[12\rx", {13, 'x'}},
+    {"cut-off sequence at the end", "\x1b[1;5", {}},
+    {"cut-off SS3 at the end", "\x1bO", {}},
+    {"cut-off Linux F key at the end", "\x1b[[", {}},
+    // UTF-8
+    {"e acute", "\xc3\xa9", {130}},
+    {"box drawing", "\xe2\x94\x80", {196}},
+    {"full block", "\xe2\x96\x88", {219}},
+    {"no-break space", "\xc2\xa0", {255}},
+    {"not in the set", "\xe2\x82\xac" "a", {'a'}},
+    {"emoji not in the set", "\xf0\x9f\x98\x80" "a", {'a'}},
+    {"smiley picture is not Ctrl-A", "\xe2\x98\xba" "a", {'a'}},
+    {"stray continuation byte", "\x80" "a", {'a'}},
+    {"invalid byte", "\xff" "a", {'a'}},
+    {"overlong slash", "\xc0\xaf" "a", {'a'}},
+    {"surrogate", "\xed\xa0\x80" "a", {'a'}},
+    {"truncated character", "\xc3" "a", {'a'}},
+    {"truncated at the end", "\xe2\x94", {}},
+    {"Alt with a UTF-8 character", "\x1b\xc3\xa9" "a", {'a'}},
+};
+
+// Decodes bytes arriving in the given pieces, as the console does: each piece
+// with "more may come", then the rest once the wait is over.
+std::vector<int> decode_pieces(const std::vector<std::string>& pieces) {
+    std::vector<int> out;
+    std::string buf;
+    const auto run = [&](bool more) {
+        while (!buf.empty()) {
+            const auto d = decode(buf, more);
+            if (d.kind == step::need_more) return;
+            if (d.kind == step::key) out.push_back(d.code);
+            buf.erase(0, d.used);
+        }
+    };
+    for (const auto& p : pieces) {
+        buf += p;
+        run(true);
+    }
+    run(false);
+    return out;
+}
+
+TEST(KeyDecode, TableOfSequences) {
+    for (const auto& c : key_table) EXPECT_EQ(decode_all(c.bytes), c.codes) << c.name << ": " << show(c.bytes);
+}
+
+TEST(KeyDecode, EverySplitOfTheReadsGivesTheSameKeys) {
+    for (const auto& c : key_table) {
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            const auto got = decode_pieces({c.bytes.substr(0, cut), c.bytes.substr(cut)});
+            EXPECT_EQ(got, c.codes) << c.name << " cut at " << cut << ": " << show(c.bytes);
+        }
+        std::vector<std::string> bytewise;
+        for (const char ch : c.bytes) bytewise.emplace_back(1, ch);
+        EXPECT_EQ(decode_pieces(bytewise), c.codes) << c.name << " byte by byte: " << show(c.bytes);
+    }
+}
+
+TEST(KeyDecode, ALoneEscWaitsOnlyWhileMoreMayCome) {
+    const auto waiting = decode("\x1b", true);
+    EXPECT_EQ(waiting.kind, step::need_more);
+    EXPECT_EQ(waiting.used, 0u);
+    const auto done = decode("\x1b", false);
+    EXPECT_EQ(done.kind, step::key);
+    EXPECT_EQ(done.code, 27);
+    EXPECT_EQ(done.used, 1u);
+}
+
+TEST(KeyDecode, PrefixesAskForMoreAndCompleteKeysDoNot) {
+    const std::vector<std::string> prefixes = {"\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1b[[", "\xe2\x94", "\x1b\x1b", "\x1b\x1b["};
+    for (const auto& p : prefixes) EXPECT_EQ(decode(p, true).kind, step::need_more) << show(p);
+    const auto up = decode("\x1b[Ax", true);
+    EXPECT_EQ(up.kind, step::key);
+    EXPECT_EQ(up.used, 3u);
+}
+
+TEST(KeyDecode, AnOverlongSequenceIsDroppedWithoutWaitingForever) {
+    const std::string endless = "\x1b[" + std::string(200, '1');
+    std::string buf = endless;
+    std::size_t rounds = 0;
+    while (!buf.empty() && rounds++ < buf.size() + 1) {
+        const auto d = decode(buf, true);
+        if (d.kind == step::need_more) break;
+        buf.erase(0, d.used);
+    }
+    EXPECT_LT(buf.size(), platform::keys::max_sequence) << "the decoder waits on a run it can never finish";
+}
+
+TEST(KeyDecode, EveryStepMakesProgressOnAnyBytes) {
+    // Every two-byte string after an ESC, and every single byte: a step
+    // either takes bytes or asks for more, never neither.
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const std::string s = {'\x1b', static_cast<char>(a), static_cast<char>(b)};
+            for (const bool more : {true, false}) {
+                const auto d = decode(s, more);
+                if (d.kind == step::need_more) {
+                    ASSERT_TRUE(more) << show(s);
+                } else {
+                    ASSERT_GT(d.used, 0u) << show(s);
+                    ASSERT_LE(d.used, s.size()) << show(s);
+                }
+                if (d.kind == step::key) {
+                    ASSERT_GT(d.code, 0) << show(s);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
