@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -51,7 +52,8 @@ std::vector<std::string> child_environment(const options& opt) {
 }
 
 // In the child after fork: only async-signal-safe calls until execve.
-[[noreturn]] void exec_child(const char* slave_name, int err_fd, char* const* argv, char* const* envp) {
+[[noreturn]] void exec_child(const char* slave_name, int err_fd, const std::vector<int>& ignored, char* const* argv,
+                             char* const* envp) {
     setsid();
     const int tty = open(slave_name, O_RDWR);  // the first terminal a session leader opens becomes its own
     if (tty < 0) _exit(126);
@@ -61,6 +63,9 @@ std::vector<std::string> child_environment(const options& opt) {
     dup2(err_fd >= 0 ? err_fd : tty, 2);
     // A fresh program: default dispositions, nothing blocked, no inherited descriptors.
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    for (const int sig : ignored) signal(sig, SIG_IGN);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -178,8 +183,9 @@ session::session(const std::vector<std::string>& argv, const options& opt) : row
     for (auto& a : args) argp.push_back(a.data());
     argp.push_back(nullptr);
 
+    const std::vector<int> ignored = opt.ignored_signals;
     pid_ = fork();
-    if (pid_ == 0) exec_child(slave_name.c_str(), err_pipe[1], argp.data(), envp.data());
+    if (pid_ == 0) exec_child(slave_name.c_str(), err_pipe[1], ignored, argp.data(), envp.data());
     if (err_pipe[1] >= 0) close(err_pipe[1]);
     err_pipe_ = err_pipe[0];
     if (err_pipe_ >= 0) fcntl(err_pipe_, F_SETFL, fcntl(err_pipe_, F_GETFL) | O_NONBLOCK);
@@ -319,6 +325,12 @@ void session::resize(int cols, int rows) {
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
     ioctl(master_ >= 0 ? master_ : slave_, TIOCSWINSZ, &ws);
+}
+
+void session::emulate(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+
+void session::set_modes(const termios& t) {
+    if (slave_ >= 0) tcsetattr(slave_, TCSANOW, &t);
 }
 
 void session::hang_up() {

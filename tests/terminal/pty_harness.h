@@ -21,6 +21,8 @@
 //     EXPECT_EQ(s.exit_code(), 0);
 //     EXPECT_TRUE(pty::same_modes(s.modes_at_start(), s.modes_now()));
 //
+// The program runs with core dumps off, so that crash tests leave no files.
+//
 // Rows and columns are 1-based, row first, as on the PC screen. Timeouts are in
 // milliseconds of wall time; they bound a wait but a wait returns as soon as its
 // condition holds. Nothing here calls exit() or throws on a program's failure:
@@ -65,6 +67,9 @@ struct options {
     // Where the program's stderr goes: into a pipe the session reads (true;
     // see stderr_text()), or onto the terminal like stdout (false).
     bool capture_stderr = true;
+    // Signals the program starts with ignored (SIGHUP for a program under
+    // nohup, say); every other signal starts with its default action.
+    std::vector<int> ignored_signals;
     // Bytes fed to the emulator before the program starts, standing for what
     // the user's screen showed (a prompt, say): after the program has left,
     // they should be back.
@@ -106,6 +111,12 @@ public:
     // Resizes the terminal (TIOCSWINSZ; the kernel sends SIGWINCH) and the
     // emulator to match.
     void resize(int cols, int rows);
+    // Feeds bytes to the emulator directly, as if someone else had written them
+    // to the terminal (to see whether a repaint covers them).
+    void emulate(std::string_view bytes);
+    // Sets the terminal's modes behind the program's back (as a shell does
+    // while the program is stopped).
+    void set_modes(const termios& t);
     // Closes the terminal's master side: the program's terminal hangs up
     // (SIGHUP, then reads and writes fail). Output can no longer be read, and
     // modes_now() has nothing to read any more.

@@ -1,0 +1,314 @@
+// The terminal console on a real pseudo-terminal, with libvterm as the
+// terminal: what it shows equals the screen array, keys arrive as PC codes,
+// and every way out leaves the terminal as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/render.h"
+#include "probe_pattern.h"
+#include "pty_harness.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string probe = PTY_PROBE;
+constexpr int patience_ms = 10000;  // a bound for slow machines, never a speed goal
+
+const std::string enter_alt = "\x1b[?1049h";
+const std::string leave_alt = "\x1b[?1049l";
+
+pty::options truecolor(pty::options opt = {}) {
+    opt.env.emplace_back("COLORTERM", "truecolor");
+    return opt;
+}
+
+// The first cell where the terminal differs from the probe's pattern, or empty.
+std::string pattern_mismatch(const pty::session& s, int variant, bool rgb) {
+    for (int cell = 0; cell < platform::screen_cells; ++cell) {
+        const int row = cell / 80 + 1, col = cell % 80 + 1;
+        const int ch = probe::pattern_char(cell, variant), attr = probe::pattern_attr(cell, variant);
+        const auto colour_of = [&](int pc) {
+            return rgb ? pty::colour{pty::colour::rgb, -1, platform::render::pc_rgb(pc)}
+                       : pty::colour{pty::colour::indexed, platform::render::ansi_index(pc), 0};
+        };
+        const bool ok = s.glyph(row, col) == platform::cp437_unicode(ch) && s.fg(row, col) == colour_of(attr & 15) &&
+                        s.bg(row, col) == colour_of((attr >> 4) & 7) && s.blink(row, col) == ((attr & 0x80) != 0);
+        if (!ok) {
+            return "row " + std::to_string(row) + " col " + std::to_string(col) + ": code " + std::to_string(ch) +
+                   " attr " + std::to_string(attr) + " shows U+" + std::to_string(static_cast<unsigned>(s.glyph(row, col))) +
+                   " fg " + pty::to_string(s.fg(row, col)) + " bg " + pty::to_string(s.bg(row, col));
+        }
+    }
+    if (s.cursor_row() != probe::pattern_cursor_row(variant) || s.cursor_col() != probe::pattern_cursor_col(variant))
+        return "cursor at row " + std::to_string(s.cursor_row()) + " col " + std::to_string(s.cursor_col());
+    return {};
+}
+
+// Waits until the whole pattern shows; the failure message says where not.
+::testing::AssertionResult shows_pattern(pty::session& s, int variant, bool rgb) {
+    if (s.wait_until([&] { return pattern_mismatch(s, variant, rgb).empty(); }, patience_ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << pattern_mismatch(s, variant, rgb) << "\n" << s.describe();
+}
+
+// After the program has gone: modes, screen, cursor and colours as before.
+void expect_restored(const pty::session& s, const std::string& user_screen, const std::string& label) {
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
+    EXPECT_FALSE(s.alt_screen()) << label;
+    EXPECT_TRUE(s.cursor_visible()) << label;
+    EXPECT_EQ(s.row_text(1).substr(0, user_screen.size()), user_screen) << label << "\n" << s.describe();
+    EXPECT_EQ(s.cursor_row(), 1) << label;
+    EXPECT_EQ(s.cursor_col(), static_cast<int>(user_screen.size()) + 1) << label;
+    const std::string& out = s.output();
+    ASSERT_GE(out.size(), leave_alt.size()) << label;
+    EXPECT_EQ(out.substr(out.size() - leave_alt.size()), leave_alt) << label << ": leaving is the last thing written";
+    EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos) << label << ": colours reset";
+}
+
+TEST(TerminalPty, ShowsTheArrayInTrueColour) {
+    pty::session s({probe, "pattern"}, truecolor());
+    ASSERT_TRUE(shows_pattern(s, 0, true));
+    EXPECT_TRUE(s.alt_screen());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_FALSE(pty::same_modes(s.modes_at_start(), s.modes_now())) << "raw mode while running";
+    s.send("n");
+    EXPECT_TRUE(shows_pattern(s, 1, true)) << "an update after the first picture";
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0);
+    EXPECT_EQ(s.stderr_text(), "");
+}
+
+TEST(TerminalPty, ShowsTheArrayInSixteenColours) {
+    pty::session s({probe, "pattern"});
+    ASSERT_TRUE(shows_pattern(s, 0, false));
+    s.send("n");
+    EXPECT_TRUE(shows_pattern(s, 1, false));
+}
+
+TEST(TerminalPty, SitsTopLeftOfALargerTerminalAndFollowsResizes) {
+    pty::options opt = truecolor();
+    opt.cols = 100;
+    opt.rows = 30;
+    pty::session s({probe, "pattern"}, opt);
+    ASSERT_TRUE(shows_pattern(s, 0, true));
+    for (int row = 1; row <= 30; ++row) {
+        for (int col = row <= 25 ? 81 : 1; col <= 100; ++col) {
+            ASSERT_EQ(s.glyph(row, col), U' ') << "row " << row << " col " << col;
+            ASSERT_EQ(s.bg(row, col).kind, pty::colour::default_colour) << "row " << row << " col " << col;
+        }
+    }
+    // Too small: a notice instead of a garbled picture.
+    s.resize(60, 20);
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("60 x 20") != std::string::npos; }, patience_ms))
+        << s.describe();
+    EXPECT_NE((s.row_text(1) + s.row_text(2)).find("80 columns"), std::string::npos) << s.describe();
+    // Big enough again: the whole picture comes back, and updates go on.
+    s.resize(90, 28);
+    ASSERT_TRUE(shows_pattern(s, 0, true));
+    s.send("n");
+    ASSERT_TRUE(shows_pattern(s, 1, true));
+    // A resize that still fits repaints everything, over whatever was there.
+    s.emulate("\x1b[H\x1b[2Jscribble");
+    s.resize(81, 25);
+    EXPECT_TRUE(shows_pattern(s, 1, true));
+}
+
+// One way out: a key the program answers, or a signal.
+struct way_out {
+    const char* name;
+    const char* keys;  // sent when not null
+    int sig;           // sent when keys is null
+    int want_code;     // expected exit status, or -1
+    int want_signal;   // expected ending signal, or 0
+};
+
+const way_out ways_out[] = {
+    {"return from main", "q", 0, 0, 0},
+    {"exit()", "x", 0, 3, 0},
+    {"a lone ESC", "\x1b", 0, 27, 0},
+    {"Ctrl-C", "\x03", 0, -1, SIGINT},
+    {"Ctrl-\\", "\x1c", 0, -1, SIGQUIT},
+    {"SIGTERM", nullptr, SIGTERM, -1, SIGTERM},
+    {"SIGHUP", nullptr, SIGHUP, -1, SIGHUP},
+    {"SIGINT", nullptr, SIGINT, -1, SIGINT},
+    {"abort()", "a", 0, -1, SIGABRT},
+    {"SIGSEGV", nullptr, SIGSEGV, -1, SIGSEGV},
+};
+
+TEST(TerminalPty, EveryWayOutRestoresTheTerminal) {
+    // Under the address sanitizer a crash is reported and ends by exit; the
+    // test wants the signal's own ending, so the sanitizer leaves SEGV alone.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(asan ? asan : "") + (asan ? ":" : "") + "handle_segv=0";
+    for (const way_out& w : ways_out) {
+        pty::options opt = truecolor();
+        opt.user_screen = "user$ ";
+        opt.env.emplace_back("ASAN_OPTIONS", asan_options);
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, true)) << w.name;
+        if (w.keys)
+            s.send(w.keys);
+        else
+            s.signal(w.sig);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << w.name << "\n" << s.describe();
+        EXPECT_EQ(s.term_signal(), w.want_signal) << w.name << "\n" << s.describe();
+        EXPECT_EQ(s.exit_code(), w.want_code) << w.name << "\n" << s.describe();
+        expect_restored(s, opt.user_screen, w.name);
+    }
+}
+
+TEST(TerminalPty, CtrlZRestoresAndSigcontComesBackRepainted) {
+    pty::options opt = truecolor();
+    opt.user_screen = "user$ ";
+    pty::session s({probe, "pattern"}, opt);
+    ASSERT_TRUE(shows_pattern(s, 0, true));
+    const std::size_t before = s.output().size();
+    s.send("\x1a");
+    // The terminal goes back to the user (on a real shell the program now
+    // stops; under this harness it may find itself orphaned and go on).
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find(leave_alt, before) != std::string::npos; }, patience_ms))
+        << s.describe();
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find(enter_alt, before) != std::string::npos; }, patience_ms))
+        << s.describe();
+    EXPECT_TRUE(shows_pattern(s, 0, true));
+    EXPECT_FALSE(pty::same_modes(s.modes_at_start(), s.modes_now())) << "raw mode again";
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms));
+    expect_restored(s, opt.user_screen, "after Ctrl-Z and back");
+}
+
+TEST(TerminalPty, SigcontAfterAStopRestoresRawModeAndThePicture) {
+    pty::session s({probe, "keys"}, truecolor());
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, patience_ms)) << s.describe();
+    s.signal(SIGSTOP);
+    // While it is stopped, a shell puts its own modes back and writes over the screen.
+    s.set_modes(s.modes_at_start());
+    s.emulate("\x1b[H\x1b[2J$ fg");
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, patience_ms)) << s.describe();
+    EXPECT_FALSE(pty::same_modes(s.modes_at_start(), s.modes_now()));
+    // Raw again: a key arrives at once, without echo or Enter.
+    s.send("z");
+    EXPECT_TRUE(s.wait_until([&] { return s.row_text(2).find("122") == 0; }, patience_ms)) << s.describe();
+}
+
+TEST(TerminalPty, KeysArriveAsPcCodes) {
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* code;
+    } table[] = {
+        {"Up", "\x1b[A", "328"},           {"Up in application mode", "\x1bOA", "328"},
+        {"Ctrl-Left", "\x1b[1;5D", "371"}, {"F1", "\x1bOP", "315"},
+        {"Shift-Tab", "\x1b[Z", "271"},    {"Backspace", "\x7f", "8"},
+        {"Enter", "\r", "13"},             {"e acute in UTF-8", "\xc3\xa9", "130"},
+        {"lone ESC", "\x1b", "27"},        {"unknown sequence, then a", "\x1b[99~a", "97"},
+    };
+    pty::session s({probe, "keys"});
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, patience_ms)) << s.describe();
+    int row = 2;
+    for (const auto& k : table) {
+        s.send(k.bytes);
+        const std::string want = std::string(k.code) + " ";
+        EXPECT_TRUE(s.wait_until([&] { return s.row_text(row).substr(0, want.size()) == want; }, patience_ms))
+            << k.name << "\n" << s.describe();
+        // Nothing stray behind it.
+        EXPECT_TRUE(s.wait_quiet(60, patience_ms));
+        EXPECT_EQ(s.row_text(row + 1).find_first_not_of(' '), std::string::npos) << k.name << "\n" << s.describe();
+        ++row;
+    }
+}
+
+TEST(TerminalPty, AHangUpEndsTheProgram) {
+    pty::session s({probe, "animate"});
+    ASSERT_TRUE(s.wait_until([&] { return s.output().size() > 10000; }, patience_ms)) << s.describe();
+    s.hang_up();
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << "the program lives on after its terminal";
+    EXPECT_EQ(s.term_signal(), SIGHUP);
+}
+
+TEST(TerminalPty, AHangUpUnderNohupEndsWithStatus1) {
+    for (const char* mode : {"animate", "keys"}) {
+        pty::options opt;
+        opt.ignored_signals = {SIGHUP};
+        pty::session s({probe, mode}, opt);
+        ASSERT_TRUE(s.wait_until([&] { return s.output().size() > 1000; }, patience_ms)) << mode << s.describe();
+        s.hang_up();
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << mode << ": the program spins on a dead terminal";
+        EXPECT_EQ(s.exit_code(), 1) << mode;
+    }
+}
+
+// Runs the probe with standard input and output as given (paths opened, or
+// a pipe when null) and returns its status, stdout and stderr.
+struct plain_run {
+    int status = -1;
+    std::string out, err;
+};
+
+plain_run run_without_terminal(const char* in_path, const char* out_path) {
+    plain_run r;
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, in_path, O_RDONLY, 0);
+    if (out_path)
+        posix_spawn_file_actions_addopen(&fa, 1, out_path, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
+    posix_spawn_file_actions_addclose(&fa, out_pipe[0]);
+    posix_spawn_file_actions_addclose(&fa, err_pipe[0]);
+    std::string path = probe, mode = "pattern";
+    char* argv[] = {path.data(), mode.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, probe.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (rc != 0) return r;
+    char buf[4096];
+    for (ssize_t n; (n = read(out_pipe[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(err_pipe[0], buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(TerminalPty, WithoutATerminalOneLineAndStatus2) {
+    const struct {
+        const char* name;
+        const char* in;
+        const char* out;
+    } table[] = {
+        {"output to a pipe", "/dev/null", nullptr},
+        {"input from /dev/null, output to /dev/null", "/dev/null", "/dev/null"},
+    };
+    for (const auto& c : table) {
+        const plain_run r = run_without_terminal(c.in, c.out);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name << ": nothing on standard output";
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.name;
+        EXPECT_NE(r.err.find("terminal"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": one line: " << r.err;
+    }
+}
+
+}  // namespace
