@@ -54,8 +54,10 @@ constexpr std::string_view enter_seq = "\x1b[?1049h";
 constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
 
-// How long a lone ESC, or the start of a sequence, waits for the next byte.
-constexpr long long esc_wait_ns = 25'000'000;
+// How long a lone ESC, or the start of a sequence, waits for the next byte:
+// short enough that ESC feels instant (reported within 25 ms), long
+// enough for a terminal's sequence to arrive whole.
+constexpr long long esc_wait_ns = 20'000'000;
 
 // Nanoseconds of the monotonic clock.
 long long now_ns() {
@@ -317,7 +319,7 @@ void decode_input() {
 int prefix_timeout_ms() {
     if (con.in_buf.empty()) return -1;
     const long long left = con.last_input_ns + esc_wait_ns - now_ns();
-    return left <= 0 ? 0 : static_cast<int>(left / 1'000'000 + 1);
+    return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
 }
 
 // One key in getch form.

@@ -169,6 +169,20 @@ TEST(TerminalPty, EveryWayOutRestoresTheTerminal) {
     }
 }
 
+TEST(TerminalPty, ASignalMidFrameStillRestoresTheTerminal) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        pty::options opt = truecolor();
+        opt.user_screen = "user$ ";
+        pty::session s({probe, "animate"}, opt);
+        // Well into the animation, frames going out all the time.
+        ASSERT_TRUE(s.wait_until([&] { return s.output().size() > 200000; }, patience_ms)) << s.describe();
+        s.signal(sig);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        EXPECT_EQ(s.term_signal(), sig);
+        expect_restored(s, opt.user_screen, "signal " + std::to_string(sig) + " mid-animation");
+    }
+}
+
 TEST(TerminalPty, CtrlZRestoresAndSigcontComesBackRepainted) {
     pty::options opt = truecolor();
     opt.user_screen = "user$ ";

@@ -3,7 +3,7 @@
 // A pure function of the bytes: no descriptor, no clock, no state. The caller
 // keeps the bytes read so far, asks for the key at their front, and drops the
 // bytes used. Whether more bytes may still follow is the caller's knowledge
-// (the terminal console waits 25 ms after a lone ESC), passed in as a flag:
+// (the terminal console waits 20 ms after a lone ESC), passed in as a flag:
 // with it set, a prefix of a sequence asks for more; with it clear, the bytes
 // are all there is, so a lone ESC is the ESC key and a cut-off sequence is
 // swallowed.

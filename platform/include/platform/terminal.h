@@ -11,7 +11,7 @@
 // Colours: 24-bit when COLORTERM is truecolor or 24bit (not on the Linux
 // console), else the 16 ANSI colours by number; see platform/render.h.
 // Keys: see platform/keydecode.h; a lone ESC counts as the ESC key once
-// 25 ms have passed without a further byte.
+// 20 ms have passed without a further byte.
 #pragma once
 
 namespace platform::terminal {
