@@ -1,0 +1,95 @@
+// The real tour on a real pseudo-terminal: from the title screen through a
+// name, the greeting, the menu and one page to the closing message and back
+// to the user's terminal as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string zotdemo = ZOTDEMO_PATH;
+constexpr int patience_ms = 10000;  // a bound for slow machines, never a speed goal
+
+const std::string key_enter = "\r";
+const std::string key_esc = "\x1b";
+const std::string key_down = "\x1b[B";
+
+// Whether the cells from (row, col) on show the ASCII text.
+bool shows(const pty::session& s, int row, int col, const std::string& text) {
+    for (std::size_t j = 0; j < text.size(); ++j)
+        if (s.glyph(row, col + static_cast<int>(j)) != static_cast<char32_t>(static_cast<unsigned char>(text[j])))
+            return false;
+    return true;
+}
+
+// Waits until the text shows at (row, col); the failure message has the screen.
+::testing::AssertionResult comes_up(pty::session& s, int row, int col, const std::string& text) {
+    if (s.wait_until([&] { return shows(s, row, col, text); }, patience_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" at row " << row << " col " << col << "\n"
+                                         << s.describe();
+}
+
+// Waits until the cell shows the glyph: a frame's corner is final only once
+// its opening animation is over.
+::testing::AssertionResult glyph_comes_up(pty::session& s, int row, int col, char32_t glyph) {
+    if (s.wait_until([&] { return s.glyph(row, col) == glyph; }, patience_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "U+" << std::hex << static_cast<unsigned>(glyph) << " at row " << std::dec
+                                         << row << " col " << col << "\n"
+                                         << s.describe();
+}
+
+TEST(DemoPty, ATourFromTheNameToTheClosingMessage) {
+    pty::options opt;
+    opt.user_screen = "$ ";
+    pty::session s({zotdemo}, opt);
+    ASSERT_TRUE(s.started());
+
+    // Title screen and the name prompt.
+    ASSERT_TRUE(comes_up(s, 2, 30, "ZOT Screen Stuff Demo"));
+    ASSERT_TRUE(comes_up(s, 7, 28, "Please enter your name here"));
+    EXPECT_TRUE(glyph_comes_up(s, 7, 24, U'┌'));
+    EXPECT_TRUE(glyph_comes_up(s, 9, 57, U'┘'));
+    EXPECT_EQ(s.glyph(4, 2), U'░');
+    ASSERT_TRUE(comes_up(s, 24, 20, "Enter your name now.  Press ESC to exit."));
+
+    s.send("Ada");
+    ASSERT_TRUE(comes_up(s, 8, 26, "Ada"));
+
+    // The greeting: "Thanks, Ada!" is 12 long, so a 5 x 16 double box at row 6, column 32.
+    s.send(key_enter);
+    ASSERT_TRUE(comes_up(s, 8, 34, "Thanks, Ada!"));
+    EXPECT_EQ(s.glyph(6, 32), U'╔') << s.describe();
+    EXPECT_EQ(s.glyph(10, 47), U'╝') << s.describe();
+
+    // The menu, once the greeting has had its two seconds.
+    ASSERT_TRUE(comes_up(s, 8, 30, "[ Choose Your Poison ]"));
+    ASSERT_TRUE(comes_up(s, 9, 28, "Run through all the demos"));
+    ASSERT_TRUE(comes_up(s, 16, 28, "Showmenu() Demo"));
+    EXPECT_EQ(s.glyph(8, 26), U'┌');
+
+    // One page: the clearscr() page, 10 x 60 at row 8, column 10.
+    s.send(key_down);
+    s.send(key_enter);
+    ASSERT_TRUE(comes_up(s, 8, 33, "[ clearscr() ]"));
+    EXPECT_TRUE(glyph_comes_up(s, 17, 69, U'┘'));
+    ASSERT_TRUE(comes_up(s, 12, 14, "clearscr(int NormColor,int BrightColor,char *Title);"));
+
+    // ESC leaves the page for the menu, ESC at the menu brings the closing message.
+    s.send(key_esc);
+    ASSERT_TRUE(comes_up(s, 24, 19, "Select a demo to view or press ESC to Quit."));
+    ASSERT_TRUE(comes_up(s, 8, 30, "[ Choose Your Poison ]"));
+    s.send(key_esc);
+    ASSERT_TRUE(comes_up(s, 13, 17, "Okay, we're all done for now.  Press any key: "));
+
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0) << s.stderr_text();
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "");
+    EXPECT_FALSE(s.alt_screen());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.row_text(1).substr(0, opt.user_screen.size()), opt.user_screen) << s.describe();
+}
+
+}  // namespace
