@@ -7,7 +7,8 @@
 //   CSI n C            cursor n columns right
 //   CR                 cursor to column 1 of this row
 //   CSI 2 J            clear the whole terminal (in the default colours after CSI 0 m)
-//   CSI ... m          SGR: 0 reset, 5 / 25 blink on / off, 30-37 90-97 foreground,
+//   CSI ... m          SGR: 0 reset, 5 / 25 blink on / off, 22 normal intensity,
+//                      30-37 90-97 foreground,
 //                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours
 #include "platform/render.h"
 
@@ -75,6 +76,9 @@ void set_attr(view& v, int attr, colours mode, std::string& out) {
     }
     if (fg_of(attr) != fg_of(v.attr)) {
         sep();
+        // The Linux console shows 90-97 by turning on bold, which 30-37 leave
+        // on: from a bright colour to a dim one, normal intensity first.
+        if (mode == colours::ansi16 && (fg_of(v.attr) & 8) && !(fg_of(attr) & 8)) out += "22;";
         append_colour(out, fg_of(attr), true, mode);
     }
     if (bg_of(attr) != bg_of(v.attr)) {

@@ -240,6 +240,27 @@ TEST(Render, ARowInOneAttributeNeedsOneSgr) {
     EXPECT_EQ(count(out, ";2;"), 1u) << "SGR only where the attribute changes (the background stays)";
 }
 
+TEST(Render, FromABrightToADimForegroundNormalIntensityComesFirst) {
+    // The Linux console shows 90-97 as bold, which 30-37 alone leave on.
+    screen_array s = blank_screen();
+    render::view v;
+    std::string out;
+    render::update(v, s.data(), 1, 1, colours::ansi16, out);
+    s[0] = 'A';
+    s[1] = 0x0F;
+    s[2] = 'B';
+    s[3] = 0x09;
+    out.clear();
+    render::update(v, s.data(), 1, 1, colours::ansi16, out);
+    EXPECT_NE(out.find("\x1b[97mA"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[94mB"), std::string::npos) << "bright to bright needs nothing more";
+    s[4] = 'C';
+    s[5] = 0x07;
+    out.clear();
+    render::update(v, s.data(), 1, 1, colours::ansi16, out);
+    EXPECT_NE(out.find("\x1b[22;37mC"), std::string::npos) << out;
+}
+
 TEST(Render, RandomDiffsKeepTheTerminalEqualToTheArray) {
     for (const colours mode : {colours::truecolor, colours::ansi16}) {
         std::mt19937 rng(1234);
