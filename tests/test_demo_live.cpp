@@ -267,6 +267,29 @@ TEST_F(WindowDemo, PileStopsOnAKeyAndEveryWindowCloses) {
     EXPECT_EQ(hl::heap_used(), window_bytes(10, 29, zot::SH_LEFT)) << "the heap as at the first menu";
 }
 
+// A pile that filled the heap (its key comes only long after the heap is
+// full) is closed whole by the next key: back at the menu the heap holds the
+// menu alone, and at the end nothing at all.
+TEST_F(WindowDemo, FullPileThenAKeyGivesEveryBlockBack) {
+    to_the_storm("");
+    hl::press_later(3, 's');
+    hl::press_later(100000, 'p');
+    ASSERT_EQ(run().how, outcome::waiting);
+    expect_menu(0, "after the full pile");
+    EXPECT_EQ(windows().size(), 1u);
+    EXPECT_EQ(hl::heap_used(), window_bytes(10, 29, zot::SH_LEFT));
+    fresh_console();
+    to_the_storm("");
+    hl::press_later(3, 's');
+    hl::press_later(100000, 'p');
+    hl::press(zot::KEY_ESC);
+    any_key();
+    const outcome o = run();
+    ASSERT_EQ(o.how, outcome::returned) << to_string(o);
+    EXPECT_EQ(hl::heap_used(), 0u);
+    EXPECT_EQ(zot::cw, nullptr);
+}
+
 TEST_F(WindowDemo, PileStopsAfterTheWindowThatFoundTheKey) {
     to_the_storm("");
     hl::press_later(4, 's');

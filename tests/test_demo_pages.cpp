@@ -259,9 +259,7 @@ using RunThroughAll = DemoTest;
 
 TEST_F(RunThroughAll, StopsAtTheFirstEsc) {
     for (int step = 0; step < all_steps; ++step) {
-        zot::killwins();
-        hl::reset();
-        hl::set_time(start_time);
+        fresh_console();
         run_all_until(step);
         press_step(step, zot::KEY_ESC);
         ASSERT_EQ(run().how, outcome::waiting) << "ESC at step " << step;
@@ -279,9 +277,7 @@ TEST_F(RunThroughAll, KeepsEarlierWindowsUnderLaterPages) {
     };
     const stop stops[] = {{0, 1}, {1, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {9, 2}, {10, 3}, {11, 3}};
     for (const stop& s : stops) {
-        zot::killwins();
-        hl::reset();
-        hl::set_time(start_time);
+        fresh_console();
         run_all_until(s.step);
         ASSERT_EQ(run().how, outcome::waiting) << "step " << s.step;
         const auto open = windows();

@@ -110,7 +110,7 @@ TEST_F(StartUp, EveryRunStartsFromEmptyState) {
     hl::press(zot::KEY_ESC);
     any_key();
     ASSERT_EQ(run().how, outcome::returned);
-    hl::reset();
+    fresh_console();
     ASSERT_EQ(run().how, outcome::waiting);
     EXPECT_EQ(cells(8, 26, 30), std::string(30, ' '));
     EXPECT_EQ(hl::cursor_col(), 26);

@@ -57,15 +57,17 @@ inline outcome run() {
     }
 }
 
-// Every run starts on a fresh console with no window left over from an
-// earlier test that stopped while the program waited.
+// A fresh console with no window left over from a run that stopped while the
+// program waited: the windows go first, since reset frees the heap under them.
+inline void fresh_console() {
+    zot::killwins();
+    hl::reset();
+    hl::set_time(start_time);
+}
+
 class DemoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        zot::killwins();
-        hl::reset();
-        hl::set_time(start_time);
-    }
+    void SetUp() override { fresh_console(); }
 };
 
 // ---- Keys ----
