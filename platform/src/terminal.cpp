@@ -111,12 +111,14 @@ void write_raw(std::string_view s) {
     }
 }
 
+// Marked done only at the end, so that a signal arriving half-way through
+// (during exit, say) does it all again rather than leave it half done.
 void leave_terminal() {
     if (!active) return;
-    active = 0;
-    con.in_alt = false;
     write_raw(leave_string());
     tcsetattr(con.in, TCSANOW, &con.saved);
+    con.in_alt = false;
+    active = 0;
 }
 
 // A signal that ends the program: the terminal back first, then the signal's
@@ -158,20 +160,24 @@ void at_exit_restore() { leave_terminal(); }
     std::exit(1);
 }
 
+// Sends the update in one write where the terminal takes it; a descriptor
+// left non-blocking by another program is waited on, never spun on.
 void flush() {
     std::string_view s = con.out_buf;
     while (!s.empty()) {
         const ssize_t n = write(con.out, s.data(), s.size());
         if (n > 0) {
             s.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-        } else if (n < 0 && errno == EAGAIN) {
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
             pollfd p{con.out, POLLOUT, 0};
             poll(&p, 1, 100);
-        } else {
-            con.out_buf.clear();
-            lost_terminal();
+            continue;
         }
+        con.out_buf.clear();
+        lost_terminal();
     }
     con.out_buf.clear();
 }
