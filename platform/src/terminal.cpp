@@ -83,6 +83,7 @@ struct console_state {
     std::deque<int> keys;        // decoded, in getkey form
     int pending_scan = -1;       // second half of an extended key
     pacing::clock display;       // the emulated colour display's clock
+    long long last_present_ns = 0;
 };
 
 console_state con;
@@ -184,6 +185,7 @@ void flush() {
 
 // Brings the terminal up to date with the screen array.
 void present() {
+    con.last_present_ns = now_ns();
     if (!active || con.too_small) return;
     render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.colours, con.out_buf);
     flush();
@@ -393,9 +395,14 @@ int getch() {
     return take_key();
 }
 
+// Never waits: the stores are paid for at the next frame or wait, and the
+// picture is brought up to date at most once a frame, so that a program
+// polling between single stores does not send a write per store.
 int kbhit() {
     if (con.pending_scan >= 0 || !con.keys.empty()) return 1;
-    settle();
+    open_console();
+    serve_signals();
+    if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
     read_input(0);
     decode_input();
     catch_up();
