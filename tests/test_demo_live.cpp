@@ -343,8 +343,8 @@ TEST_F(WindowDemo, StormWindowsThatDoNotOpenCloseNothing) {
     const auto open = windows();
     EXPECT_EQ(open.size(), 2u);
     expect_fixed_windows(open, "after a storm without heap");
-    EXPECT_EQ(cells(9, 12, 7), "Notice ");
-    EXPECT_EQ(cells(16, 42, 4), "And ");
+    EXPECT_TRUE(shows(9, 12, "Notice "));
+    EXPECT_TRUE(shows(16, 42, "And "));
     EXPECT_GE(hl::elapsed_ms(), 2000 + 5 * 5) << "the storm's pauses still ran";
     expect_helpline(to_menu_help, 30, "after a pile without heap");
 }

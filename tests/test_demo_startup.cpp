@@ -13,8 +13,9 @@ TEST_F(StartUp, TitleScreenWithTheNamePrompt) {
     // The frame and its title bar.
     EXPECT_EQ(hl::cell_char(1, 1), 213);
     EXPECT_EQ(hl::cell_char(25, 80), 190);
-    EXPECT_EQ(cells(2, 28, 25), "  ZOT Screen Stuff Demo  ");
-    EXPECT_EQ(attr_mismatch(2, 28, 1, 25, 31), "");
+    const std::string title = "  ZOT Screen Stuff Demo  ";
+    EXPECT_TRUE(shows(2, 28, title));
+    EXPECT_EQ(attr_mismatch(2, 28, 1, static_cast<int>(title.size()), 31), "");
     EXPECT_EQ(hl::cell_char(2, 27), 176);
     // The work area in light shade, where no window covers it.
     for (int row = 4; row <= 22; ++row) {
@@ -39,7 +40,7 @@ TEST_F(StartUp, TitleScreenWithTheNamePrompt) {
 TEST_F(StartUp, TypedNameShowsInTheField) {
     hl::type("Ada");
     ASSERT_EQ(run().how, outcome::waiting);
-    EXPECT_EQ(cells(8, 26, 4), "Ada ");
+    EXPECT_TRUE(shows(8, 26, "Ada "));
     EXPECT_EQ(attr_mismatch(8, 26, 1, 30, 112), "");
     EXPECT_EQ(hl::cursor_col(), 29);
 }
@@ -76,7 +77,7 @@ TEST_F(StartUp, EscAtTheMenuShowsTheClosingMessage) {
     ASSERT_EQ(run().how, outcome::waiting);
     // One line of 46 bytes: a 3 x 50 box at row 12, column 15, left shadow.
     expect_box({12, 15, 3, 50, 78, 1, "", zot::SH_LEFT}, "closing message");
-    EXPECT_EQ(cells(13, 17, 46), "Okay, we're all done for now.  Press any key: ");
+    EXPECT_TRUE(shows(13, 17, "Okay, we're all done for now.  Press any key: "));
     EXPECT_EQ(attr_mismatch(24, 2, 1, 78, 31), "");
     EXPECT_EQ(cells(24, 2, 78), std::string(78, ' '));
 }
@@ -124,7 +125,7 @@ TEST_F(StartUp, NoHeapForThePromptWindow) {
     ASSERT_EQ(run().how, outcome::waiting);
     EXPECT_EQ(zot::cw, nullptr);
     EXPECT_EQ(hl::cell_char(7, 24), 176) << "no prompt box";
-    EXPECT_EQ(cells(8, 26, 3), "Ada");
+    EXPECT_TRUE(shows(8, 26, "Ada"));
     EXPECT_EQ(attr_mismatch(8, 26, 1, 30, 112), "");
 }
 

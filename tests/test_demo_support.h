@@ -95,6 +95,14 @@ inline std::string cells(int row, int col, int n) {
     return s;
 }
 
+// Whether the cells from (row, col) on show text, byte for byte.
+inline ::testing::AssertionResult shows(int row, int col, const std::string& text) {
+    const std::string got = cells(row, col, static_cast<int>(text.size()));
+    if (got == text) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row " << row << " col " << col << " shows \"" << got << "\", not \""
+                                         << text << "\"";
+}
+
 // The characters of the cells of the row between from and to that are in attr.
 inline std::string cells_in(int row, int from, int to, int attr) {
     std::string s;
