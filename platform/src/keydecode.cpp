@@ -290,16 +290,19 @@ result decode_sequence(std::string_view s, bool more_may_come) {
         const char c = s[i + 1];
         return (c >= 'A' && c <= 'E') ? named_key(k_f1 + (c - 'A'), 0, i + 2) : skip(i + 2);
     }
+    // Scanning stops at max_sequence whatever has arrived, so that a run too
+    // long to be a key is cut at the same place however the reads split it.
+    const std::size_t limit = s.size() < max_sequence ? s.size() : max_sequence;
     const std::size_t param_start = i;
-    while (i < s.size() && at(s, i) >= 0x30 && at(s, i) <= 0x3F) ++i;
+    while (i < limit && at(s, i) >= 0x30 && at(s, i) <= 0x3F) ++i;
     const std::size_t param_end = i;
     // rxvt ends Shift-modified keys with '$', an intermediate byte by the
     // rules; no report we ask for has one, so right after digits it is final.
     if (csi && i < s.size() && s[i] == '$' && param_end > param_start) {
         return csi_key(parse_params(s.substr(param_start, param_end - param_start)), '$', i + 1);
     }
-    while (csi && i < s.size() && at(s, i) >= 0x20 && at(s, i) <= 0x2F) ++i;
-    if (i >= max_sequence) return skip(i);
+    while (csi && i < limit && at(s, i) >= 0x20 && at(s, i) <= 0x2F) ++i;
+    if (i >= max_sequence) return skip(max_sequence);
     if (i >= s.size()) return more_may_come ? more() : skip(s.size());
     const unsigned char final = at(s, i);
     if (final < 0x40 || final > 0x7E) return skip(i);  // broken off: drop what came before
@@ -312,8 +315,11 @@ result decode_sequence(std::string_view s, bool more_may_come) {
 result decode_escape(std::string_view s, bool more_may_come);
 
 // ESC ESC ...: Alt with a key that is itself a sequence (rxvt and meta-sends-
-// escape terminals), or else the first ESC on its own.
+// escape terminals), or else the first ESC on its own. A third ESC can start
+// no such key, so a run of ESCs is taken one at a time rather than as one
+// ever longer prefix (which recursed once per byte).
 result decode_double_escape(std::string_view s, bool more_may_come) {
+    if (s.size() > 2 && at(s, 2) == esc) return key_of(esc, 1);
     const result inner = decode_escape(s.substr(1), more_may_come);
     if (inner.kind == step::need_more) return inner;
     if (inner.kind == step::key && inner.key != k_none) return named_key(inner.key, inner.mods | mod_alt, 1 + inner.used);

@@ -2,6 +2,7 @@
 // codes, whatever the split of the reads.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,24 @@ TEST(KeyDecode, EverySplitOfTheReadsGivesTheSameKeys) {
     }
 }
 
+TEST(KeyDecode, RandomBytesDecodeTheSameHoweverTheyAreSplit) {
+    // Bytes that make sequences likely: ESC, introducers, parameters, finals, UTF-8.
+    const std::string alphabet = std::string("\x1b\x1b\x1b[[O;;0123456789~^$@ABCDHFPQRSZabcdu\r\x7f") + "\xc3\xa9\xe2\x94\x80\xff";
+    std::mt19937 rng(99);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int len = 1 + static_cast<int>(rng() % 24);
+        for (int i = 0; i < len; ++i) bytes += alphabet[rng() % alphabet.size()];
+        std::vector<std::string> pieces;
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            const std::size_t n = 1 + rng() % 5;
+            pieces.push_back(bytes.substr(pos, n));
+            pos += n;
+        }
+        ASSERT_EQ(decode_pieces(pieces), decode_all(bytes)) << show(bytes);
+    }
+}
+
 TEST(KeyDecode, ALoneEscWaitsOnlyWhileMoreMayCome) {
     const auto waiting = decode("\x1b", true);
     EXPECT_EQ(waiting.kind, step::need_more);
@@ -226,16 +245,23 @@ TEST(KeyDecode, PrefixesAskForMoreAndCompleteKeysDoNot) {
     EXPECT_EQ(up.used, 3u);
 }
 
-TEST(KeyDecode, AnOverlongSequenceIsDroppedWithoutWaitingForever) {
-    const std::string endless = "\x1b[" + std::string(200, '1');
-    std::string buf = endless;
-    std::size_t rounds = 0;
-    while (!buf.empty() && rounds++ < buf.size() + 1) {
-        const auto d = decode(buf, true);
-        if (d.kind == step::need_more) break;
-        buf.erase(0, d.used);
+TEST(KeyDecode, AnOverlongSequenceIsCutTheSameHoweverItArrives) {
+    // No key is that long: the decoder stops waiting at max_sequence bytes,
+    // at the same place whether the run came in one read or byte by byte.
+    for (const std::size_t digits : {platform::keys::max_sequence - 3, platform::keys::max_sequence,
+                                     platform::keys::max_sequence + 10, std::size_t{200}}) {
+        const std::string run = "\x1b[" + std::string(digits, '1') + "A";
+        std::vector<std::string> bytewise;
+        for (const char ch : run) bytewise.emplace_back(1, ch);
+        EXPECT_EQ(decode_pieces(bytewise), decode_all(run)) << digits << " digits";
+        std::string buf = run;
+        while (!buf.empty()) {
+            const auto d = decode(buf, true);
+            if (d.kind == step::need_more) break;
+            buf.erase(0, d.used);
+        }
+        EXPECT_LT(buf.size(), platform::keys::max_sequence) << digits << " digits: waits on a run it can never finish";
     }
-    EXPECT_LT(buf.size(), platform::keys::max_sequence) << "the decoder waits on a run it can never finish";
 }
 
 TEST(KeyDecode, EveryStepMakesProgressOnAnyBytes) {

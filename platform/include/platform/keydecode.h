@@ -42,8 +42,10 @@ struct decoded {
     std::size_t used;  // bytes taken from the front
 };
 
-// The longest sequence the decoder waits for; longer runs are swallowed as
-// unknown, so a caller's buffer never needs to grow beyond this.
+// The longest sequence the decoder waits for, so a caller's buffer never
+// needs to grow beyond it. No key is that long: of a longer run the first
+// max_sequence bytes are swallowed and what follows is read afresh, at the
+// same place however the reads split it.
 inline constexpr std::size_t max_sequence = 32;
 
 // Decodes the key at the front of bytes (which must not be empty).
