@@ -108,6 +108,7 @@ void pile() {
 
 }  // namespace
 
+// The fill() page, then 750 random blocks in a window left open.
 int fldemo() {
     if (page(flmsg, "[ fill() ]") == esc) return esc;
     open_work_window(" Fill Demonstration ");
@@ -116,6 +117,7 @@ int fldemo() {
     return zot::getkey();  // the window stays open for the menu loop to close
 }
 
+// The attribute() page, a plain text, then 500 random recolourings of it.
 int atdemo() {
     if (page(atmsg, "[ attribute() ]") == esc) return esc;
     open_work_window(" Attribute Demonstration ");
@@ -126,6 +128,9 @@ int atdemo() {
     return zot::getkey();  // the window stays open for the menu loop to close
 }
 
+// The two window pages, two fixed windows, the storm over them, the pile,
+// and at the end every window closed (ESC after the storm leaves that to
+// the menu loop).
 int wndemo() {
     zot::helpline(white_on_blue, help_move_on);
     if (page(wnmsg1, "[ newwin() ]") == esc) return esc;

@@ -33,11 +33,13 @@ void show_off_helpline() {
 
 }  // namespace
 
+// One page on clearscr(), under the help line that explains the keys.
 int csdemo() {
     zot::helpline(white_on_blue, help_move_on);
     return page(csmsg, "[ clearscr() ]");
 }
 
+// The helpline() page, then the help line at work, then a key.
 int hldemo() {
     // No help line of its own first: the page stands over the caller's.
     if (page(hlmsg, "[ helpline() ]") == esc) return esc;
@@ -46,6 +48,7 @@ int hldemo() {
     return zot::getkey();
 }
 
+// Two pages on display(); ESC on the first skips the second.
 int dsdemo() {
     zot::helpline(white_on_blue, help_move_on);
     if (page(dsmsg, "[ display() pg. 1 ]") == esc) return esc;

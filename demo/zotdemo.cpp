@@ -103,6 +103,7 @@ void run_item(int item) {
 
 }  // namespace
 
+// A run in the same process as an earlier one must not see its name or texts.
 void reset_state() {
     platform::memset(name, 0, sizeof name);
     platform::memset(temp, 0, sizeof temp);
@@ -110,6 +111,8 @@ void reset_state() {
     k = a = b = c = r = cs = rs = 0;
 }
 
+// Title screen, name prompt and greeting. Whatever key ended the name field,
+// the greeting shows first; the caller decides what that key means.
 int startup() {
     platform::clrscr();
     // The seed is the calendar time; srand keeps its low 16 bits.
@@ -129,12 +132,15 @@ int startup() {
     return key;
 }
 
+// ESC at the name prompt ends the program there, without a closing message.
 int checkdone(int r) {
     if (r != esc) return 0;
     cleanup(0);
     platform::exit(1);
 }
 
+// The way out: the closing message when asked for, then a screen of grey
+// blanks so that the user's terminal is not left in the tour's colours.
 int cleanup(int s) {
     if (s) {
         zot::helpline(white_on_blue, "");
@@ -146,12 +152,13 @@ int cleanup(int s) {
 
 }  // namespace zotdemo
 
+// The program: start-up, the menu until ESC, the closing. Every menu comes up
+// over an empty window stack, whatever the last demonstration left open.
 int zotdemo_main() {
     using namespace zotdemo;
     reset_state();
     checkdone(startup());
     for (;;) {
-        // Every menu comes up over an empty window stack.
         zot::killwins();
         zot::helpline(yellow_on_blue, "Select a demo to view or press ESC to Quit.");
         const int item = zot::showmenu(yellow_on_blue, blue_on_grey, "[ Choose Your Poison ]", m);
