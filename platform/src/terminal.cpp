@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -379,6 +378,7 @@ void detail::retrace_slow() {
     detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
 }
 
+// Shows the picture, then sleeps in poll until a whole key is there.
 int getch() {
     if (con.pending_scan >= 0) {
         const int scan = con.pending_scan;
@@ -409,6 +409,7 @@ int kbhit() {
     return con.keys.empty() ? 0 : 1;
 }
 
+// A pause in real time, after the stores before it have taken theirs.
 void delay(unsigned milliseconds) {
     settle();
     wait_until(now_ns() + 1'000'000LL * milliseconds);
@@ -417,6 +418,7 @@ void delay(unsigned milliseconds) {
 
 void sleep(unsigned seconds) { delay(1000U * seconds); }
 
+// Called once at start-up, before any drawing: the console opens here.
 long time(long* t) {
     open_console();
     const long now = static_cast<long>(::time(nullptr));
@@ -424,11 +426,13 @@ long time(long* t) {
     return now;
 }
 
+// The last picture out, then the atexit hook puts the terminal back.
 void exit(int status) {
     if (active) present();
     std::exit(status);
 }
 
+// Only before opening: the descriptors are fixed from then on.
 bool terminal::attach(int in_fd, int out_fd) {
     if (con.opened || !isatty(in_fd) || !isatty(out_fd)) return false;
     con.in = in_fd;
