@@ -1,0 +1,187 @@
+// Proves two byte streams show the same thing: both go into libvterm (80x25,
+// UTF-8), frame by frame as their indexes cut them, and after every frame each
+// cell must show the same glyph, background, and (where the glyph is not
+// blank) foreground and blink in both, with the cursor in the same place;
+// and both must show the recorded frame itself.
+//
+//   equivalence FRAMES OURS_STREAM NCURSES_STREAM
+//
+// Prints "equivalent FRAMES frames" and exits 0, or the first differences and exits 1.
+#include <vterm.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frames.h"
+#include "platform/cp437.h"
+#include "platform/render.h"
+
+namespace {
+
+using platform::screen_cols;
+using platform::screen_rows;
+
+// A colour as the emulator holds it, comparable.
+struct colour {
+    int kind = 0;  // 0 default, 1 indexed, 2 rgb
+    unsigned value = 0;
+    bool operator==(const colour&) const = default;
+};
+
+colour colour_of(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return {0, 0};
+    if (VTERM_COLOR_IS_INDEXED(&c)) return {1, c.indexed.idx};
+    return {2, (unsigned{c.rgb.red} << 16) | (unsigned{c.rgb.green} << 8) | c.rgb.blue};
+}
+
+// What a cell shows, as far as it can be seen.
+struct shown {
+    char32_t glyph = U' ';
+    colour fg;
+    colour bg;
+    bool blink = false;
+};
+
+bool blank(char32_t g) { return g == U' ' || g == U'\u00A0'; }
+
+bool same(const shown& a, const shown& b) {
+    if (a.glyph != b.glyph || !(a.bg == b.bg)) return false;
+    return blank(a.glyph) || (a.fg == b.fg && a.blink == b.blink);
+}
+
+std::string describe(const shown& s) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "U+%04X fg %d/%06X bg %d/%06X%s", static_cast<unsigned>(s.glyph), s.fg.kind,
+                  s.fg.value, s.bg.kind, s.bg.value, s.blink ? " blink" : "");
+    return buf;
+}
+
+class terminal {
+public:
+    terminal() : vt_(vterm_new(screen_rows, screen_cols)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~terminal() { vterm_free(vt_); }
+    terminal(const terminal&) = delete;
+    terminal& operator=(const terminal&) = delete;
+
+    void feed(const std::string& bytes, std::size_t from, std::size_t to) {
+        if (to > from) vterm_input_write(vt_, bytes.data() + from, to - from);
+    }
+
+    shown cell(int row, int col) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+        shown s;
+        s.glyph = c.chars[0] ? static_cast<char32_t>(c.chars[0]) : U' ';
+        s.fg = colour_of(c.fg);
+        s.bg = colour_of(c.bg);
+        s.blink = c.attrs.blink != 0;
+        return s;
+    }
+
+    VTermPos cursor() const {
+        VTermPos p{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+        return p;
+    }
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+// What the recorded frame should show in a cell, in ANSI colour numbers.
+shown expected(const bench::frame& f, int row, int col) {
+    const auto k = static_cast<std::size_t>(2 * (row * screen_cols + col));
+    const int attr = f.cells[k + 1];
+    shown s;
+    s.glyph = platform::cp437_unicode(f.cells[k]);
+    s.fg = {1, static_cast<unsigned>(platform::render::ansi_index(attr & 15))};
+    s.bg = {1, static_cast<unsigned>(platform::render::ansi_index((attr >> 4) & 7))};
+    s.blink = (attr & 0x80) != 0;
+    return s;
+}
+
+bool read_file(const char* path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// A stream's index: the set-up length and the stream's length after each frame.
+bool read_index(const char* stream, std::size_t& setup, std::vector<std::size_t>& ends) {
+    std::ifstream in(std::string(stream) + ".idx");
+    std::string word;
+    if (!(in >> word >> setup) || word != "setup") return false;
+    std::size_t e = 0;
+    while (in >> e) ends.push_back(e);
+    return true;
+}
+
+constexpr int max_reports = 10;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: equivalence FRAMES OURS_STREAM NCURSES_STREAM\n");
+        return 2;
+    }
+    bool ok = false;
+    const std::vector<bench::frame> frames = bench::read_frames(argv[1], ok);
+    std::string ours, theirs;
+    std::size_t ours_setup = 0, theirs_setup = 0;
+    std::vector<std::size_t> ours_ends, theirs_ends;
+    if (!ok || !read_file(argv[2], ours) || !read_file(argv[3], theirs) ||
+        !read_index(argv[2], ours_setup, ours_ends) || !read_index(argv[3], theirs_setup, theirs_ends) ||
+        ours_ends.size() != frames.size() || theirs_ends.size() != frames.size()) {
+        std::fprintf(stderr, "equivalence: frames, streams and indexes do not fit together\n");
+        return 1;
+    }
+    terminal a, b;
+    a.feed(ours, 0, ours_setup);
+    b.feed(theirs, 0, theirs_setup);
+    std::size_t a_at = ours_setup, b_at = theirs_setup;
+    int reports = 0;
+    std::size_t bad_frames = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        a.feed(ours, a_at, ours_ends[i]);
+        b.feed(theirs, b_at, theirs_ends[i]);
+        a_at = ours_ends[i];
+        b_at = theirs_ends[i];
+        bool frame_ok = true;
+        for (int row = 0; row < screen_rows; ++row)
+            for (int col = 0; col < screen_cols; ++col) {
+                const shown x = a.cell(row, col), y = b.cell(row, col), want = expected(frames[i], row, col);
+                if (same(x, y) && same(x, want)) continue;
+                frame_ok = false;
+                if (reports++ < max_reports)
+                    std::printf("frame %zu row %d col %d: ours %s, ncurses %s, recorded %s\n", i, row + 1, col + 1,
+                                describe(x).c_str(), describe(y).c_str(), describe(want).c_str());
+            }
+        const VTermPos ca = a.cursor(), cb = b.cursor();
+        if (ca.row != cb.row || ca.col != cb.col || ca.row != frames[i].cursor_row - 1 ||
+            ca.col != frames[i].cursor_col - 1) {
+            frame_ok = false;
+            if (reports++ < max_reports)
+                std::printf("frame %zu cursor: ours %d,%d ncurses %d,%d recorded %d,%d\n", i, ca.row + 1, ca.col + 1,
+                            cb.row + 1, cb.col + 1, frames[i].cursor_row, frames[i].cursor_col);
+        }
+        if (!frame_ok) ++bad_frames;
+    }
+    if (bad_frames) {
+        std::printf("different in %zu of %zu frames\n", bad_frames, frames.size());
+        return 1;
+    }
+    std::printf("equivalent %zu frames\n", frames.size());
+    return 0;
+}

@@ -1,0 +1,215 @@
+// The terminal console on a real (pseudo-)terminal, measured from inside:
+//
+//   pace   a paced zoombox of the fill window and a full-screen fill, each
+//          five times: wall time against emulated time (stores at one display
+//          line each, 15,700 a second)
+//   storm  the window storm for as long as the driver waits before its key:
+//          CPU time over wall time, bytes written, wake-ups
+//   wait   getch with no key for as long as the driver waits: the same
+//
+//   term_bench RESULTS READY_FD     (run by pty_drive, which owns the terminal)
+//
+// Before the storm and the wait it writes one byte to READY_FD; the driver
+// then sends a key after its delay. Results go to RESULTS as "name value"
+// lines once all is done, so that writing them is not measured.
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/pacing.h"
+#include "platform/video.h"
+#include "zot/zot.h"
+
+namespace {
+
+long long now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// What the process has used so far: CPU, voluntary sleeps, and output.
+struct usage {
+    long long wall_ns = 0;
+    long long cpu_us = 0;
+    long sleeps = 0;  // voluntary context switches: each a wait that ended
+    long long bytes_written = 0;
+    long long write_calls = 0;
+};
+
+// The counter named in /proc/self/io, or -1.
+long long proc_io(const char* name) {
+    std::FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f) return -1;
+    char key[64];
+    long long value = -1, found = -1;
+    while (std::fscanf(f, "%63s %lld", key, &value) == 2)
+        if (std::strncmp(key, name, std::strlen(name)) == 0) found = value;
+    std::fclose(f);
+    return found;
+}
+
+usage take_usage() {
+    usage u;
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    u.cpu_us = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1'000'000LL + ru.ru_utime.tv_usec + ru.ru_stime.tv_usec;
+    u.sleeps = ru.ru_nvcsw;
+    u.bytes_written = proc_io("wchar");
+    u.write_calls = proc_io("syscw");
+    u.wall_ns = now_ns();  // last, so the reading itself falls before the measured span
+    return u;
+}
+
+std::vector<std::string> results;
+
+void result(const std::string& name, double value) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s %.6g", name.c_str(), value);
+    results.emplace_back(buf);
+}
+
+void report_span(const std::string& phase, const usage& a, const usage& b) {
+    const double wall_s = static_cast<double>(b.wall_ns - a.wall_ns) / 1e9;
+    const double cpu_s = static_cast<double>(b.cpu_us - a.cpu_us) / 1e6;
+    result(phase + ".wall_s", wall_s);
+    result(phase + ".cpu_ms", cpu_s * 1e3);
+    result(phase + ".busy_fraction", cpu_s / wall_s);
+    result(phase + ".bytes_written", static_cast<double>(b.bytes_written - a.bytes_written));
+    result(phase + ".write_calls", static_cast<double>(b.write_calls - a.write_calls));
+    result(phase + ".sleeps", static_cast<double>(b.sleeps - a.sleeps));
+}
+
+int ready_fd = -1;
+
+// Tells the driver that the next measured span begins.
+void ready() {
+    const char byte = 'R';
+    if (write(ready_fd, &byte, 1) != 1) std::exit(3);
+}
+
+// The title screen of the tour, settled on the terminal.
+void background() {
+    zot::clearscr(30, 31, "ZOT Screen Stuff Demo");
+    zot::fill(4, 2, 19, 78, 30, '\xB0');
+    platform::kbhit();
+}
+
+// Runs draw() paced and settled (the last stores paid and shown by the next
+// wait) and reports its wall time against its emulated time.
+template <typename F>
+void pace_one(const char* name, int rep, F draw, double& worst_frames, double& worst_fraction, double& wall_sum,
+              double& emulated_sum) {
+    const long s0 = platform::detail::retrace_count;
+    const long long t0 = now_ns();
+    draw();
+    platform::kbhit();
+    const long long t1 = now_ns();
+    const long stores = platform::detail::retrace_count - s0;
+    const double emulated = static_cast<double>(stores) * platform::pacing::line_ns;
+    const double wall = static_cast<double>(t1 - t0);
+    const double off = wall > emulated ? wall - emulated : emulated - wall;
+    worst_frames = std::max(worst_frames, off / platform::pacing::frame_ns);
+    worst_fraction = std::max(worst_fraction, off / emulated);
+    wall_sum += wall;
+    emulated_sum += emulated;
+    if (rep == 0) result(std::string("pace.") + name + ".stores", static_cast<double>(stores));
+}
+
+void pace() {
+    constexpr int reps = 5;
+    const unsigned char glyphs[reps] = {0xB1, 0xB2, 0xDB, 0xB0, 0xFE};
+    const int attrs[reps] = {0x1E, 0x4F, 0x70, 0x2A, 0x1F};
+    struct figures {
+        double worst_frames = 0, worst_fraction = 0, wall = 0, emulated = 0;
+    } zoom, fill;
+    for (int rep = 0; rep < reps; ++rep) {
+        background();
+        pace_one(
+            "zoombox", rep, [] { zot::zoombox(5, 5, 15, 70, 14, 1, " Fill Demonstration "); }, zoom.worst_frames,
+            zoom.worst_fraction, zoom.wall, zoom.emulated);
+        pace_one(
+            "fill", rep,
+            [&] { zot::fill(1, 1, 25, 80, attrs[rep], static_cast<char>(glyphs[rep])); }, fill.worst_frames,
+            fill.worst_fraction, fill.wall, fill.emulated);
+    }
+    for (const auto& [name, f] : {std::pair{"zoombox", zoom}, std::pair{"fill", fill}}) {
+        const std::string p = std::string("pace.") + name;
+        result(p + ".wall_ms", f.wall / reps / 1e6);
+        result(p + ".emulated_ms", f.emulated / reps / 1e6);
+        result(p + ".worst_off_frames", f.worst_frames);
+        result(p + ".worst_off_fraction", f.worst_fraction);
+    }
+}
+
+// Storm windows as the tour draws them: random place, colour and border, the
+// name inside, a random moment open, closed again, until a key waits.
+void storm() {
+    static const char name[] = "Grace";
+    const int cs = static_cast<int>(std::strlen(name)) + 4;
+    background();
+    zot::newwin(7, 10, 5, 55, 30, 1, "", zot::SH_LEFT);
+    zot::wdisp(2, 4, 30, "Notice how the pop-ups don't destroy these windows!");
+    zot::newwin(14, 40, 5, 33, 30, 1, "", zot::SH_LEFT);
+    zot::wdisp(2, 4, 30, "And newwin()s are fast, too!");
+    platform::kbhit();
+    const auto below = [](int n) { return static_cast<int>(platform::rand() * static_cast<long>(n) / 32768); };
+    ready();
+    const usage a = take_usage();
+    long windows = 0;
+    while (!platform::kbhit()) {
+        const int r = below(14) + 4;
+        const int c = below(78 - cs) + 3;
+        const int attr = below(127) + 1;
+        const int border = below(3) + 1;
+        const int td = below(100) + 5;
+        const int opened = zot::newwin(r, c, 5, cs, attr, border, "", zot::SH_LEFT);
+        if (opened) zot::display(r + 2, c + 2, attr, name);
+        platform::delay(static_cast<unsigned>(td));
+        if (opened) zot::rmwin();
+        ++windows;
+    }
+    const usage b = take_usage();
+    platform::getch();
+    report_span("storm", a, b);
+    result("storm.windows", static_cast<double>(windows));
+    zot::killwins();
+}
+
+// getch with nothing to read: the program should sleep and nothing else.
+void wait_for_key() {
+    background();
+    zot::center(12, 31, " Waiting for a key ");
+    platform::kbhit();
+    ready();
+    const usage a = take_usage();
+    platform::getch();
+    const usage b = take_usage();
+    report_span("wait", a, b);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: term_bench RESULTS READY_FD\n");
+        return 2;
+    }
+    ready_fd = std::atoi(argv[2]);
+    platform::srand(1);
+    platform::kbhit();  // takes the terminal over
+    pace();
+    storm();
+    wait_for_key();
+    std::FILE* f = std::fopen(argv[1], "w");
+    if (!f) return 1;
+    for (const std::string& line : results) std::fprintf(f, "%s\n", line.c_str());
+    return std::fclose(f) == 0 ? 0 : 1;
+}
