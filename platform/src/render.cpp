@@ -12,6 +12,7 @@
 //                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours
 #include "platform/render.h"
 
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,14 @@ constexpr std::array<std::uint32_t, 16> palette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-void append_int(std::string& out, int n) { out += std::to_string(n); }
+void append_int(std::string& out, int n) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
+// Decimal digits of a screen coordinate or count (1..999).
+std::size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // The SGR parameters of one colour, foreground or background.
 void append_colour(std::string& out, int colour, bool foreground, colours mode) {
@@ -89,41 +97,74 @@ void set_attr(view& v, int attr, colours mode, std::string& out) {
     v.attr = attr;
 }
 
-std::string cup(int row, int col) {
-    if (row == 1 && col == 1) return "\x1b[H";
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+void append_cup(std::string& out, int row, int col) {
+    if (row == 1 && col == 1) {
+        out += "\x1b[H";
+        return;
+    }
+    out += "\x1b[";
+    append_int(out, row);
+    out += ';';
+    append_int(out, col);
+    out += 'H';
 }
 
-// The bytes that show the cells from (row, from) up to column to, exclusive,
-// when they all stand in the attribute in force; empty when one does not.
-std::string resend(const view& v, int row, int from, int to) {
-    std::string s;
+std::size_t cup_cost(int row, int col) { return row == 1 && col == 1 ? 3 : 4 + digits(row) + digits(col); }
+
+// The cells worth sending again instead of a move: at most this many.
+constexpr int max_resend = 4;
+
+// The bytes it takes to send again the cells of row from column from up to
+// column to, exclusive, or 0 when one of them is not in the attribute in force.
+std::size_t resend_cost(const view& v, int row, int from, int to) {
+    std::size_t n = 0;
     for (int col = from; col < to; ++col) {
         const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
-        if (v.cells[i + 1] != v.attr) return {};
-        s += cp437_utf8(v.cells[i]);
+        if (v.cells[i + 1] != v.attr) return 0;
+        n += std::strlen(cp437_utf8(v.cells[i]));
     }
-    return s;
+    return n;
 }
+
+enum class move_kind { absolute, column, forward, resend, carriage_return };
 
 // Brings the terminal's cursor to (row, col) by the shortest of: an absolute
 // move, a move within the row, or sending again the unchanged cells between.
 void move_to(view& v, int row, int col, std::string& out) {
     if (v.cursor_row == row && v.cursor_col == col) return;
-    std::string best = cup(row, col);
-    if (v.cursor_row == row && v.cursor_col > 0) {
-        const auto consider = [&](std::string s) {
-            if (!s.empty() && s.size() < best.size()) best = std::move(s);
-        };
-        if (col == 1) consider("\r");
-        consider("\x1b[" + std::to_string(col) + "G");
-        if (col > v.cursor_col) {
-            const int gap = col - v.cursor_col;
-            consider(gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C");
-            consider(resend(v, row, v.cursor_col, col));
+    move_kind best = move_kind::absolute;
+    std::size_t best_cost = cup_cost(row, col);
+    const auto consider = [&](move_kind m, std::size_t cost) {
+        if (cost > 0 && cost < best_cost) {
+            best = m;
+            best_cost = cost;
         }
+    };
+    const int gap = col - v.cursor_col;
+    if (v.cursor_row == row && v.cursor_col > 0) {
+        if (col == 1) consider(move_kind::carriage_return, 1);
+        consider(move_kind::column, 3 + digits(col));
+        if (gap > 0) consider(move_kind::forward, gap == 1 ? 3 : 3 + digits(gap));
+        if (gap > 0 && gap <= max_resend) consider(move_kind::resend, resend_cost(v, row, v.cursor_col, col));
     }
-    out += best;
+    switch (best) {
+        case move_kind::absolute: append_cup(out, row, col); break;
+        case move_kind::carriage_return: out += '\r'; break;
+        case move_kind::column:
+            out += "\x1b[";
+            append_int(out, col);
+            out += 'G';
+            break;
+        case move_kind::forward:
+            out += "\x1b[";
+            if (gap > 1) append_int(out, gap);
+            out += 'C';
+            break;
+        case move_kind::resend:
+            for (int c = v.cursor_col; c < col; ++c)
+                out += cp437_utf8(v.cells[2 * static_cast<std::size_t>((row - 1) * screen_cols + (c - 1))]);
+            break;
+    }
     v.cursor_row = row;
     v.cursor_col = col;
 }
@@ -239,7 +280,7 @@ void notice(view& v, int cols, int rows, std::string& out) {
     int row = 1;
     for (const std::string& line : wrap(text, cols)) {
         if (row > rows) break;
-        out += cup(row, 1);
+        append_cup(out, row, 1);
         out += line;
         ++row;
     }
