@@ -27,3 +27,5 @@ BUILD_PACKAGES=(cmake g++ make pkg-config)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev)
 
 jobs() { nproc 2>/dev/null || echo 2; }
+# Packages the fuzz targets need (libFuzzer comes with clang's run-time library).
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
