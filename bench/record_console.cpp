@@ -24,6 +24,14 @@ bool opened = false;
 bool on_retrace = true;
 std::vector<frame> taken;
 
+// The emulated clock: every store takes one display line, a delay its time,
+// and the user takes think_ns to press each key. kbhit presents only when a
+// frame's time has passed since the last picture, as the terminal console does.
+long long clock_ns = 0;
+long stores_seen = 0;
+long long last_present_ns = 0;
+constexpr long long think_ns = 200'000'000;
+
 constexpr long max_empty_polls = 1000000;
 
 // The terminal console's first call takes the terminal over and paints it whole.
@@ -33,10 +41,25 @@ void open_once() {
     snapshot(frame_kind::open);
 }
 
+// The stores made since the last look take their time.
+void pay_stores() {
+    clock_ns += (platform::detail::retrace_count - stores_seen) * platform::pacing::line_ns;
+    stores_seen = platform::detail::retrace_count;
+}
+
 // One moment at which the terminal console brings the terminal up to date.
 void present(frame_kind kind) {
     open_once();
+    pay_stores();
+    last_present_ns = clock_ns;
     snapshot(kind);
+}
+
+// kbhit's picture: only once a frame's time has passed since the last one.
+void present_if_due() {
+    open_once();
+    pay_stores();
+    if (clock_ns - last_present_ns >= platform::pacing::frame_ns) present(frame_kind::kbhit);
 }
 
 }  // namespace
@@ -114,18 +137,23 @@ void detail::retrace_slow() {
 
 int getch() {
     // The second half of an extended key comes without a wait, so without a frame.
-    if (rec::pending_scan < 0) rec::present(frame_kind::getch);
+    if (rec::pending_scan >= 0) return rec::next_key();
+    rec::present(frame_kind::getch);
+    rec::clock_ns += rec::think_ns;
     return rec::next_key();
 }
 
 int kbhit() {
     if (rec::pending_scan >= 0) return 1;
-    rec::present(frame_kind::kbhit);
+    rec::present_if_due();
     return rec::key_waiting() ? 1 : 0;
 }
 
-void delay(unsigned) { rec::present(frame_kind::delay); }
-void sleep(unsigned) { rec::present(frame_kind::delay); }
+void delay(unsigned milliseconds) {
+    rec::present(frame_kind::delay);
+    rec::clock_ns += 1'000'000LL * milliseconds;
+}
+void sleep(unsigned seconds) { delay(1000U * seconds); }
 
 // A fixed clock: the same seed, so the same random pictures, every run.
 long time(long* t) {

@@ -1,11 +1,13 @@
 // The recording console: the console half of platform/console.h and
 // platform/video.h for a program that is only watched, never shown.
 //
-// It presents at the same moments as the terminal console (the first console
-// call, every 262 stores while drawing, every getch, kbhit, delay and sleep,
-// and exit) but instead of writing to a terminal it keeps a copy of the
-// screen array and cursor. Keys come from a script; the clock stands still and
-// no wait takes any time, so a run gives the same frames on every machine.
+// It presents at the same moments as the terminal console (platform/src/
+// terminal.cpp; keep the two in step): the first console call, every 262
+// stores while drawing, every getch, delay and sleep, kbhit when a frame's
+// time has passed since the last picture, and exit. Instead of writing to a
+// terminal it keeps a copy of the screen array and cursor. Keys come from a
+// script and time is emulated (stores, delays, a fixed pause per key), never
+// waited for, so a run gives the same frames on every machine.
 #pragma once
 
 #include <vector>

@@ -47,14 +47,16 @@ void keys_atdemo() {
     rec::press(space);  // after the 500 recolourings
 }
 // The storm is stopped after storm_polls windows. A pile_polls of 0 lets the
-// pile run until the heap is full, with a key for the menu afterwards;
-// otherwise a key stops the pile and is also the key that returns.
+// pile run until the heap is full (its key is due only long after), with a
+// key for the menu afterwards; otherwise a key stops the pile and is also the
+// key that returns.
 void keys_wndemo(int storm_polls, int pile_polls) {
     rec::press(space);  // newwin() page
     rec::press(space);  // rmwin() page
     rec::press_later(storm_polls, space);
+    constexpr int never = 100000;
     if (pile_polls == 0)
-        rec::press(space);
+        rec::press_later(never, space);
     else
         rec::press_later(pile_polls, space);
 }

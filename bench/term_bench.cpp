@@ -95,22 +95,25 @@ void ready() {
     if (write(ready_fd, &byte, 1) != 1) std::exit(3);
 }
 
+// Every store so far paid for and shown: a wait of no time settles the console.
+void settle() { platform::delay(0); }
+
 // The title screen of the tour, settled on the terminal.
 void background() {
     zot::clearscr(30, 31, "ZOT Screen Stuff Demo");
     zot::fill(4, 2, 19, 78, 30, '\xB0');
-    platform::kbhit();
+    settle();
 }
 
-// Runs draw() paced and settled (the last stores paid and shown by the next
-// wait) and reports its wall time against its emulated time.
+// Runs draw() paced and settled (the last stores paid and shown) and reports
+// its wall time against its emulated time.
 template <typename F>
 void pace_one(const char* name, int rep, F draw, double& worst_frames, double& worst_fraction, double& wall_sum,
               double& emulated_sum) {
     const long s0 = platform::detail::retrace_count;
     const long long t0 = now_ns();
     draw();
-    platform::kbhit();
+    settle();
     const long long t1 = now_ns();
     const long stores = platform::detail::retrace_count - s0;
     const double emulated = static_cast<double>(stores) * platform::pacing::line_ns;
@@ -159,7 +162,7 @@ void storm() {
     zot::wdisp(2, 4, 30, "Notice how the pop-ups don't destroy these windows!");
     zot::newwin(14, 40, 5, 33, 30, 1, "", zot::SH_LEFT);
     zot::wdisp(2, 4, 30, "And newwin()s are fast, too!");
-    platform::kbhit();
+    settle();
     const auto below = [](int n) { return static_cast<int>(platform::rand() * static_cast<long>(n) / 32768); };
     ready();
     const usage a = take_usage();
@@ -187,7 +190,7 @@ void storm() {
 void wait_for_key() {
     background();
     zot::center(12, 31, " Waiting for a key ");
-    platform::kbhit();
+    settle();
     ready();
     const usage a = take_usage();
     platform::getch();
@@ -204,7 +207,7 @@ int main(int argc, char** argv) {
     }
     ready_fd = std::atoi(argv[2]);
     platform::srand(1);
-    platform::kbhit();  // takes the terminal over
+    settle();  // takes the terminal over
     pace();
     storm();
     wait_for_key();
