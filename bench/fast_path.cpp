@@ -43,6 +43,8 @@ class median_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> median_ns;
 
+    median_reporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes: the output goes to a file
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")

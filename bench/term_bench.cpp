@@ -107,9 +107,16 @@ void background() {
 
 // Runs draw() paced and settled (the last stores paid and shown) and reports
 // its wall time against its emulated time.
+struct pace_figures {
+    double worst_frames = 0;    // the largest |wall - emulated|, in emulated frames
+    double worst_fraction = 0;  // the same, as a fraction of the emulated time
+    double worst_ratio = 1;     // wall / emulated of that run
+    double wall = 0;            // sums over the runs, ns
+    double emulated = 0;
+};
+
 template <typename F>
-void pace_one(const char* name, int rep, F draw, double& worst_frames, double& worst_fraction, double& wall_sum,
-              double& emulated_sum) {
+void pace_one(const char* name, int rep, F draw, pace_figures& f) {
     const long s0 = platform::detail::retrace_count;
     const long long t0 = now_ns();
     draw();
@@ -119,10 +126,13 @@ void pace_one(const char* name, int rep, F draw, double& worst_frames, double& w
     const double emulated = static_cast<double>(stores) * platform::pacing::line_ns;
     const double wall = static_cast<double>(t1 - t0);
     const double off = wall > emulated ? wall - emulated : emulated - wall;
-    worst_frames = std::max(worst_frames, off / platform::pacing::frame_ns);
-    worst_fraction = std::max(worst_fraction, off / emulated);
-    wall_sum += wall;
-    emulated_sum += emulated;
+    if (off / emulated >= f.worst_fraction) {
+        f.worst_fraction = off / emulated;
+        f.worst_frames = off / platform::pacing::frame_ns;
+        f.worst_ratio = wall / emulated;
+    }
+    f.wall += wall;
+    f.emulated += emulated;
     if (rep == 0) result(std::string("pace.") + name + ".stores", static_cast<double>(stores));
 }
 
@@ -130,18 +140,11 @@ void pace() {
     constexpr int reps = 5;
     const unsigned char glyphs[reps] = {0xB1, 0xB2, 0xDB, 0xB0, 0xFE};
     const int attrs[reps] = {0x1E, 0x4F, 0x70, 0x2A, 0x1F};
-    struct figures {
-        double worst_frames = 0, worst_fraction = 0, wall = 0, emulated = 0;
-    } zoom, fill;
+    pace_figures zoom, fill;
     for (int rep = 0; rep < reps; ++rep) {
         background();
-        pace_one(
-            "zoombox", rep, [] { zot::zoombox(5, 5, 15, 70, 14, 1, " Fill Demonstration "); }, zoom.worst_frames,
-            zoom.worst_fraction, zoom.wall, zoom.emulated);
-        pace_one(
-            "fill", rep,
-            [&] { zot::fill(1, 1, 25, 80, attrs[rep], static_cast<char>(glyphs[rep])); }, fill.worst_frames,
-            fill.worst_fraction, fill.wall, fill.emulated);
+        pace_one("zoombox", rep, [] { zot::zoombox(5, 5, 15, 70, 14, 1, " Fill Demonstration "); }, zoom);
+        pace_one("fill", rep, [&] { zot::fill(1, 1, 25, 80, attrs[rep], static_cast<char>(glyphs[rep])); }, fill);
     }
     for (const auto& [name, f] : {std::pair{"zoombox", zoom}, std::pair{"fill", fill}}) {
         const std::string p = std::string("pace.") + name;
@@ -149,6 +152,7 @@ void pace() {
         result(p + ".emulated_ms", f.emulated / reps / 1e6);
         result(p + ".worst_off_frames", f.worst_frames);
         result(p + ".worst_off_fraction", f.worst_fraction);
+        result(p + ".worst_ratio", f.worst_ratio);
     }
 }
 

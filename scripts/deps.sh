@@ -25,6 +25,8 @@ need_packages() {
 BUILD_PACKAGES=(cmake g++ make pkg-config)
 # Packages the tests need on top.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev)
+# Packages the benchmarks need (scripts/bench.sh); without them the build skips bench/.
+BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind)
 
 jobs() { nproc 2>/dev/null || echo 2; }
 # Packages the fuzz targets need (libFuzzer comes with clang's run-time library).

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release) and runs them all, in one run:
+#   1. the fast path against plain store loops (wall time and instructions)
+#   2. the recorded tour, and four fixed scenes, replayed through our renderer
+#      and through ncurses: bytes, instructions, and libvterm's proof that
+#      both streams leave the same cells after every frame
+#   3. the terminal console on a pseudo-terminal: pace, and CPU while the
+#      window storm animates and while getch waits
+# Everything lands in build/bench/results; the last lines printed are one per
+# figure, "ratio NAME VALUE". Takes about a minute, most of it the waits of 3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+
+dir=build/bench
+bin=$dir/bench
+out=$dir/results
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZOT_BUILD_TESTS=OFF -DZOT_BUILD_BENCH=ON >/dev/null
+cmake --build "$dir" --target bench_all -j "$(jobs)" >/dev/null
+rm -rf "$out"
+mkdir -p "$out"
+
+# The value after NAME in a "NAME VALUE" file.
+field() { awk -v k="$1" '$1 == k { print $2; exit }' "$2"; }
+# a / b to the given decimals.
+div() { awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN { printf "%.*f", d, a / b }'; }
+# Runs a program under callgrind, collecting only where it toggles collection
+# on; prints the instructions counted. Its output goes to $out/NAME.out.
+instructions() {
+    local name=$1
+    shift
+    valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$name.callgrind" \
+        "$@" >"$out/$name.out" 2>"$out/$name.valgrind"
+    awk '/^totals:/ { print $2 }' "$out/$name.callgrind"
+}
+
+summary=$out/summary.txt
+ratios=$out/ratios.txt
+note() { echo "$*" | tee -a "$summary"; }
+ratio() { echo "ratio $1 $2" >>"$ratios"; }
+
+note "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs, $(uname -sr)"
+note "date: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+
+# ---- 1. The fast path ----
+echo "fast path: Google Benchmark..." >&2
+"$bin/fast_path" --benchmark_color=false >"$out/fast_path.txt" 2>&1
+for op in zot_fill plain_fill zot_attribute plain_attribute zot_display plain_display batched_fill; do
+    ir=$(instructions "ir_$op" "$bin/fast_path_ir" "$op")
+    echo "$op $(div "$ir" 100 0)" >>"$out/fast_path_ir.txt"
+done
+for op in zot_fill plain_fill zot_attribute plain_attribute zot_display plain_display batched_fill; do
+    note "fast path $op: $(awk -v k="$op" '$1 == "time" && $2 == k { print $3 }' "$out/fast_path.txt") ns," \
+        "$(field "$op" "$out/fast_path_ir.txt") instructions a call"
+done
+grep '^ratio ' "$out/fast_path.txt" >>"$ratios"
+ir() { field "$1" "$out/fast_path_ir.txt"; }
+ratio fill_vs_memset.instructions \
+    "$(div "$(($(ir zot_fill) + $(ir zot_attribute) + $(ir zot_display)))" \
+        "$(($(ir plain_fill) + $(ir plain_attribute) + $(ir plain_display)))")"
+
+# ---- 2. Our renderer against ncurses ----
+echo "recording the tour and the scenes..." >&2
+"$bin/record_tour" tour "$out/tour.frames" >/dev/null
+for scene in fill box random still; do "$bin/record_tour" scene "$scene" "$out/$scene.frames" >/dev/null; done
+for run in tour fill box random still; do
+    warm=()
+    [ "$run" = tour ] || warm=(--warm 1)  # a scene's first frame only sets it up
+    echo "replaying $run..." >&2
+    for side in ours ncurses; do
+        n=$(instructions "$run.$side" "$bin/replay_$side" "$out/$run.frames" "$out/$run.$side.stream" "${warm[@]}")
+        echo "instructions $n" >>"$out/$run.$side.out"
+    done
+    "$bin/equivalence" "$out/$run.frames" "$out/$run.ours.stream" "$out/$run.ncurses.stream" >"$out/$run.equivalence"
+    frames=$(field frames "$out/$run.ours.out")
+    for side in ours ncurses; do
+        f=$out/$run.$side.out
+        note "$run $side: $frames frames, $(field bytes "$f") bytes ($(div "$(field bytes "$f")" "$frames" 0) a frame," \
+            "largest $(field max_frame_bytes "$f")), $(field instructions "$f") instructions" \
+            "($(div "$(field instructions "$f")" "$frames" 0) a frame)"
+    done
+    note "$run: $(cat "$out/$run.equivalence")"
+done
+ratio output_bytes_vs_ncurses "$(div "$(field bytes "$out/tour.ours.out")" "$(field bytes "$out/tour.ncurses.out")")"
+ratio output_instructions_vs_ncurses \
+    "$(div "$(field instructions "$out/tour.ours.out")" "$(field instructions "$out/tour.ncurses.out")")"
+ratio output_largest_frame_vs_20KB "$(div "$(field max_frame_bytes "$out/tour.ours.out")" 20480)"
+for scene in fill box random still; do
+    b=$(field bytes "$out/$scene.ncurses.out")
+    [ "$b" -gt 0 ] && ratio "output_bytes_vs_ncurses.$scene" "$(div "$(field bytes "$out/$scene.ours.out")" "$b")"
+    ratio "output_instructions_vs_ncurses.$scene" \
+        "$(div "$(field instructions "$out/$scene.ours.out")" "$(field instructions "$out/$scene.ncurses.out")")"
+done
+
+# ---- 3. The terminal console on a pseudo-terminal ----
+echo "the terminal console on a pseudo-terminal (about 20 s)..." >&2
+storm_ms=4000
+wait_ms=10000
+"$bin/pty_drive" "$storm_ms" "$wait_ms" -- "$bin/term_bench" "$out/term.txt" >"$out/pty_drive.txt"
+t=$out/term.txt
+for op in zoombox fill; do
+    note "pace $op: $(field "pace.$op.stores" "$t") stores, wall $(field "pace.$op.wall_ms" "$t") ms against" \
+        "emulated $(field "pace.$op.emulated_ms" "$t") ms on average; worst run off by" \
+        "$(field "pace.$op.worst_off_frames" "$t") frames, $(field "pace.$op.worst_off_fraction" "$t") of its time"
+    ratio "pacing_accuracy.$op" "$(div "$(field "pace.$op.worst_ratio" "$t")" 1 4)"
+done
+ratio pacing_accuracy "$(awk '$1 ~ /worst_ratio$/ { d = $2 > 1 ? $2 - 1 : 1 - $2; if (d >= w) { w = d; r = $2 } }
+    END { printf "%.4f", r }' "$t")"
+for phase in storm wait; do
+    note "$phase: $(field "$phase.wall_s" "$t") s wall, $(field "$phase.cpu_ms" "$t") ms CPU," \
+        "$(field "$phase.bytes_written" "$t") bytes in $(field "$phase.write_calls" "$t") writes," \
+        "$(field "$phase.sleeps" "$t") wake-ups$([ "$phase" = storm ] && echo ", $(field storm.windows "$t") windows")"
+done
+ratio busy_fraction "$(div "$(field storm.busy_fraction "$t")" 1 4)"
+ratio busy_fraction.waiting "$(div "$(field wait.busy_fraction "$t")" 1 6)"
+
+echo
+cat "$ratios"
