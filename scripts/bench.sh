@@ -31,7 +31,10 @@ instructions() {
     local name=$1
     shift
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$name.callgrind" \
-        "$@" >"$out/$name.out" 2>"$out/$name.valgrind"
+        "$@" >"$out/$name.out" 2>"$out/$name.valgrind" || {
+        echo "error: $name failed; see $out/$name.valgrind" >&2
+        exit 1
+    }
     awk '/^totals:/ { print $2 }' "$out/$name.callgrind"
 }
 
@@ -72,7 +75,13 @@ for run in tour fill box random still; do
         n=$(instructions "$run.$side" "$bin/replay_$side" "$out/$run.frames" "$out/$run.$side.stream" "${warm[@]}")
         echo "instructions $n" >>"$out/$run.$side.out"
     done
-    "$bin/equivalence" "$out/$run.frames" "$out/$run.ours.stream" "$out/$run.ncurses.stream" >"$out/$run.equivalence"
+    # No comparison of streams that do not show the same thing.
+    if ! "$bin/equivalence" "$out/$run.frames" "$out/$run.ours.stream" "$out/$run.ncurses.stream" \
+        >"$out/$run.equivalence"; then
+        echo "error: $run: the two streams differ; no figures compared" >&2
+        cat "$out/$run.equivalence" >&2
+        exit 1
+    fi
     frames=$(field frames "$out/$run.ours.out")
     for side in ours ncurses; do
         f=$out/$run.$side.out
