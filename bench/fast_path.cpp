@@ -71,6 +71,6 @@ int main(int argc, char** argv) {
     std::printf("ratio fill_vs_memset.fill %.2f\n", t["zot_fill"] / t["plain_fill"]);
     std::printf("ratio fill_vs_memset.attribute %.2f\n", t["zot_attribute"] / t["plain_attribute"]);
     std::printf("ratio fill_vs_memset.display %.2f\n", t["zot_display"] / t["plain_display"]);
-    std::printf("ratio fill_vs_memset.batched_fill %.2f\n", t["batched_fill"] / t["plain_fill"]);
+    std::printf("ratio fill_vs_memset.if_batched %.2f\n", t["batched_fill"] / t["plain_fill"]);
     return 0;
 }
