@@ -1,0 +1,62 @@
+// Inputs the key decoder's fuzz target found, kept as regression tests.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keydecode.h"
+
+namespace {
+
+namespace keys = platform::keys;
+
+// Decodes bytes arriving one at a time, each within the ESC wait, as the
+// terminal console does; at the end what is left counts as complete.
+std::vector<int> decode_bytewise(const std::string& bytes) {
+    std::vector<int> out;
+    std::string buf;
+    const auto drain = [&](bool more) {
+        while (!buf.empty()) {
+            const keys::decoded d = keys::decode(buf, more);
+            if (d.kind == keys::step::need_more) {
+                EXPECT_LE(buf.size(), keys::max_sequence) << "waits on more than the longest sequence";
+                return;
+            }
+            if (d.kind == keys::step::key) out.push_back(d.code);
+            buf.erase(0, d.used);
+        }
+    };
+    for (const char c : bytes) {
+        buf += c;
+        drain(true);
+    }
+    drain(false);
+    return out;
+}
+
+TEST(DecoderFinds, ARunOfEscapesIsSoManyEscKeysAndNeverOneLongPrefix) {
+    // Each ESC of a run used to wait for the rest of the run, one level of
+    // recursion per byte: a long enough run overflowed the stack.
+    const std::string run(20000, '\x1b');
+    const keys::decoded first = keys::decode(run, true);
+    EXPECT_EQ(first.kind, keys::step::key);
+    EXPECT_EQ(first.code, 27);
+    EXPECT_EQ(first.used, 1u);
+    EXPECT_EQ(keys::decode_all(run), std::vector<int>(run.size(), 27));
+    EXPECT_EQ(decode_bytewise(std::string(100, '\x1b')), std::vector<int>(100, 27));
+}
+
+TEST(DecoderFinds, AnAltEscapeStillPrefixesTheKeyAfterARun) {
+    // The last two ESCs before a sequence are still Alt with that key.
+    EXPECT_EQ(keys::decode_all("\x1b\x1b\x1b\x1b[A"), (std::vector<int>{27, 27, 256 + 152}));
+}
+
+TEST(DecoderFinds, RxvtDollarJustPastTheCutIsReadTheSameHoweverItArrives) {
+    // An overlong parameter run is cut at max_sequence bytes; a '$' right
+    // there was taken as rxvt's final when it came in the same read, but as
+    // a typed '$' when the run arrived byte by byte.
+    const std::string run = "\x1b[" + std::string(keys::max_sequence - 2, '1') + "$11A";
+    EXPECT_EQ(decode_bytewise(run), keys::decode_all(run));
+}
+
+}  // namespace

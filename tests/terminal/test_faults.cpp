@@ -1,0 +1,262 @@
+// The tour on a real pseudo-terminal under faults: killed with SIGTERM or
+// SIGHUP in the middle of the window storm, its terminal closed under it,
+// its input ending, the terminal resized while the storm rages. Every time
+// the terminal modes come back as they were, the program ends, and it does
+// not spin on its way out.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string zotdemo = ZOTDEMO;
+constexpr int patience_ms = 20000;  // a bound for slow machines, never a speed goal
+
+const std::string down = "\x1b[B";
+const std::string esc = "\x1b";
+
+// True when some row of the terminal shows text.
+bool shows(const pty::session& s, const std::string& text) {
+    for (int row = 1; row <= s.rows(); ++row)
+        if (s.row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+::testing::AssertionResult wait_for(pty::session& s, const std::string& text) {
+    if (s.wait_until([&] { return shows(s, text); }, patience_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never showed \"" << text << "\"\n" << s.describe();
+}
+
+// The ESC key alone: a lone ESC counts once no byte follows it for a moment.
+void press_esc(pty::session& s) {
+    s.send(esc);
+    s.wait_quiet(100, 1000);
+}
+
+// From the start to the middle of the window storm: a name, the greeting's
+// two seconds, "Newwin()/Rmwin() Demo" from the menu, its two pages, and
+// then enough of the storm's output to be sure it is under way.
+::testing::AssertionResult into_the_storm(pty::session& s) {
+    if (auto r = wait_for(s, "Please enter your name here"); !r) return r;
+    s.send("Ada\r");
+    if (auto r = wait_for(s, "[ Choose Your Poison ]"); !r) return r;
+    std::string keys;
+    for (int j = 0; j < 6; ++j) keys += down;
+    s.send(keys + "\r");
+    if (auto r = wait_for(s, "[ newwin() ]"); !r) return r;
+    s.send("x");
+    if (auto r = wait_for(s, "[ rmwin() ]"); !r) return r;
+    s.send("x");
+    if (auto r = wait_for(s, "Notice how the pop-ups"); !r) return r;
+    const std::size_t before = s.output().size();
+    if (!s.wait_until([&] { return s.output().size() > before + 20000; }, patience_ms))
+        return ::testing::AssertionFailure() << "the storm does not rage\n" << s.describe();
+    return ::testing::AssertionSuccess();
+}
+
+// CPU time of the children reaped so far, in seconds. Each test reaps its
+// one program, so the difference over a test is that program's CPU time.
+double children_cpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Measures one program's life: wall time from its start, CPU time once reaped.
+struct life {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double cpu_before = children_cpu();
+
+    // A program that spins burns CPU for the whole of its life; one that waits
+    // for the display and the keys uses a fraction of it.
+    ::testing::AssertionResult did_not_spin() const {
+        const double wall = seconds_since(start);
+        const double cpu = children_cpu() - cpu_before;
+        if (cpu < 0.25 * wall) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "CPU " << cpu << " s over " << wall << " s of life";
+    }
+};
+
+// After the program has gone: the modes as before, the user's screen back.
+void expect_terminal_back(const pty::session& s, const std::string& label) {
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
+    EXPECT_FALSE(s.alt_screen()) << label << "\n" << s.describe();
+    EXPECT_TRUE(s.cursor_visible()) << label;
+    EXPECT_EQ(s.row_text(1).substr(0, 6), "user$ ") << label << "\n" << s.describe();
+}
+
+pty::options user_terminal() {
+    pty::options opt;
+    opt.user_screen = "user$ ";
+    return opt;
+}
+
+TEST(Faults, AFatalSignalMidStormRestoresTheTerminalAndEnds) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        const life l;
+        {
+            pty::session s({zotdemo}, user_terminal());
+            ASSERT_TRUE(into_the_storm(s)) << strsignal(sig);
+            s.signal(sig);
+            ASSERT_TRUE(s.wait_exit(patience_ms)) << strsignal(sig) << ": still running\n" << s.describe();
+            EXPECT_EQ(s.term_signal(), sig) << strsignal(sig) << "\n" << s.describe();
+            expect_terminal_back(s, strsignal(sig));
+        }
+        EXPECT_TRUE(l.did_not_spin()) << strsignal(sig);
+    }
+}
+
+TEST(Faults, TheTerminalClosedMidStormEndsTheProgram) {
+    // Killed by the hang-up, or (under nohup) ending with status 1 once its
+    // writes fail; never living on or spinning on a dead terminal.
+    for (const bool nohup : {false, true}) {
+        const std::string label = nohup ? "under nohup" : "plain";
+        const life l;
+        {
+            pty::options opt = user_terminal();
+            if (nohup) opt.ignored_signals = {SIGHUP};
+            pty::session s({zotdemo}, opt);
+            ASSERT_TRUE(into_the_storm(s)) << label;
+            s.hang_up();
+            ASSERT_TRUE(s.wait_exit(patience_ms)) << label << ": lives on after its terminal";
+            if (nohup)
+                EXPECT_EQ(s.exit_code(), 1) << label;
+            else
+                EXPECT_EQ(s.term_signal(), SIGHUP) << label;
+        }
+        EXPECT_TRUE(l.did_not_spin()) << label;
+    }
+}
+
+// A second pseudo-terminal for the program's standard input alone, so that
+// its input can end while its screen lives on.
+struct input_terminal {
+    int master = -1;
+    int slave = -1;  // our hold, for reading its modes
+    std::string path;
+    termios start{};
+
+    input_terminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        path = ptsname(master);
+        slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave >= 0) tcgetattr(slave, &start);
+    }
+    ~input_terminal() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    void send(const std::string& bytes) const {
+        if (write(master, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "cannot type on the input terminal";
+    }
+    termios now() const {
+        termios t{};
+        tcgetattr(slave, &t);
+        return t;
+    }
+    // The input ends: reads on the other side see end of file.
+    void end() {
+        close(master);
+        master = -1;
+    }
+};
+
+TEST(Faults, InputThatEndsMidStormRestoresTheTerminalAndEndsWithStatus1) {
+    input_terminal in;
+    ASSERT_GE(in.slave, 0) << "no second pseudo-terminal";
+    const life l;
+    {
+        // The shell only redirects standard input and makes way for the tour.
+        pty::session s({"/bin/sh", "-c", "exec \"$0\" <\"$1\"", zotdemo, in.path}, user_terminal());
+        ASSERT_TRUE(wait_for(s, "Please enter your name here"));
+        EXPECT_FALSE(pty::same_modes(in.start, in.now())) << "the input terminal is not in raw mode";
+        in.send("Ada\r");
+        ASSERT_TRUE(wait_for(s, "[ Choose Your Poison ]"));
+        in.send(down + down + down + down + down + down + "\r");
+        ASSERT_TRUE(wait_for(s, "[ newwin() ]"));
+        in.send("x");
+        ASSERT_TRUE(wait_for(s, "[ rmwin() ]"));
+        in.send("x");
+        ASSERT_TRUE(wait_for(s, "Notice how the pop-ups"));
+        const std::size_t before = s.output().size();
+        ASSERT_TRUE(s.wait_until([&] { return s.output().size() > before + 20000; }, patience_ms)) << s.describe();
+        in.end();
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << "lives on after its input ended\n" << s.describe();
+        EXPECT_EQ(s.exit_code(), 1) << s.describe();
+        EXPECT_FALSE(s.alt_screen()) << s.describe();
+        EXPECT_TRUE(s.cursor_visible());
+        EXPECT_EQ(s.row_text(1).substr(0, 6), "user$ ") << s.describe();
+        // The screen's terminal never left its modes; the input terminal's
+        // are gone with it and can be read no more.
+        EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << "the screen's terminal";
+    }
+    EXPECT_TRUE(l.did_not_spin());
+}
+
+TEST(Faults, EndOfInputOnALiveTerminalRestoresItsModesAndEndsWithStatus1) {
+    // Someone puts the terminal back into line mode behind the program's
+    // back, and the user types the end-of-file key: the read sees the end.
+    const life l;
+    {
+        pty::session s({zotdemo}, user_terminal());
+        ASSERT_TRUE(into_the_storm(s));
+        s.set_modes(s.modes_at_start());
+        s.send("\x04");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << "lives on after its input ended\n" << s.describe();
+        EXPECT_EQ(s.exit_code(), 1) << s.describe();
+        expect_terminal_back(s, "after the end of input");
+    }
+    EXPECT_TRUE(l.did_not_spin());
+}
+
+TEST(Faults, ResizesMidStormAndTheTourGoesOnToItsNormalEnd) {
+    const life l;
+    {
+        pty::session s({zotdemo}, user_terminal());
+        ASSERT_TRUE(into_the_storm(s));
+        // Too small for the screen: a notice, and the storm goes on unseen.
+        s.resize(60, 20);
+        ASSERT_TRUE(wait_for(s, "Please make it at least"));
+        EXPECT_FALSE(s.wait_exit(300)) << "ended on a small terminal\n" << s.describe();
+        // Back, larger, back: the storm goes on drawing throughout.
+        for (const auto& [cols, rows] : {std::pair{80, 25}, std::pair{100, 30}, std::pair{80, 25}}) {
+            s.resize(cols, rows);
+            const std::size_t before = s.output().size();
+            ASSERT_TRUE(s.wait_until([&] { return s.output().size() > before + 2000; }, patience_ms))
+                << cols << "x" << rows << ": the program stopped drawing\n" << s.describe();
+        }
+        ASSERT_TRUE(wait_for(s, "Notice how the pop-ups")) << "the picture did not come back whole";
+        // A key ends the storm and starts the pile; the next one ends the pile.
+        s.send("x");
+        ASSERT_TRUE(wait_for(s, "Press any key to remove all the windows!"));
+        s.send("x");
+        ASSERT_TRUE(wait_for(s, "[ Choose Your Poison ]"));
+        press_esc(s);
+        ASSERT_TRUE(wait_for(s, "Okay, we're all done for now."));
+        s.send("x");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        EXPECT_EQ(s.exit_code(), 0) << s.describe();
+        expect_terminal_back(s, "after the resizes");
+    }
+    EXPECT_TRUE(l.did_not_spin());
+}
+
+}  // namespace
