@@ -298,7 +298,7 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     const std::size_t param_end = i;
     // rxvt ends Shift-modified keys with '$', an intermediate byte by the
     // rules; no report we ask for has one, so right after digits it is final.
-    if (csi && i < s.size() && s[i] == '$' && param_end > param_start) {
+    if (csi && i < limit && s[i] == '$' && param_end > param_start) {
         return csi_key(parse_params(s.substr(param_start, param_end - param_start)), '$', i + 1);
     }
     while (csi && i < limit && at(s, i) >= 0x20 && at(s, i) <= 0x2F) ++i;
