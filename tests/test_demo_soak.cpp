@@ -9,7 +9,8 @@
 // failing run is replayed by its number.
 //
 // After every run: the status the keys decided, no window left open, the heap
-// back to empty, and the screen cleared to grey blanks.
+// back to empty, and the screen cleared to grey blanks. Some runs have little
+// heap or none, so that pushes fail all through the tour.
 #include <random>
 #include <string>
 
@@ -133,7 +134,8 @@ void overwrite_mode() {
 }
 
 // Fresh console, the editor in overwrite mode as in a fresh program, and a
-// clock that seeds the tour's generator differently each run.
+// clock that seeds the tour's generator differently each run. Every fourth
+// run has a heap too small for some of the tour's windows, down to none.
 stream start_run(unsigned seed) {
     zot::killwins();
     hl::reset();
@@ -141,6 +143,7 @@ stream start_run(unsigned seed) {
     hl::reset();
     keygen g{std::mt19937(seed)};
     hl::set_time(start_time + g.below(1 << 20));
+    if (g.chance(25)) hl::set_heap_limit(static_cast<std::size_t>(g.below(6000)));
     return g.queue_run();
 }
 
