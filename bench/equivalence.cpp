@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +128,49 @@ bool read_index(const char* stream, std::size_t& setup, std::vector<std::size_t>
 
 constexpr int max_reports = 10;
 
+// One stream as the emulator sees it: its bytes, its index, and how far it has been fed.
+struct stream {
+    std::string bytes;
+    std::size_t setup = 0;
+    std::vector<std::size_t> ends;
+    std::size_t fed = 0;
+
+    bool load(const char* path) { return read_file(path, bytes) && read_index(path, setup, ends); }
+
+    // Feeds the set-up, or everything up to the end of frame i.
+    void feed_setup(terminal& t) {
+        t.feed(bytes, 0, setup);
+        fed = setup;
+    }
+    void feed_frame(terminal& t, std::size_t i) {
+        t.feed(bytes, fed, ends[i]);
+        fed = ends[i];
+    }
+};
+
+// Compares both terminals with each other and with the recorded frame i;
+// reports the first differences (reports counts them across frames).
+bool frame_matches(const terminal& a, const terminal& b, const bench::frame& f, std::size_t i, int& reports) {
+    bool ok = true;
+    for (int row = 0; row < screen_rows; ++row)
+        for (int col = 0; col < screen_cols; ++col) {
+            const shown x = a.cell(row, col), y = b.cell(row, col), want = expected(f, row, col);
+            if (same(x, y) && same(x, want)) continue;
+            ok = false;
+            if (reports++ < max_reports)
+                std::printf("frame %zu row %d col %d: ours %s, ncurses %s, recorded %s\n", i, row + 1, col + 1,
+                            describe(x).c_str(), describe(y).c_str(), describe(want).c_str());
+        }
+    const VTermPos ca = a.cursor(), cb = b.cursor();
+    if (ca.row != cb.row || ca.col != cb.col || ca.row != f.cursor_row - 1 || ca.col != f.cursor_col - 1) {
+        ok = false;
+        if (reports++ < max_reports)
+            std::printf("frame %zu cursor: ours %d,%d ncurses %d,%d recorded %d,%d\n", i, ca.row + 1, ca.col + 1,
+                        cb.row + 1, cb.col + 1, f.cursor_row, f.cursor_col);
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,45 +180,21 @@ int main(int argc, char** argv) {
     }
     bool ok = false;
     const std::vector<bench::frame> frames = bench::read_frames(argv[1], ok);
-    std::string ours, theirs;
-    std::size_t ours_setup = 0, theirs_setup = 0;
-    std::vector<std::size_t> ours_ends, theirs_ends;
-    if (!ok || !read_file(argv[2], ours) || !read_file(argv[3], theirs) ||
-        !read_index(argv[2], ours_setup, ours_ends) || !read_index(argv[3], theirs_setup, theirs_ends) ||
-        ours_ends.size() != frames.size() || theirs_ends.size() != frames.size()) {
+    stream ours, theirs;
+    if (!ok || !ours.load(argv[2]) || !theirs.load(argv[3]) || ours.ends.size() != frames.size() ||
+        theirs.ends.size() != frames.size()) {
         std::fprintf(stderr, "equivalence: frames, streams and indexes do not fit together\n");
         return 1;
     }
     terminal a, b;
-    a.feed(ours, 0, ours_setup);
-    b.feed(theirs, 0, theirs_setup);
-    std::size_t a_at = ours_setup, b_at = theirs_setup;
+    ours.feed_setup(a);
+    theirs.feed_setup(b);
     int reports = 0;
     std::size_t bad_frames = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        a.feed(ours, a_at, ours_ends[i]);
-        b.feed(theirs, b_at, theirs_ends[i]);
-        a_at = ours_ends[i];
-        b_at = theirs_ends[i];
-        bool frame_ok = true;
-        for (int row = 0; row < screen_rows; ++row)
-            for (int col = 0; col < screen_cols; ++col) {
-                const shown x = a.cell(row, col), y = b.cell(row, col), want = expected(frames[i], row, col);
-                if (same(x, y) && same(x, want)) continue;
-                frame_ok = false;
-                if (reports++ < max_reports)
-                    std::printf("frame %zu row %d col %d: ours %s, ncurses %s, recorded %s\n", i, row + 1, col + 1,
-                                describe(x).c_str(), describe(y).c_str(), describe(want).c_str());
-            }
-        const VTermPos ca = a.cursor(), cb = b.cursor();
-        if (ca.row != cb.row || ca.col != cb.col || ca.row != frames[i].cursor_row - 1 ||
-            ca.col != frames[i].cursor_col - 1) {
-            frame_ok = false;
-            if (reports++ < max_reports)
-                std::printf("frame %zu cursor: ours %d,%d ncurses %d,%d recorded %d,%d\n", i, ca.row + 1, ca.col + 1,
-                            cb.row + 1, cb.col + 1, frames[i].cursor_row, frames[i].cursor_col);
-        }
-        if (!frame_ok) ++bad_frames;
+        ours.feed_frame(a, i);
+        theirs.feed_frame(b, i);
+        if (!frame_matches(a, b, frames[i], i, reports)) ++bad_frames;
     }
     if (bad_frames) {
         std::printf("different in %zu of %zu frames\n", bad_frames, frames.size());

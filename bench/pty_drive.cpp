@@ -32,79 +32,104 @@ long long now_ms() {
 
 constexpr long long give_up_ms = 180'000;
 
+// Starts argv on the slave side of a new 80x25 terminal, with the write end
+// of the ready pipe as its last argument; returns its pid, master in master.
+pid_t start_program(const std::vector<std::string>& argv, int ready_write, int& master) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid != 0) return pid;
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    std::vector<std::string> args = argv;
+    args.push_back(std::to_string(ready_write));
+    std::vector<char*> cargs;
+    for (std::string& a : args) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    execv(cargs[0], cargs.data());
+    _exit(127);
+}
+
+struct driver {
+    int master = -1;
+    int ready = -1;  // read end of the ready pipe
+    std::vector<long long> delays;
+    std::size_t next_delay = 0;
+    long long send_at = -1;  // when the next key is due, or -1
+    long long received = 0;
+    bool master_open = true;
+    bool ready_open = true;
+
+    // Reads what the program has written; the terminal is gone when that fails.
+    void read_output() {
+        char buf[65536];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0)
+            received += n;
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            master_open = false;
+    }
+
+    // A ready byte: the next key goes out after the next delay.
+    void read_ready() {
+        char byte;
+        const ssize_t n = read(ready, &byte, 1);
+        if (n == 1 && next_delay < delays.size())
+            send_at = now_ms() + delays[next_delay++];
+        else if (n == 0)
+            ready_open = false;
+    }
+
+    // Sends the key when it is due; false when the terminal is gone.
+    bool send_due_key() {
+        if (send_at < 0 || now_ms() < send_at) return true;
+        send_at = -1;
+        return write(master, " ", 1) == 1;
+    }
+
+    // Waits up to max_ms for output or a ready byte and serves them.
+    void serve(int max_ms) {
+        pollfd p[2] = {{master_open ? master : -1, POLLIN, 0}, {ready_open ? ready : -1, POLLIN, 0}};
+        const long long until_key = send_at >= 0 ? std::max(0LL, send_at - now_ms()) : max_ms;
+        if (poll(p, 2, static_cast<int>(std::min<long long>(until_key, max_ms))) <= 0) return;
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) read_output();
+        if (p[1].revents & (POLLIN | POLLHUP)) read_ready();
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<long long> delays;
+    driver d;
     int i = 1;
-    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) delays.push_back(std::atoll(argv[i]));
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) d.delays.push_back(std::atoll(argv[i]));
     if (i + 1 >= argc) {
         std::fprintf(stderr, "usage: pty_drive DELAY_MS... -- PROGRAM ARG...\n");
         return 2;
     }
     int ready[2];
     if (pipe(ready) != 0) return 1;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    const pid_t pid = start_program(std::vector<std::string>(argv + i + 1, argv + argc), ready[1], d.master);
     if (pid < 0) return 1;
-    if (pid == 0) {
-        close(ready[0]);
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("COLORTERM");
-        std::vector<std::string> args(argv + i + 1, argv + argc);
-        args.push_back(std::to_string(ready[1]));
-        std::vector<char*> cargs;
-        for (std::string& a : args) cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        execv(cargs[0], cargs.data());
-        _exit(127);
-    }
     close(ready[1]);
-    long long received = 0;
-    std::size_t next_delay = 0;
-    long long send_at = -1;
+    d.ready = ready[0];
     const long long start = now_ms();
-    bool master_open = true, ready_open = true;
     int status = 0;
-    for (;;) {
-        const long long now = now_ms();
-        if (send_at >= 0 && now >= send_at) {
-            if (write(master, " ", 1) != 1) break;
-            send_at = -1;
-        }
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
-        if (now - start > give_up_ms) {
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (!d.send_due_key() || now_ms() - start > give_up_ms) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            std::fprintf(stderr, "pty_drive: gave up after %lld ms\n", give_up_ms);
+            std::fprintf(stderr, "pty_drive: the terminal went away or the program took over %lld ms\n", give_up_ms);
             return 1;
         }
-        pollfd p[2] = {{master_open ? master : -1, POLLIN, 0}, {ready_open ? ready[0] : -1, POLLIN, 0}};
-        const int timeout = send_at >= 0 ? static_cast<int>(std::max(0LL, send_at - now)) : 100;
-        if (poll(p, 2, std::min(timeout, 100)) < 0 && errno != EINTR) break;
-        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            char buf[65536];
-            const ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0)
-                received += n;
-            else if (n < 0 && errno != EINTR && errno != EAGAIN)
-                master_open = false;  // the program's side is closed
-        }
-        if (p[1].revents & (POLLIN | POLLHUP)) {
-            char byte;
-            const ssize_t n = read(ready[0], &byte, 1);
-            if (n == 1 && next_delay < delays.size())
-                send_at = now_ms() + delays[next_delay++];
-            else if (n == 0)
-                ready_open = false;
-        }
+        d.serve(100);
     }
     // What is still on its way.
-    char buf[65536];
-    for (ssize_t n; master_open && (n = read(master, buf, sizeof buf)) > 0;) received += n;
-    std::printf("pty_bytes %lld\n", received);
+    for (long long before = -1; d.master_open && before != d.received;) {
+        before = d.received;
+        d.serve(0);
+    }
+    std::printf("pty_bytes %lld\n", d.received);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

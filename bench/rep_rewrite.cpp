@@ -117,11 +117,13 @@ int main(int argc, char** argv) {
     }
     std::ifstream in(argv[1], std::ios::binary);
     std::ifstream idx(std::string(argv[1]) + ".idx");
-    const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string word;
     std::size_t setup = 0;
-    if (!in.good() && !in.eof()) return 1;
-    if (!(idx >> word >> setup) || word != "setup") return 1;
+    if (!in || !(idx >> word >> setup) || word != "setup") {
+        std::fprintf(stderr, "rep_rewrite: cannot read %s and its index\n", argv[1]);
+        return 1;
+    }
+    const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream out(argv[2], std::ios::binary);
     std::ofstream out_idx(std::string(argv[2]) + ".idx");
     out << s.substr(0, setup);
