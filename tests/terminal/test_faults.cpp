@@ -243,6 +243,12 @@ TEST(Faults, ResizesMidStormAndTheTourGoesOnToItsNormalEnd) {
             ASSERT_TRUE(s.wait_until([&] { return s.output().size() > before + 2000; }, patience_ms))
                 << cols << "x" << rows << ": the program stopped drawing\n" << s.describe();
         }
+        // A burst of resizes, as a window manager sends while a corner is dragged.
+        for (int j = 0; j < 40; ++j) s.resize(79 + j % 3, 24 + j % 3);
+        s.resize(80, 25);
+        const std::size_t after_burst = s.output().size();
+        ASSERT_TRUE(s.wait_until([&] { return s.output().size() > after_burst + 2000; }, patience_ms))
+            << "the program stopped drawing after a burst of resizes\n" << s.describe();
         ASSERT_TRUE(wait_for(s, "Notice how the pop-ups")) << "the picture did not come back whole";
         // A key ends the storm and starts the pile; the next one ends the pile.
         s.send("x");
