@@ -122,6 +122,18 @@ TEST_F(Screen, EscapeToZeroIsAnAttributeNotTheEnd) {
     EXPECT_EQ(hl::cursor_col(), 12);  // the length stops at the first zero byte
 }
 
+TEST_F(Screen, EscapeToZeroNearTheEndStaysInTheArray) {
+    // The byte length ends at the 0 after the escape, but the characters go on:
+    // the ones past row 25, column 80 must be dropped, not stored beyond.
+    const char s[] = {'a', '\xFF', '\0', 'b', 'c', 'd', 'e', '\0'};
+    zot::display(25, 78, 0x1E, s);
+    EXPECT_EQ(hl::cell_char(25, 78), 'a');
+    EXPECT_EQ(hl::cell_char(25, 79), 'b');
+    EXPECT_EQ(hl::cell_char(25, 80), 'c');
+    EXPECT_EQ(hl::cell_attr(25, 80), 0);
+    EXPECT_EQ(hl::stores(), 5);  // a wait before every store, dropped ones included
+}
+
 TEST_F(Screen, DisplayKeepsStringMemoryUntouched) {
     const std::string s = "keep" + esc + "\x1F" + "me";
     std::string copy = s;

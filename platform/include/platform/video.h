@@ -39,6 +39,16 @@ inline void retrace_wait() {
     if (++detail::retrace_count >= detail::retrace_due) detail::retrace_slow();
 }
 
+// True when n more stores can go by before the console is due. Then the
+// caller may account for all n at once with retrace_pass(n) and store them in
+// a plain loop: exactly as if it had waited before each, since none of those
+// waits would have reached the console. Otherwise it waits store by store.
+inline bool retrace_room(long n) { return detail::retrace_due - detail::retrace_count > n; }
+inline void retrace_pass(long n) { detail::retrace_count += n; }
+
+// True when the bytes [off, off + n) lie inside the screen array.
+inline bool in_array(long off, long n) { return off >= 0 && n >= 0 && off + n <= screen_bytes; }
+
 // Stores a character and its attribute at byte offset off (the cell's
 // character byte). A store outside the array is dropped: on the PC it landed
 // harmlessly beyond the page, here it would corrupt memory.
