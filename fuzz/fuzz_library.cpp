@@ -41,24 +41,28 @@ namespace hl = platform::headless;
 
 using screen_copy = std::array<unsigned char, platform::screen_bytes>;
 
+// The whole screen as it stands, to compare with later.
 screen_copy snapshot() {
     screen_copy s;
     std::memcpy(s.data(), hl::screen(), s.size());
     return s;
 }
 
+// The call being checked, for the failure message.
 const char* current_op = "start";
 
+// A broken promise: abort, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "library fuzz: after %s: %s\n", current_op, what);
     std::abort();
 }
 
+// Fails unless ok.
 void expect(bool ok, const char* what) {
     if (!ok) fail(what);
 }
 
-// The first differing cell, for the failure message.
+// The screen equals want; the first differing cell goes into the failure message.
 void expect_screen(const screen_copy& want, const char* what) {
     const unsigned char* got = hl::screen();
     for (int i = 0; i < platform::screen_bytes; ++i) {
@@ -82,10 +86,12 @@ struct model_window {
 std::vector<model_window> stack;  // the lowest first
 std::size_t heap_room = 0;
 
+// A save area is one column wider than the rectangle it saves.
 std::size_t save_bytes(int top, int left, int bottom, int right) {
     return 2 * static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 2);
 }
 
+// What the open windows hold: a record and a save area each.
 std::size_t expected_heap() {
     std::size_t n = 0;
     for (const model_window& w : stack) n += sizeof(zot::zotwin) + save_bytes(w.top, w.left, w.bottom, w.right);
@@ -150,6 +156,7 @@ int shown(const std::string& s) {
     return n;
 }
 
+// The byte length the library centres by: up to the first NUL.
 int length(const std::string& s) { return static_cast<int>(std::strlen(s.c_str())); }
 
 // A display from (row, col) stays on the screen: its last cell is row 25, column 80 at most.
@@ -172,6 +179,7 @@ void expect_display(int row, int col, int attr, const std::string& s, F f) {
 
 // ---- Arguments ----
 
+// Arguments drawn from the fuzzer's bytes.
 struct input {
     FuzzedDataProvider& fdp;
 
@@ -209,6 +217,7 @@ struct input {
 
 // ---- The calls ----
 
+// fill: exactly its block, in its character and attribute.
 void do_fill(input& in) {
     const int row = in.in(1, 25), col = in.in(1, 80);
     const int rows = in.in(0, 26 - row), cols = in.in(0, 81 - col);
@@ -225,6 +234,7 @@ void do_fill(input& in) {
     expect_screen(want, "fill stored other cells than its block");
 }
 
+// attribute: exactly the attribute bytes of its block.
 void do_attribute(input& in) {
     const int row = in.in(1, 25), col = in.in(1, 80);
     const int rows = in.in(0, 26 - row), cols = in.in(0, 81 - col);
@@ -236,6 +246,7 @@ void do_attribute(input& in) {
     expect_screen(want, "attribute changed other bytes than its block's attributes");
 }
 
+// display: long strings too, running on over rows to the last cell.
 void do_display(input& in) {
     const int row = in.in(1, 25), col = in.in(1, 80);
     const int attr = in.attr();
@@ -244,6 +255,7 @@ void do_display(input& in) {
     expect_display(row, col, attr, s, [&] { zot::display(row, col, attr, s.c_str()); });
 }
 
+// center: display from column 40 - length / 2.
 void do_center(input& in) {
     const int row = in.in(1, 25);
     const int color = in.attr();
@@ -280,6 +292,7 @@ void do_box(input& in, bool zoom) {
     if (rows > 2 && cols > 2) expect(hl::cell_char(row + 1, col + 1) == ' ', "a box whose inside is not blank");
 }
 
+// newwin: a window whose saved rectangle lies on the screen, for each shadow.
 void do_newwin(input& in) {
     const int shadow = in.in(0, 2);
     const int row = in.in(1, shadow ? 22 : 23);
@@ -304,6 +317,7 @@ void do_newwin(input& in) {
     stack.push_back(m);
 }
 
+// rmwin: the screen beneath the top window back over its rectangle, nothing else.
 void do_rmwin() {
     screen_copy want = snapshot();
     if (!stack.empty()) put_back(want, stack.back());
@@ -312,6 +326,7 @@ void do_rmwin() {
     expect_screen(want, "rmwin did not put back exactly the screen its window covered");
 }
 
+// killwins: every window's screen back, topmost first.
 void do_killwins() {
     screen_copy want = snapshot();
     for (std::size_t i = stack.size(); i-- > 0;) put_back(want, stack[i]);
@@ -354,6 +369,7 @@ void do_window_text(input& in, int which) {
     });
 }
 
+// clearscr: the whole frame; its corners show it was drawn.
 void do_clearscr(input& in) {
     const int color = in.attr(), color2 = in.attr();
     const std::string title = in.text(75);
@@ -361,6 +377,7 @@ void do_clearscr(input& in) {
     expect(hl::cell_char(1, 1) == 213 && hl::cell_char(25, 80) == 190, "clearscr without its frame");
 }
 
+// helpline: row 24 blanked inside the frame, the text centred on it.
 void do_helpline(input& in) {
     const int color = in.attr();
     const std::string help = in.text(77);
@@ -403,12 +420,14 @@ bool popup_fits(int n, int w, int shadow) {
     return hl::heap_used() + sizeof(zot::zotwin) + save_bytes(top, left, bottom, right) <= heap_room;
 }
 
+// The pop-up's width: its widest line or its title, in bytes.
 int widest(const text_list& t, const std::string& title) {
     int w = length(title);
     for (const std::string& s : t.lines) w = std::max(w, length(s));
     return w;
 }
 
+// msgwin: a list that fits a window with that shadow, ended by any key.
 void do_msgwin(input& in) {
     const int shadow = in.in(0, 2);
     const int max_lines = shadow ? 20 : 22;
@@ -432,6 +451,7 @@ int menu_key(input& in) {
     return k == zot::KEY_ENTER || k == zot::KEY_ESC ? zot::KEY_DOWN : k;
 }
 
+// showmenu: moves that the model follows, then Enter or ESC.
 void do_showmenu(input& in) {
     const text_list items = make_list(in, 1, 20, 71);
     const std::string title = in.text(71);
@@ -477,6 +497,7 @@ int ending_key(input& in) {
     return e == 327 || e == 331 || e == 333 || e == 335 || e == 338 || e == 339 ? 328 : e;
 }
 
+// getline: a field on the screen, editing keys, then a key that ends it.
 void do_getline(input& in) {
     const int l = in.in(0, 80);
     const int r = in.in(1, 25);
@@ -509,12 +530,14 @@ void do_getline(input& in) {
     }
 }
 
+// getkey: the key as queued, extended ones folded into one code.
 void do_getkey(input& in) {
     const int k = in.key();
     hl::press(k);
     expect(zot::getkey() == k, "getkey did not return the key queued");
 }
 
+// mcat: into a buffer of exactly the room the result needs.
 void do_mcat(input& in) {
     std::string start = in.text(20);
     std::vector<std::string> parts;
@@ -534,10 +557,12 @@ void do_mcat(input& in) {
     expect(want == buf.data(), "mcat did not append every string");
 }
 
+// The calls by number; newwin twice, so that stacks get deep.
 constexpr const char* op_names[] = {"fill",    "attribute", "display", "center",   "drawbox", "zoombox", "newwin",
                                     "rmwin",   "killwins",  "wcenter", "wheading", "wdisp",   "clearscr", "helpline",
                                     "msgwin",  "showmenu",  "getline", "getkey",   "mcat",    "newwin"};
 
+// One call, then the invariants that hold between any two calls.
 void run_one(input& in, int op) {
     current_op = op_names[op];
     switch (op) {
@@ -547,7 +572,7 @@ void run_one(input& in, int op) {
         case 3: do_center(in); break;
         case 4: do_box(in, false); break;
         case 5: do_box(in, true); break;
-        case 6: case 19: do_newwin(in); break;  // twice as likely: stacks get deep
+        case 6: case 19: do_newwin(in); break;
         case 7: do_rmwin(); break;
         case 8: do_killwins(); break;
         case 9: do_window_text(in, 0); break;

@@ -25,6 +25,7 @@ const std::string zotdemo = ZOTDEMO;
 constexpr int patience_ms = 20000;  // a bound for slow machines, never a speed goal
 
 const std::string down = "\x1b[B";
+const std::string user_prompt = "user$ ";  // what the user's screen showed before
 const std::string esc = "\x1b";
 
 // True when some row of the terminal shows text.
@@ -99,12 +100,12 @@ void expect_terminal_back(const pty::session& s, const std::string& label) {
     EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
     EXPECT_FALSE(s.alt_screen()) << label << "\n" << s.describe();
     EXPECT_TRUE(s.cursor_visible()) << label;
-    EXPECT_EQ(s.row_text(1).substr(0, 6), "user$ ") << label << "\n" << s.describe();
+    EXPECT_EQ(s.row_text(1).substr(0, user_prompt.size()), user_prompt) << label << "\n" << s.describe();
 }
 
 pty::options user_terminal() {
     pty::options opt;
-    opt.user_screen = "user$ ";
+    opt.user_screen = user_prompt;
     return opt;
 }
 
@@ -203,7 +204,7 @@ TEST(Faults, InputThatEndsMidStormRestoresTheTerminalAndEndsWithStatus1) {
         EXPECT_EQ(s.exit_code(), 1) << s.describe();
         EXPECT_FALSE(s.alt_screen()) << s.describe();
         EXPECT_TRUE(s.cursor_visible());
-        EXPECT_EQ(s.row_text(1).substr(0, 6), "user$ ") << s.describe();
+        EXPECT_EQ(s.row_text(1).substr(0, user_prompt.size()), user_prompt) << s.describe();
         // The screen's terminal never left its modes; the input terminal's
         // are gone with it and can be read no more.
         EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << "the screen's terminal";
