@@ -1,9 +1,11 @@
 // A what-if for the renderer: rewrites a stream of replay_ours so that every
 // run of one glyph sent in a row becomes the glyph once and REP (CSI n b,
 // "repeat the preceding graphic character", which xterm and libvterm know),
-// wherever that is shorter. The equivalence check then shows whether the
-// rewritten stream still leaves the same cells, and its length what REP would
-// save.
+// wherever that is shorter. The renderer itself repeats only ASCII glyphs
+// (some terminals repeat others wrongly), so on its stream this shows what
+// REP for every glyph would add. The equivalence check then shows whether
+// the rewritten stream still leaves the same cells, and its length what REP
+// would save.
 //
 //   rep_rewrite STREAM OUT     (reads STREAM.idx, writes OUT and OUT.idx)
 #include <cstdio>
@@ -39,7 +41,7 @@ bool graphic(const std::string& t) {
 }
 
 // Where the terminal's cursor stands, as far as the renderer's own moves tell
-// (CUP, CHA, CUF, CR and printing); 0 when unknown.
+// (CUP, CHA, CUF, CR, REP and printing); 0 when unknown.
 struct cursor {
     int col = 0;
 
@@ -52,7 +54,7 @@ struct cursor {
             const std::size_t semi = args.find(';');
             if (final == 'H') col = semi == std::string::npos ? 1 : std::stoi(args.substr(semi + 1));
             if (final == 'G') col = args.empty() ? 1 : std::stoi(args);
-            if (final == 'C' && col > 0) col += args.empty() ? 1 : std::stoi(args);
+            if ((final == 'C' || final == 'b') && col > 0) col += args.empty() ? 1 : std::stoi(args);
             if (final == 'J') col = 0;
         } else if (graphic(t) && col > 0) {
             col = col < 80 ? col + 1 : 0;  // past the last column the place depends on the terminal

@@ -1,8 +1,11 @@
 // Replays recorded frames through the terminal console's renderer, as the
 // console presents them: one update per frame against what the terminal shows.
 // Callgrind's collection (--collect-atstart=no) is on around the updates only.
-// Colours as ansi16, the renderer's choice for TERM=xterm-256color without
-// COLORTERM, and what ncurses sends for xterm-256color's colours 0-15.
+// The options the terminal console chooses for TERM=xterm-256color without
+// COLORTERM on a terminal that answers its REP probe (as xterm and libvterm
+// do): colours as ansi16, which is also what ncurses sends for
+// xterm-256color's colours 0-15; REP for runs of one ASCII glyph; not the
+// Linux console, so no SGR 22 before a dim foreground.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -26,6 +29,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay_ours: cannot read %s or write %s\n", args.frames, args.stream);
         return 1;
     }
+    platform::render::options options = platform::render::options_for("xterm-256color", nullptr);
+    options.rep = true;  // the probe's answer
     platform::render::view view;
     std::string bytes;
     bytes.reserve(64 * 1024);
@@ -37,8 +42,7 @@ int main(int argc, char** argv) {
         const bool measured = i >= args.warm;
         bytes.clear();
         if (measured) CALLGRIND_TOGGLE_COLLECT;
-        platform::render::update(view, f.cells.data(), f.cursor_col, f.cursor_row, platform::render::colours::ansi16,
-                                 bytes);
+        platform::render::update(view, f.cells.data(), f.cursor_col, f.cursor_row, options, bytes);
         if (measured) CALLGRIND_TOGGLE_COLLECT;
         if (measured) totals.add(i, bytes.size());
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return 1;

@@ -241,6 +241,14 @@ result csi_key(const params& p, char final, std::size_t used) {
         case '@': key = tilde_key(p.get(0, 0)); mods = mod_ctrl | mod_shift; break;
         case 'u': return other_key(p.get(0, 0), mods_at(p, 1), used);
         case 'Z': key = k_tab; mods = mod_shift | mods_at(p, 1); break;
+        case 'R':
+            // F3 with modifiers is CSI 1 ; m R; with another first number it
+            // is a cursor position report (the console's REP probe answered
+            // late), never a key.
+            if (p.get(0, 1) != 1) return skip(used);
+            key = letter_key(final);
+            mods = mods_at(p, 1);
+            break;
         case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with the arrows
             key = letter_key(static_cast<char>(final - 'a' + 'A'));
             mods = mod_shift;

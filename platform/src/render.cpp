@@ -5,6 +5,7 @@
 //   CSI r ; c H        cursor to row r, column c (CSI H is the top left)
 //   CSI c G            cursor to column c of this row
 //   CSI n C            cursor n columns right
+//   CSI n b            REP: the preceding graphic character n more times
 //   CR                 cursor to column 1 of this row
 //   CSI 2 J            clear the whole terminal (in the default colours after CSI 0 m)
 //   CSI ... m          SGR: 0 reset, 5 / 25 blink on / off, 22 normal intensity,
@@ -65,7 +66,8 @@ bool blink_of(int attr) { return (attr & 0x80) != 0; }
 
 // Moves the terminal's SGR state from v.attr to attr with as few parameters
 // as it takes.
-void set_attr(view& v, int attr, colours mode, std::string& out) {
+void set_attr(view& v, int attr, const options& opt, std::string& out) {
+    const colours mode = opt.palette;
     if (v.attr == attr) return;
     if (v.attr < 0) {
         out += sgr(attr, mode);
@@ -85,8 +87,8 @@ void set_attr(view& v, int attr, colours mode, std::string& out) {
     if (fg_of(attr) != fg_of(v.attr)) {
         sep();
         // The Linux console shows 90-97 by turning on bold, which 30-37 leave
-        // on: from a bright colour to a dim one, normal intensity first.
-        if (mode == colours::ansi16 && (fg_of(v.attr) & 8) && !(fg_of(attr) & 8)) out += "22;";
+        // on: there, from a bright colour to a dim one, normal intensity first.
+        if (opt.linux_console && mode == colours::ansi16 && (fg_of(v.attr) & 8) && !(fg_of(attr) & 8)) out += "22;";
         append_colour(out, fg_of(attr), true, mode);
     }
     if (bg_of(attr) != bg_of(v.attr)) {
@@ -171,9 +173,9 @@ void move_to(view& v, int row, int col, std::string& out) {
 
 // Sends one cell and records it; after the last column the cursor may wrap or
 // stick depending on the terminal, so its place counts as unknown.
-void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, colours mode, std::string& out) {
+void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, const options& opt, std::string& out) {
     move_to(v, row, col, out);
-    set_attr(v, attr, mode, out);
+    set_attr(v, attr, opt, out);
     out += cp437_utf8(ch);
     const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
     v.cells[i] = ch;
@@ -182,15 +184,66 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
     if (v.cursor_col == 0) v.cursor_row = 0;
 }
 
+// The last column a REP may reach: libvterm 0.1.4 loses the character after
+// a REP that ends in column 79, and in column 80 terminals differ in whether
+// the cursor then waits to wrap.
+constexpr int last_rep_col = 78;
+
+// Only ASCII is repeated: some terminals repeat a wider character wrongly.
+bool repeatable(unsigned char ch) { return ch >= 0x20 && ch <= 0x7E; }
+
+// The cells from col on (1-based, in row base) that a REP sent at col may
+// cover: the same glyph and attribute as col in the screen, up to the last
+// one that still differs from v, and no further than last_rep_col. 1 when
+// there is no run.
+int run_length(const view& v, const unsigned char* screen, std::size_t base, int col) {
+    const std::size_t first = base + 2 * static_cast<std::size_t>(col - 1);
+    int n = 1;
+    for (int c = col + 1; c <= last_rep_col; ++c) {
+        const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
+        if (screen[i] != screen[first] || screen[i + 1] != screen[first + 1]) break;
+        if (v.cells[i] != screen[i] || v.cells[i + 1] != screen[i + 1]) n = c - col + 1;
+    }
+    return n;
+}
+
+// A run of n cells as the glyph and REP, where that is shorter than the
+// glyphs one by one; the cursor then stands after the run (column 79 at most,
+// so its place is known). False, and nothing sent, where it is not shorter.
+bool put_run(view& v, int row, int col, int n, unsigned char ch, unsigned char attr, const options& opt,
+             std::string& out) {
+    if (n < 2 || 1 + 3 + digits(n - 1) >= static_cast<std::size_t>(n)) return false;
+    move_to(v, row, col, out);
+    set_attr(v, attr, opt, out);
+    out += static_cast<char>(ch);
+    out += "\x1b[";
+    append_int(out, n - 1);
+    out += 'b';
+    for (int c = col; c < col + n; ++c) {
+        const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (c - 1));
+        v.cells[i] = ch;
+        v.cells[i + 1] = attr;
+    }
+    v.cursor_col = col + n;
+    return true;
+}
+
 // Every cell that differs between v and screen, row by row.
-void send_changes(view& v, const unsigned char* screen, colours mode, std::string& out) {
+void send_changes(view& v, const unsigned char* screen, const options& opt, std::string& out) {
     for (int row = 1; row <= screen_rows; ++row) {
         const std::size_t base = static_cast<std::size_t>(row - 1) * row_bytes;
         if (std::memcmp(v.cells.data() + base, screen + base, row_bytes) == 0) continue;
         for (int col = 1; col <= screen_cols; ++col) {
             const std::size_t i = base + 2 * static_cast<std::size_t>(col - 1);
             if (v.cells[i] == screen[i] && v.cells[i + 1] == screen[i + 1]) continue;
-            put_cell(v, row, col, screen[i], screen[i + 1], mode, out);
+            if (opt.rep && col < last_rep_col && repeatable(screen[i])) {
+                const int n = run_length(v, screen, base, col);
+                if (put_run(v, row, col, n, screen[i], screen[i + 1], opt, out)) {
+                    col += n - 1;
+                    continue;
+                }
+            }
+            put_cell(v, row, col, screen[i], screen[i + 1], opt, out);
         }
     }
 }
@@ -220,6 +273,13 @@ std::vector<std::string> wrap(const std::string& text, int cols) {
 
 }  // namespace
 
+options options_for(const char* term, const char* colorterm) {
+    options opt;
+    opt.palette = colours_for(term, colorterm);
+    opt.linux_console = term && std::strncmp(term, "linux", 5) == 0;
+    return opt;
+}
+
 colours colours_for(const char* term, const char* colorterm) {
     if (term && std::strncmp(term, "linux", 5) == 0) return colours::ansi16;
     if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
@@ -241,15 +301,16 @@ std::string sgr(int attr, colours mode) {
     return out;
 }
 
-void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out) {
+void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt,
+            std::string& out) {
     if (!v.valid) {
-        repaint(v, screen, cursor_col, cursor_row, mode, out);
+        repaint(v, screen, cursor_col, cursor_row, opt, out);
         return;
     }
     const std::size_t start = out.size();
     out += sync_begin;
     const std::size_t body = out.size();
-    send_changes(v, screen, mode, out);
+    send_changes(v, screen, opt, out);
     move_to(v, cursor_row, cursor_col, out);
     if (out.size() == body)
         out.resize(start);  // nothing changed: nothing to send
@@ -257,7 +318,8 @@ void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row
         out += sync_end;
 }
 
-void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out) {
+void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt,
+             std::string& out) {
     out += sync_begin;
     out += "\x1b[0m\x1b[H\x1b[2J";
     v.attr = -1;
@@ -266,7 +328,7 @@ void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_ro
     // Mark every cell as different so that all are sent.
     for (std::size_t i = 0; i < v.cells.size(); ++i) v.cells[i] = static_cast<unsigned char>(~screen[i]);
     v.valid = true;
-    send_changes(v, screen, mode, out);
+    send_changes(v, screen, opt, out);
     move_to(v, cursor_row, cursor_col, out);
     out += sync_end;
 }

@@ -12,7 +12,18 @@
 //   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
 //                      no alternate screen
 //   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
-// It reads no answers from the terminal: keys only (keydecode.cpp).
+//   CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n
+//                      the REP probe, once at opening, on the alternate
+//                      screen before the first picture (which clears it):
+//                      a space, REP once, then a cursor position report
+//                      request. The answer CSI 2 ; c R says c 3 where the
+//                      terminal repeated the space, 2 where it ignored REP.
+//                      Up to probe_wait_ms for it; no answer in time means no
+//                      REP. Keys read meanwhile stay in the input for the
+//                      decoder, which also swallows an answer that comes late
+//                      (a report's row is never 1, a key's always). Not on
+//                      the Linux console, which has no REP.
+// It reads no other answers from the terminal: keys only (keydecode.cpp).
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
@@ -58,6 +69,11 @@ constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J"
 // enough for a terminal's sequence to arrive whole.
 constexpr long long esc_wait_ns = 20'000'000;
 
+// How long the REP probe waits for the terminal's answer: a local terminal
+// answers within a millisecond or two, a remote one within a round trip; the
+// cost of a terminal that never answers is this much delay once at start-up.
+constexpr int probe_wait_ms = 150;
+
 // Nanoseconds of the monotonic clock.
 long long now_ns() {
     timespec ts{};
@@ -72,7 +88,7 @@ struct console_state {
     termios saved{};             // the user's modes
     termios raw{};
     bool linux_console = false;
-    render::colours colours = render::colours::ansi16;
+    render::options render_opts;
     render::view view;
     bool too_small = false;
     bool in_alt = false;         // the alternate screen is up
@@ -186,7 +202,7 @@ void flush() {
 void present() {
     con.last_present_ns = now_ns();
     if (!active || con.too_small) return;
-    render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.colours, con.out_buf);
+    render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.render_opts, con.out_buf);
     flush();
 }
 
@@ -220,11 +236,16 @@ void repaint_all() {
 
 // ---- Entering, suspending, coming back ----
 
-void enter_terminal() {
+// Raw mode and the alternate screen, with nothing drawn yet.
+void take_over() {
     tcsetattr(con.in, TCSANOW, &con.raw);
     active = 1;
     if (!con.in_alt && !con.linux_console) write_raw(enter_seq);
     con.in_alt = true;
+}
+
+void enter_terminal() {
+    take_over();
     repaint_all();
 }
 
@@ -256,6 +277,48 @@ void serve_signals() {
     }
 }
 
+// ---- The REP probe (see the top of the file) ----
+
+constexpr std::string_view probe_seq = "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n";
+constexpr std::string_view probe_answer = "\x1b[2;";
+
+// The column of the probe's answer, taken out of the input, or 0 while it
+// has not (wholly) come. Every other byte stays where it is, for the decoder.
+int take_probe_answer() {
+    for (std::size_t at = con.in_buf.find(probe_answer); at != std::string::npos;
+         at = con.in_buf.find(probe_answer, at + 1)) {
+        std::size_t end = at + probe_answer.size();
+        int col = 0;
+        while (end < con.in_buf.size() && con.in_buf[end] >= '0' && con.in_buf[end] <= '9' && col < 1000)
+            col = col * 10 + (con.in_buf[end++] - '0');
+        if (end < con.in_buf.size() && con.in_buf[end] == 'R' && end > at + probe_answer.size()) {
+            con.in_buf.erase(at, end + 1 - at);
+            return col;
+        }
+    }
+    return 0;
+}
+
+void read_input(int timeout_ms);
+
+// Whether the terminal repeats a character on REP: the probe, and at most
+// probe_wait_ms for its answer. A terminal with fewer than 2 rows or 3
+// columns could not show the answer apart from a key's; it gets no REP.
+bool probe_rep() {
+    int cols = 0, rows = 0;
+    read_size(cols, rows);
+    if (rows < 2 || cols < 3) return false;
+    write_raw(probe_seq);
+    const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
+    for (;;) {
+        const int col = take_probe_answer();
+        if (col > 0) return col == 3;
+        const long long left = deadline - now_ns();
+        if (left <= 0) return false;
+        read_input(static_cast<int>((left + 999'999) / 1'000'000));
+    }
+}
+
 [[noreturn]] void not_a_terminal() {
     std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_invocation_short_name);
     std::exit(2);
@@ -275,12 +338,14 @@ void open_console() {
     con.raw.c_cc[VTIME] = 0;
     const char* term = std::getenv("TERM");
     con.linux_console = term && std::strncmp(term, "linux", 5) == 0;
-    con.colours = render::colours_for(term, std::getenv("COLORTERM"));
+    con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
     for (const int sig : fatal_signals) install(sig, on_fatal_signal);
     for (const int sig : flag_signals) install(sig, on_flag_signal);
     std::atexit(at_exit_restore);
-    pacing::start(con.display, now_ns(), detail::retrace_count);
-    enter_terminal();
+    take_over();
+    con.render_opts.rep = !con.linux_console && probe_rep();
+    pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
+    repaint_all();
 }
 
 // ---- Keys ----

@@ -74,16 +74,25 @@ std::vector<std::string> child_environment(const options& opt) {
     _exit(127);
 }
 
-// libvterm answers queries (device attributes and such) through this; the
-// answers go back to the program as a terminal's would.
-void vterm_output(const char* s, size_t len, void* user) {
-    const int fd = *static_cast<int*>(user);
+// Writes all of s to fd, as far as it takes it.
+void write_all(int fd, const char* s, size_t len) {
     while (len > 0 && fd >= 0) {
         const ssize_t n = write(fd, s, len);
         if (n <= 0) return;
         s += n;
         len -= static_cast<size_t>(n);
     }
+}
+
+// libvterm answers queries (cursor position, device attributes and such)
+// through this; the answers go back to the program as a terminal's would,
+// or wait for release_answers().
+void vterm_output(const char* s, size_t len, void* user) {
+    auto* a = static_cast<session::answers*>(user);
+    if (a->hold)
+        a->held.append(s, len);
+    else
+        write_all(*a->fd, s, len);
 }
 
 int on_termprop(VTermProp prop, VTermValue* val, void* user) {
@@ -147,7 +156,9 @@ session::session(const std::vector<std::string>& argv, const options& opt) : row
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_set_callbacks(screen_, &screen_callbacks, &props_);
     vterm_screen_reset(screen_, 1);
-    vterm_output_set_callback(vt_, vterm_output, &master_);
+    answers_.fd = &master_;
+    answers_.hold = !opt.answer_queries;
+    vterm_output_set_callback(vt_, vterm_output, &answers_);
     if (!opt.user_screen.empty()) feed(opt.user_screen.data(), opt.user_screen.size());
 
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -328,6 +339,11 @@ void session::resize(int cols, int rows) {
 }
 
 void session::emulate(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+
+void session::release_answers() {
+    write_all(master_, answers_.held.data(), answers_.held.size());
+    answers_.held.clear();
+}
 
 void session::set_modes(const termios& t) {
     if (slave_ >= 0) tcsetattr(slave_, TCSANOW, &t);

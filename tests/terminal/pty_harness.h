@@ -74,6 +74,11 @@ struct options {
     // the user's screen showed (a prompt, say): after the program has left,
     // they should be back.
     std::string user_screen;
+    // Whether the emulator's answers to the program's queries (a cursor
+    // position report, say) go back to the program as soon as the query has
+    // been read (true), or are held until release_answers() (false: never
+    // released, a terminal that does not answer).
+    bool answer_queries = true;
 };
 
 class session {
@@ -114,6 +119,9 @@ public:
     // Feeds bytes to the emulator directly, as if someone else had written them
     // to the terminal (to see whether a repaint covers them).
     void emulate(std::string_view bytes);
+    // Sends the answers held so far (options::answer_queries false) to the
+    // program, as a slow terminal would; from then on they are held again.
+    void release_answers();
     // Sets the terminal's modes behind the program's back (as a shell does
     // while the program is stopped).
     void set_modes(const termios& t);
@@ -171,6 +179,12 @@ public:
         bool cursor_visible = true;
         bool alt_screen = false;
     };
+    // Where the emulator's answers go: written to *fd, or kept in held.
+    struct answers {
+        const int* fd = nullptr;
+        bool hold = false;
+        std::string held;
+    };
 
 private:
     void feed(const char* bytes, std::size_t n);
@@ -186,6 +200,7 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     term_props props_;
+    answers answers_;
     bool exited_ = false;
     int wait_status_ = 0;
     termios start_modes_{};

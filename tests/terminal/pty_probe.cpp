@@ -3,6 +3,7 @@
 //   pty_probe pattern   draws the test pattern (variant 0), then per key:
 //                       'n' the next variant, 'q' return from main (0),
 //                       'x' exit(3), 'a' abort(), ESC return 27
+//   pty_probe runs      the same with the picture of runs (probe_pattern.h)
 //   pty_probe keys      shows "ready", then each key's getkey code on its
 //                       own row (1, 2, ...), until 'q'
 //   pty_probe animate   redraws the whole screen over and over until a key
@@ -41,12 +42,18 @@ int getkey() {
     return c ? c : 256 + platform::getch();
 }
 
-int run_pattern() {
+void draw_runs(int variant) {
+    for (int cell = 0; cell < platform::screen_cells; ++cell)
+        store(cell, probe::runs_char(cell, variant), probe::runs_attr(cell, variant));
+    platform::gotoxy(probe::pattern_cursor_col(variant), probe::pattern_cursor_row(variant));
+}
+
+int run_pattern(void (*draw)(int)) {
     int variant = 0;
-    draw_pattern(variant);
+    draw(variant);
     for (;;) {
         const int key = getkey();
-        if (key == 'n') draw_pattern(++variant);
+        if (key == 'n') draw(++variant);
         if (key == 'q') return 0;
         if (key == 'x') platform::exit(3);
         if (key == 'a') std::abort();
@@ -76,5 +83,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "keys") == 0) return run_keys();
     if (std::strcmp(mode, "animate") == 0) return run_animate();
     if (std::strcmp(mode, "plain") == 0) return 0;
-    return run_pattern();
+    if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
+    return run_pattern(draw_pattern);
 }

@@ -148,6 +148,13 @@ const std::vector<key_case> key_table = {
     {"focus report", "\x1b[Ix", {'x'}},
     {"intermediate byte", "\x1b[1 qx", {'x'}},
     {"unknown Linux F key", "\x1b[[Zx", {'x'}},
+    // F3 with modifiers against cursor position reports (a late answer to the
+    // console's probe), which share the final R
+    {"Shift-F3 xterm", "\x1b[1;2R", {ext + 86}},
+    {"Alt-F3 xterm", "\x1b[1;3R", {ext + 106}},
+    {"F3 CSI", "\x1b[R", {ext + 61}},
+    {"position report, then a", "\x1b[2;3Ra", {'a'}},
+    {"position report on the last row", "\x1b[25;80R", {}},
     {"Alt with punctuation", "\x1b;x", {'x'}},
     {"Alt with a control key", "\x1b\x7fx", {'x'}},
     {"sequence cut by ESC", "\x1b[1;\x1b[A", {ext + 72}},

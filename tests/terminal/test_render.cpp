@@ -195,24 +195,28 @@ TEST(Render, NothingChangedSendsNothing) {
 }
 
 TEST(Render, OneCellSendsAHandfulOfBytes) {
-    screen_array s = blank_screen();
-    render::view v;
-    std::string out;
-    render::update(v, s.data(), 1, 1, colours::truecolor, out);
-    s[2 * (12 * 80 + 40)] = 'X';
-    s[2 * (12 * 80 + 40) + 1] = 0x1E;
-    out.clear();
-    render::update(v, s.data(), 1, 1, colours::truecolor, out);
-    EXPECT_LE(out.size(), 80u) << "one cell should not cost a screen";
-    EXPECT_EQ(out.find("\x1b[?2026h"), 0u) << "the update opens a synchronized update";
-    EXPECT_EQ(out.rfind("\x1b[?2026l"), out.size() - 8) << "and closes it";
-    EXPECT_EQ(count(out, "X"), 1u);
-    emulator e;
-    std::string all;
-    render::view fresh;
-    render::update(fresh, blank_screen().data(), 1, 1, colours::truecolor, all);
-    e.feed(all + out);
-    EXPECT_EQ(screen_mismatch(e, s, colours::truecolor), "");
+    for (const bool rep : {false, true}) {
+        render::options opt{colours::truecolor};
+        opt.rep = rep;
+        screen_array s = blank_screen();
+        render::view v;
+        std::string out;
+        render::update(v, s.data(), 1, 1, opt, out);
+        s[2 * (12 * 80 + 40)] = 'X';
+        s[2 * (12 * 80 + 40) + 1] = 0x1E;
+        out.clear();
+        render::update(v, s.data(), 1, 1, opt, out);
+        EXPECT_LE(out.size(), 80u) << "REP " << rep << ": one cell should not cost a screen";
+        EXPECT_EQ(out.find("\x1b[?2026h"), 0u) << "the update opens a synchronized update";
+        EXPECT_EQ(out.rfind("\x1b[?2026l"), out.size() - 8) << "and closes it";
+        EXPECT_EQ(count(out, "X"), 1u);
+        emulator e;
+        std::string all;
+        render::view fresh;
+        render::update(fresh, blank_screen().data(), 1, 1, opt, all);
+        e.feed(all + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::truecolor), "") << "REP " << rep;
+    }
 }
 
 TEST(Render, ACursorMoveAloneIsOneMove) {
@@ -240,25 +244,233 @@ TEST(Render, ARowInOneAttributeNeedsOneSgr) {
     EXPECT_EQ(count(out, ";2;"), 1u) << "SGR only where the attribute changes (the background stays)";
 }
 
-TEST(Render, FromABrightToADimForegroundNormalIntensityComesFirst) {
-    // The Linux console shows 90-97 as bold, which 30-37 alone leave on.
-    screen_array s = blank_screen();
+TEST(Render, OnTheLinuxConsoleFromABrightToADimForegroundNormalIntensityComesFirst) {
+    // The Linux console shows 90-97 as bold, which 30-37 alone leave on;
+    // other terminals need no SGR 22.
+    const struct {
+        const char* term;
+        const char* want;
+    } table[] = {{"linux", "\x1b[22;37mC"}, {"xterm-256color", "\x1b[37mC"}};
+    for (const auto& c : table) {
+        const render::options opt = render::options_for(c.term, nullptr);
+        screen_array s = blank_screen();
+        render::view v;
+        std::string out;
+        render::update(v, s.data(), 1, 1, opt, out);
+        s[0] = 'A';
+        s[1] = 0x0F;
+        s[2] = 'B';
+        s[3] = 0x09;
+        out.clear();
+        render::update(v, s.data(), 1, 1, opt, out);
+        EXPECT_NE(out.find("\x1b[97mA"), std::string::npos) << c.term << ": " << out;
+        EXPECT_NE(out.find("\x1b[94mB"), std::string::npos) << c.term << ": bright to bright needs nothing more";
+        s[4] = 'C';
+        s[5] = 0x07;
+        out.clear();
+        render::update(v, s.data(), 1, 1, opt, out);
+        EXPECT_NE(out.find(c.want), std::string::npos) << c.term << ": " << out;
+    }
+}
+
+TEST(Render, OptionsFromTheEnvironment) {
+    const struct {
+        const char *term, *colorterm;
+        colours palette;
+        bool linux_console;
+    } table[] = {
+        {"linux", "truecolor", colours::ansi16, true},
+        {"linux-16color", nullptr, colours::ansi16, true},
+        {"xterm-256color", "truecolor", colours::truecolor, false},
+        {nullptr, nullptr, colours::ansi16, false},
+    };
+    for (const auto& c : table) {
+        const render::options opt = render::options_for(c.term, c.colorterm);
+        const std::string name = c.term ? c.term : "(unset)";
+        EXPECT_EQ(opt.palette, c.palette) << name;
+        EXPECT_EQ(opt.linux_console, c.linux_console) << name;
+        EXPECT_FALSE(opt.rep) << name << ": REP only once the terminal has shown it knows it";
+    }
+}
+
+// ---- REP ----
+
+// One REP in a stream: where it stands and what it repeats.
+struct rep_use {
+    std::size_t at;     // byte offset of the sequence
+    std::string glyph;  // the token before it
+    int first_col;      // the column of the first repeated copy; 0 when unknown
+    int count;
+};
+
+// The REPs in a renderer's stream, with the cursor followed through the
+// renderer's own moves (CUP, CHA, CUF, CR, glyphs, REP); other sequences
+// leave it where it is.
+std::vector<rep_use> reps_in(const std::string& s) {
+    std::vector<rep_use> reps;
+    std::string prev;
+    int col = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = 1;
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == 0x1b) {
+            n = 2;
+            while (i + n < s.size() && !(s[i + n] >= 0x40 && s[i + n] <= 0x7e)) ++n;
+            ++n;
+        } else if (b >= 0xF0) {
+            n = 4;
+        } else if (b >= 0xE0) {
+            n = 3;
+        } else if (b >= 0xC0) {
+            n = 2;
+        }
+        const std::string t = s.substr(i, n);
+        const std::string args = t.size() >= 3 ? t.substr(2, t.size() - 3) : "";
+        const char final = t.back();
+        if (b == 0x1b && final == 'b') {
+            const int count = args.empty() ? 1 : std::stoi(args);
+            reps.push_back({i, prev, col, count});
+            if (col > 0) col += count;
+        } else if (b == 0x1b && final == 'H') {
+            const std::size_t semi = args.find(';');
+            col = semi == std::string::npos ? 1 : std::stoi(args.substr(semi + 1));
+        } else if (b == 0x1b && final == 'G') {
+            col = args.empty() ? 1 : std::stoi(args);
+        } else if (b == 0x1b && final == 'C') {
+            if (col > 0) col += args.empty() ? 1 : std::stoi(args);
+        } else if (t == "\r") {
+            col = 1;
+        } else if (b != 0x1b) {
+            col = col > 0 && col < 80 ? col + 1 : 0;
+        }
+        prev = t;
+        i += n;
+    }
+    return reps;
+}
+
+// The first REP that repeats anything but one ASCII glyph, or reaches past
+// column 78, or stands where the cursor is not known; empty when none.
+std::string bad_rep(const std::string& s) {
+    for (const rep_use& r : reps_in(s)) {
+        const bool ascii = r.glyph.size() == 1 && r.glyph[0] >= 0x20 && r.glyph[0] <= 0x7e;
+        if (!ascii || r.first_col == 0 || r.first_col + r.count - 1 > 78)
+            return "REP " + std::to_string(r.count) + " at byte " + std::to_string(r.at) + " after \"" + r.glyph +
+                   "\" from column " + std::to_string(r.first_col);
+    }
+    return {};
+}
+
+render::options with_rep(colours mode) {
+    render::options opt{mode};
+    opt.rep = true;
+    return opt;
+}
+
+// A screen of runs: rows of one glyph (ASCII or not) in stretches of one
+// attribute, of all lengths up to the whole row.
+screen_array runs_screen(int seed) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    const unsigned char glyphs[] = {' ', '=', 'x', 0xC4, 0xB0, 0xDB, '-', 0xCD};
+    screen_array s(2 * cells);
+    for (int row = 0; row < 25; ++row) {
+        int col = 0;
+        while (col < 80) {
+            const int len = 1 + static_cast<int>(rng() % (rng() % 3 == 0 ? 80 : 12));
+            const unsigned char ch = glyphs[rng() % sizeof glyphs];
+            const auto attr = static_cast<unsigned char>(rng() % 3 == 0 ? rng() % 256 : 0x1F);
+            for (int k = 0; k < len && col < 80; ++k, ++col) {
+                s[2 * (row * 80 + col)] = ch;
+                s[2 * (row * 80 + col) + 1] = attr;
+            }
+        }
+    }
+    return s;
+}
+
+TEST(Render, RepLeavesTheSameCellsInFewerBytes) {
+    for (const colours mode : {colours::ansi16, colours::truecolor}) {
+        emulator plain, repeated;
+        render::view pv, rv;
+        std::size_t plain_bytes = 0, rep_bytes = 0;
+        std::mt19937 rng(99);
+        screen_array s = runs_screen(0);
+        for (int round = 0; round < 60; ++round) {
+            if (round % 10 == 0) {
+                s = runs_screen(round);  // a whole new picture
+            } else {
+                // Some rows of the next picture over this one.
+                const screen_array next = runs_screen(round);
+                for (int row = 0; row < 25; ++row)
+                    if (rng() % 3 == 0) std::copy_n(next.begin() + 160 * row, 160, s.begin() + 160 * row);
+            }
+            const int col = 1 + static_cast<int>(rng() % 80), row = 1 + static_cast<int>(rng() % 25);
+            std::string p, r;
+            render::update(pv, s.data(), col, row, mode, p);
+            render::update(rv, s.data(), col, row, with_rep(mode), r);
+            ASSERT_TRUE(reps_in(p).empty()) << "round " << round << ": REP without the option";
+            ASSERT_EQ(bad_rep(r), "") << "round " << round;
+            plain.feed(p);
+            repeated.feed(r);
+            ASSERT_EQ(screen_mismatch(repeated, s, mode), "") << "round " << round;
+            ASSERT_EQ(screen_mismatch(plain, s, mode), "") << "round " << round;
+            ASSERT_EQ(repeated.cursor().row, row - 1) << "round " << round;
+            ASSERT_EQ(repeated.cursor().col, col - 1) << "round " << round;
+            plain_bytes += p.size();
+            rep_bytes += r.size();
+        }
+        EXPECT_LT(rep_bytes, plain_bytes) << "with REP " << rep_bytes << ", without " << plain_bytes;
+    }
+}
+
+TEST(Render, RepOnlyForAsciiAndNeverPastColumn78) {
+    // One row changed, the rest blank: where REP may and may not go.
+    const struct {
+        const char* name;
+        unsigned char glyph;
+        int from, to;  // columns changed, inclusive
+        bool want_rep;
+    } table[] = {
+        {"a whole row of '='", '=', 1, 80, true},
+        {"a whole row of a box line", 0xC4, 1, 80, false},
+        {"a whole row of a block", 0xDB, 1, 80, false},
+        {"a run up to column 78", '#', 60, 78, true},
+        {"a run into column 79", '#', 60, 79, true},
+        {"a run only in the last columns", '#', 76, 80, false},
+        {"a run of five", '#', 10, 14, false},
+        {"a run of six", '#', 10, 15, true},
+        {"two cells", '#', 10, 11, false},
+    };
+    for (const auto& c : table) {
+        screen_array s = blank_screen();
+        render::view v;
+        std::string out;
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16), out);
+        for (int col = c.from; col <= c.to; ++col) s[2 * (6 * 80 + col - 1)] = c.glyph;
+        out.clear();
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16), out);
+        EXPECT_EQ(bad_rep(out), "") << c.name;
+        EXPECT_EQ(!reps_in(out).empty(), c.want_rep) << c.name << ": " << out;
+        emulator e;
+        std::string all;
+        render::view fresh;
+        render::update(fresh, blank_screen().data(), 1, 1, with_rep(colours::ansi16), all);
+        e.feed(all + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << c.name;
+    }
+}
+
+TEST(Render, RepaintOfABlankScreenWithRepIsSmall) {
+    // 25 rows: each a space, REP 77, two spaces, a move to the next row;
+    // without REP the spaces alone are 2,000 bytes.
     render::view v;
     std::string out;
-    render::update(v, s.data(), 1, 1, colours::ansi16, out);
-    s[0] = 'A';
-    s[1] = 0x0F;
-    s[2] = 'B';
-    s[3] = 0x09;
-    out.clear();
-    render::update(v, s.data(), 1, 1, colours::ansi16, out);
-    EXPECT_NE(out.find("\x1b[97mA"), std::string::npos) << out;
-    EXPECT_NE(out.find("\x1b[94mB"), std::string::npos) << "bright to bright needs nothing more";
-    s[4] = 'C';
-    s[5] = 0x07;
-    out.clear();
-    render::update(v, s.data(), 1, 1, colours::ansi16, out);
-    EXPECT_NE(out.find("\x1b[22;37mC"), std::string::npos) << out;
+    render::update(v, blank_screen().data(), 1, 1, with_rep(colours::ansi16), out);
+    EXPECT_LT(out.size(), 500u) << out;
+    EXPECT_EQ(reps_in(out).size(), 25u);
+    emulator e;
+    e.feed(out);
+    EXPECT_EQ(screen_mismatch(e, blank_screen(), colours::ansi16), "");
 }
 
 TEST(Render, RandomDiffsKeepTheTerminalEqualToTheArray) {

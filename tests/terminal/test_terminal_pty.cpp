@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,11 +34,19 @@ pty::options truecolor(pty::options opt = {}) {
     return opt;
 }
 
-// The first cell where the terminal differs from the probe's pattern, or empty.
-std::string pattern_mismatch(const pty::session& s, int variant, bool rgb) {
+// One of the probe's pictures: its glyph and attribute for a cell and variant.
+struct picture {
+    unsigned char (*glyph)(int cell, int variant);
+    unsigned char (*attr)(int cell, int variant);
+};
+constexpr picture pattern_picture{probe::pattern_char, probe::pattern_attr};
+constexpr picture runs_picture{probe::runs_char, probe::runs_attr};
+
+// The first cell where the terminal differs from the probe's picture, or empty.
+std::string pattern_mismatch(const pty::session& s, int variant, bool rgb, const picture& pic = pattern_picture) {
     for (int cell = 0; cell < platform::screen_cells; ++cell) {
         const int row = cell / 80 + 1, col = cell % 80 + 1;
-        const int ch = probe::pattern_char(cell, variant), attr = probe::pattern_attr(cell, variant);
+        const int ch = pic.glyph(cell, variant), attr = pic.attr(cell, variant);
         const auto colour_of = [&](int pc) {
             return rgb ? pty::colour{pty::colour::rgb, -1, platform::render::pc_rgb(pc)}
                        : pty::colour{pty::colour::indexed, platform::render::ansi_index(pc), 0};
@@ -55,11 +64,11 @@ std::string pattern_mismatch(const pty::session& s, int variant, bool rgb) {
     return {};
 }
 
-// Waits until the whole pattern shows; the failure message says where not.
-::testing::AssertionResult shows_pattern(pty::session& s, int variant, bool rgb) {
-    if (s.wait_until([&] { return pattern_mismatch(s, variant, rgb).empty(); }, patience_ms))
+// Waits until the whole picture shows; the failure message says where not.
+::testing::AssertionResult shows_pattern(pty::session& s, int variant, bool rgb, const picture& pic = pattern_picture) {
+    if (s.wait_until([&] { return pattern_mismatch(s, variant, rgb, pic).empty(); }, patience_ms))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << pattern_mismatch(s, variant, rgb) << "\n" << s.describe();
+    return ::testing::AssertionFailure() << pattern_mismatch(s, variant, rgb, pic) << "\n" << s.describe();
 }
 
 // After the program has gone: modes, screen, cursor and colours as before.
@@ -259,11 +268,100 @@ TEST(TerminalPty, AHangUpUnderNohupEndsWithStatus1) {
         pty::options opt;
         opt.ignored_signals = {SIGHUP};
         pty::session s({probe, mode}, opt);
-        ASSERT_TRUE(s.wait_until([&] { return s.output().size() > 1000; }, patience_ms)) << mode << s.describe();
+        // The first picture has gone out whole.
+        ASSERT_TRUE(s.wait_until([&] { return s.output().find("\x1b[?2026l") != std::string::npos; }, patience_ms))
+            << mode << s.describe();
         s.hang_up();
         ASSERT_TRUE(s.wait_exit(patience_ms)) << mode << ": the program spins on a dead terminal";
         EXPECT_EQ(s.exit_code(), 1) << mode;
     }
+}
+
+// ---- The REP probe ----
+
+const std::string probe_request = "\x1b[6n";
+
+// How many REP sequences (CSI digits b) there are in out from byte from on.
+std::size_t reps_from(const std::string& out, std::size_t from) {
+    std::size_t n = 0;
+    for (std::size_t i = out.find("\x1b[", from); i != std::string::npos; i = out.find("\x1b[", i + 2)) {
+        std::size_t j = i + 2;
+        while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+        if (j > i + 2 && j < out.size() && out[j] == 'b') ++n;
+    }
+    return n;
+}
+
+// How many the program wrote after its probe (whose own REP is not counted).
+std::size_t reps_after_probe(const pty::session& s) {
+    const std::size_t at = s.output().find(probe_request);
+    return at == std::string::npos ? 0 : reps_from(s.output(), at + probe_request.size());
+}
+
+// Waits until the program has sent its probe.
+::testing::AssertionResult probed(pty::session& s) {
+    if (s.wait_until([&] { return s.output().find(probe_request) != std::string::npos; }, patience_ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no probe\n" << s.describe();
+}
+
+TEST(TerminalPty, ATerminalThatAnswersTheProbeGetsRepAndTheSamePicture) {
+    for (const bool rgb : {false, true}) {
+        pty::session s({probe, "runs"}, rgb ? truecolor() : pty::options{});
+        ASSERT_TRUE(shows_pattern(s, 0, rgb, runs_picture)) << "first picture, truecolor " << rgb;
+        EXPECT_GT(reps_after_probe(s), 0u) << "libvterm repeats, so the picture uses REP";
+        s.send("n");
+        EXPECT_TRUE(shows_pattern(s, 1, rgb, runs_picture)) << "an update, truecolor " << rgb;
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        EXPECT_EQ(s.exit_code(), 0);
+    }
+}
+
+TEST(TerminalPty, ATerminalThatNeverAnswersGetsNoRepAfterTheWaitAndNoKeyIsLost) {
+    pty::options opt;
+    opt.answer_queries = false;
+    pty::session s({probe, "keys"}, opt);
+    ASSERT_TRUE(probed(s));
+    const auto asked = std::chrono::steady_clock::now();
+    s.send("ab");  // typed while the program waits for the answer
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, patience_ms)) << s.describe();
+    // The wait is 150 ms; a bound far above it, but far below a hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(s.wait_until([&] { return s.row_text(2).find("97 ") == 0 && s.row_text(3).find("98 ") == 0; },
+                             patience_ms))
+        << s.describe();
+    EXPECT_EQ(reps_after_probe(s), 0u) << "no answer, no REP";
+    // The answer comes after all, long after the wait: it is no key.
+    s.release_answers();
+    s.send("z");
+    EXPECT_TRUE(s.wait_until([&] { return s.row_text(4).find("122 ") == 0; }, patience_ms)) << s.describe();
+    EXPECT_TRUE(s.wait_quiet(60, patience_ms));
+    EXPECT_EQ(s.row_text(5).find_first_not_of(' '), std::string::npos) << s.describe();
+}
+
+TEST(TerminalPty, KeysTypedBeforeTheAnswerAreKept) {
+    pty::options opt;
+    opt.answer_queries = false;
+    pty::session s({probe, "keys"}, opt);
+    ASSERT_TRUE(probed(s));
+    // The keys reach the program before the answer, in one read or two.
+    s.send("a\x1b[A");
+    s.release_answers();
+    s.send("b");
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(4).find("98 ") == 0; }, patience_ms)) << s.describe();
+    EXPECT_EQ(s.row_text(2).substr(0, 3), "97 ") << s.describe();
+    EXPECT_EQ(s.row_text(3).substr(0, 4), "328 ") << "Up" << s.describe();
+    EXPECT_GT(reps_after_probe(s), 0u) << "the answer came within the wait";
+}
+
+TEST(TerminalPty, NoProbeOnTheLinuxConsole) {
+    pty::options opt;
+    opt.env.emplace_back("TERM", "linux");
+    pty::session s({probe, "runs"}, opt);
+    ASSERT_TRUE(shows_pattern(s, 0, false, runs_picture));
+    EXPECT_EQ(s.output().find(probe_request), std::string::npos);
+    EXPECT_EQ(reps_from(s.output(), 0), 0u);
 }
 
 // Runs the probe with standard input and output as given (paths opened, or

@@ -21,7 +21,8 @@
 // key the PC has a code for gets it (Ctrl-Left 371, Alt-Up 408, Shift-F1 340);
 // a modifier the PC has no code for is dropped (Shift-Up is Up). Ctrl wins
 // over Alt, and Alt over Shift. A character outside code page 437, and any
-// escape sequence not understood, is swallowed whole.
+// escape sequence not understood, is swallowed whole; so is a cursor position
+// report (CSI r ; c R with r other than 1, which no key sends).
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,10 @@
 // and 40-47), the PC's blue-is-bit-0 order turned into ANSI's red-is-bit-0.
 // colours_for() makes the choice from the environment (see there).
 //
+// Options beside the colours (struct options): REP for runs of one ASCII
+// glyph where the terminal has shown it knows REP, and the Linux console's
+// bold-for-bright, which needs normal intensity before every dim foreground.
+//
 // The 80x25 picture sits at the terminal's top left; a repaint clears the
 // whole terminal first, so whatever lies beyond it is blank.
 #pragma once
@@ -39,6 +43,25 @@ enum class colours { ansi16, truecolor };
 // argument may be null (variable not set).
 colours colours_for(const char* term, const char* colorterm);
 
+// How the renderer speaks to one terminal.
+struct options {
+    colours palette = colours::ansi16;
+    // A run of n >= 2 identical ASCII glyphs (0x20..0x7E) in one attribute
+    // goes as the glyph once and REP (CSI n-1 b, "repeat the preceding
+    // graphic character") where that is shorter and the run ends in column
+    // 78 or before: some terminals repeat only ASCII right, and the last
+    // columns' wrap state differs between them. Only for a terminal that has
+    // proved it knows REP (the terminal console probes for it).
+    bool rep = false;
+    // The Linux console shows 90-97 by turning bold on, which 30-37 leave on:
+    // there a dim foreground after a bright one needs SGR 22 first.
+    bool linux_console = false;
+};
+
+// The options for a terminal from its TERM and COLORTERM (either may be
+// null): colours_for()'s palette, the Linux console for TERM linux*, no REP.
+options options_for(const char* term, const char* colorterm);
+
 // The PC palette, 0xRRGGBB by colour number.
 std::uint32_t pc_rgb(int colour);
 // PC colour number to ANSI colour number (0..15, bright bit kept).
@@ -56,11 +79,21 @@ struct view {
 // Appends to out what brings the terminal from v to screen (screen_bytes
 // bytes) with the cursor at column cursor_col, row cursor_row, and updates v.
 // Appends nothing when nothing changed; repaints when v is not valid.
-void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out);
+void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt, std::string& out);
 
 // Appends a full repaint: SGR reset, the terminal cleared, all 2,000 cells,
 // the cursor; v then matches.
-void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode, std::string& out);
+void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt, std::string& out);
+
+// The same with only a palette chosen: no REP, not the Linux console.
+inline void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode,
+                   std::string& out) {
+    update(v, screen, cursor_col, cursor_row, options{mode}, out);
+}
+inline void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode,
+                    std::string& out) {
+    repaint(v, screen, cursor_col, cursor_row, options{mode}, out);
+}
 
 // Appends, instead of the picture, a notice on a terminal of cols x rows
 // that is too small for it, word-wrapped to fit; v becomes invalid, so the
