@@ -87,6 +87,8 @@ TEST_F(Screen, DisplayCellsAndCursor) {
         {"empty", "", 7, 33, {}, {}, 7, 33},
         {"ends on column 80", "xyz", 3, 78, {'x', 'y', 'z'}, {0x1E, 0x1E, 0x1E}, 1, 1},
         {"escape to 255", "a" + esc + esc + "b", 2, 1, {'a', 'b'}, {0x1E, 0xFF}, 2, 5},
+        {"escapes first, between and last", esc + "\x4E" + "ab" + esc + "\x1F" + esc + "\x70" + "c" + esc + "\x17",
+         6, 20, {'a', 'b', 'c'}, {0x4E, 0x4E, 0x70}, 6, 31},
     };
     for (const auto& k : cases) {
         hl::reset();

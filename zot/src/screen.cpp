@@ -6,6 +6,8 @@
 // at; so where a whole row (or a whole string) lies in the array and the
 // console is not due within it, its waits are counted at once and the cells
 // go in a plain loop. The console sees exactly the same stores either way.
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/video.h"
 #include "zot/zot.h"
@@ -39,11 +41,11 @@ void fill_cells_waiting(long pos, int cols, bool mono, unsigned char ch, unsigne
     }
 }
 
-void fill_cells_plain(unsigned char* p, int cols, unsigned char ch, unsigned char at) {
-    for (int i = 0; i < cols; ++i) {
-        p[2 * i] = ch;
-        p[2 * i + 1] = at;
-    }
+// The cell is copied as its two bytes at once, which lets the compiler store
+// many cells per instruction.
+void fill_cells_plain(unsigned char* p, long cells, unsigned char ch, unsigned char at) {
+    const unsigned char cell[2] = {ch, at};
+    for (long i = 0; i < cells; ++i) std::memcpy(p + 2 * i, cell, 2);
 }
 
 void attr_cells_waiting(long pos, int cols, bool mono, unsigned char at) {
@@ -54,29 +56,37 @@ void attr_cells_waiting(long pos, int cols, bool mono, unsigned char at) {
     }
 }
 
-void attr_cells_plain(unsigned char* p, int cols, unsigned char at) {
-    for (int i = 0; i < cols; ++i) p[2 * i] = at;
+void attr_cells_plain(unsigned char* p, long cells, unsigned char at) {
+    for (long i = 0; i < cells; ++i) p[2 * i] = at;
 }
 
-// Stores the string's characters from p on, following its colour escapes,
-// until the string ends or limit cells are stored; leaves s and at where it
-// stopped and returns the cells stored. The limit matters only for a string
-// whose escape is followed by the byte 0: its byte length ends there, but
-// its characters go on.
-long display_plain(unsigned char* p, const unsigned char*& s, unsigned char& at, long limit) {
+// Stores n characters of s from p on, all in one attribute.
+void text_cells_plain(unsigned char* p, const unsigned char* s, long n, unsigned char at) {
+    for (long i = 0; i < n; ++i) {
+        p[2 * i] = s[i];
+        p[2 * i + 1] = at;
+    }
+}
+
+// Stores the string's characters up to its byte length len from p on, a
+// stretch between two colour escapes at a time; leaves s and at where it
+// stopped and returns the cells stored. s stops short of len's end only when
+// an escape's attribute is the byte 0 that ended the length: the string's
+// characters go on after it, and the caller takes them one by one.
+long display_plain(unsigned char* p, const unsigned char*& s, unsigned char& at, long len) {
+    const unsigned char* const end = s + len;
     long stored = 0;
-    for (;;) {
-        const unsigned char b = *s;
-        if (b == 0xFF) {
+    while (s < end) {
+        // The C library's search looks at many bytes at a time.
+        const void* hit = std::memchr(s, 0xFF, static_cast<std::size_t>(end - s));
+        const unsigned char* stop = hit ? static_cast<const unsigned char*>(hit) : end;
+        text_cells_plain(p + 2 * stored, s, stop - s, at);
+        stored += stop - s;
+        s = stop;
+        if (s < end) {
             at = s[1];  // the byte after the escape is always an attribute, even 0
             s += 2;
-            continue;
         }
-        if (b == 0 || stored == limit) break;
-        p[2 * stored] = b;
-        p[2 * stored + 1] = at;
-        ++stored;
-        ++s;
     }
     return stored;
 }
@@ -104,6 +114,11 @@ void fill(int row, int col, int rows, int cols, int attr, char chr) {
     const auto ch = static_cast<unsigned char>(chr);
     const auto at = static_cast<unsigned char>(attr);
     if (cols <= 0) return;
+    // Whole rows lie end to end in the array: one run for the lot.
+    if (cols == platform::screen_cols && rows > 0 && claim_run(pos, long(rows) * cols, mono)) {
+        fill_cells_plain(platform::video_ram + pos, long(rows) * cols, ch, at);
+        return;
+    }
     for (int rows_left = rows; rows_left > 0; --rows_left, pos += row_bytes) {
         if (claim_run(pos, cols, mono)) fill_cells_plain(platform::video_ram + pos, cols, ch, at);
         else fill_cells_waiting(pos, cols, mono, ch, at);
@@ -115,6 +130,10 @@ void attribute(int row, int col, int rows, int cols, int attr) {
     const bool mono = platform::monochrome();
     const auto at = static_cast<unsigned char>(attr);
     if (cols <= 0) return;
+    if (cols == platform::screen_cols && rows > 0 && claim_run(pos, long(rows) * cols, mono)) {
+        attr_cells_plain(platform::video_ram + pos + 1, long(rows) * cols, at);
+        return;
+    }
     for (int rows_left = rows; rows_left > 0; --rows_left, pos += row_bytes) {
         if (claim_run(pos, cols, mono)) attr_cells_plain(platform::video_ram + pos + 1, cols, at);
         else attr_cells_waiting(pos + 1, cols, mono, at);
