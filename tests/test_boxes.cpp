@@ -7,17 +7,16 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
+#include "headless_support.h"
 
 namespace hl = platform::headless;
 
 namespace {
 
-class Boxes : public ::testing::Test {
-protected:
-    void SetUp() override { hl::reset(); }
-};
+using namespace zot_test;
 
-std::vector<unsigned char> snapshot() { return {hl::screen(), hl::screen() + 4000}; }
+class Boxes : public console_test {};
+
 
 // A screen where every cell differs from its neighbours, so that any stray or
 // missing store shows.

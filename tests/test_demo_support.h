@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
+#include "headless_support.h"
 #include "zotdemo.h"
 
 namespace demo_test {
@@ -60,8 +61,7 @@ inline outcome run() {
 // A fresh console with no window left over from a run that stopped while the
 // program waited: the windows go first, since reset frees the heap under them.
 inline void fresh_console() {
-    zot::killwins();
-    hl::reset();
+    zot_test::fresh_console();
     hl::set_time(start_time);
 }
 
@@ -88,12 +88,7 @@ inline void keys(int n) {
 
 // ---- The screen ----
 
-// The raw character bytes of n cells from (row, col).
-inline std::string cells(int row, int col, int n) {
-    std::string s;
-    for (int j = 0; j < n; ++j) s += static_cast<char>(hl::cell_char(row, col + j));
-    return s;
-}
+using zot_test::cells;
 
 // Whether the cells from (row, col) on show text, byte for byte.
 inline ::testing::AssertionResult shows(int row, int col, const std::string& text) {

@@ -8,30 +8,17 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
+#include "headless_support.h"
 
 namespace hl = platform::headless;
 
 namespace {
 
-class Furniture : public ::testing::Test {
-protected:
-    // Close windows first: reset() frees the heap they live in.
-    void SetUp() override {
-        zot::killwins();
-        hl::reset();
-    }
-};
+using namespace zot_test;
 
-std::vector<unsigned char> snapshot() { return {hl::screen(), hl::screen() + 4000}; }
+class Furniture : public console_test {};
 
-const std::string esc(1, zot::color_escape);
 
-// The character bytes of n cells of row from column col on.
-std::string cells(int row, int col, int n) {
-    std::string s;
-    for (int c = col; c < col + n; ++c) s += char(hl::cell_char(row, c));
-    return s;
-}
 
 // A screen full of varied cells, so that a restore that misses a cell shows.
 void paint_background() {

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
+#include "headless_support.h"
 
 namespace hl = platform::headless;
 
@@ -58,13 +59,7 @@ void set_mode(bool insert) {
     ASSERT_EQ(label_while_editing(), want);
 }
 
-class Getline : public ::testing::Test {
-protected:
-    void SetUp() override {
-        zot::killwins();
-        hl::reset();
-    }
-};
+class Getline : public zot_test::console_test {};
 
 TEST_F(Getline, GetkeyFoldsExtendedKeys) {
     hl::press('a');

@@ -8,10 +8,13 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
+#include "headless_support.h"
 
 namespace hl = platform::headless;
 
 namespace {
+
+using namespace zot_test;
 
 constexpr int clrn = 0x1E;
 constexpr int clrr = 0x4F;
@@ -28,30 +31,14 @@ constexpr int first_item_row = 9;
 constexpr int item_col = 28;
 constexpr int widest = 25;
 
-class Menu : public ::testing::Test {
-protected:
-    // Close windows first: reset() frees the heap they live in.
-    void SetUp() override {
-        zot::killwins();
-        hl::reset();
-    }
-};
+class Menu : public console_test {};
 
-std::vector<unsigned char> snapshot() { return {hl::screen(), hl::screen() + 4000}; }
 
-const std::string esc(1, zot::color_escape);
 
 // A screen full of varied cells, so that a restore that misses a cell shows.
 void paint_background() {
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) zot::fill(r, c, 1, 1, (r * 5 + c) % 128, char('A' + (r * 3 + c) % 26));
-}
-
-// The character bytes of n cells of row from column col on.
-std::string cells(int row, int col, int n) {
-    std::string s;
-    for (int c = col; c < col + n; ++c) s += char(hl::cell_char(row, c));
-    return s;
 }
 
 // Runs the menu over the keys queued; nothing when it was still waiting for

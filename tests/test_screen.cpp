@@ -8,19 +8,17 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
+#include "headless_support.h"
 
 namespace hl = platform::headless;
 
 namespace {
 
-class Screen : public ::testing::Test {
-protected:
-    void SetUp() override { hl::reset(); }
-};
+using namespace zot_test;
 
-std::vector<unsigned char> snapshot() { return {hl::screen(), hl::screen() + 4000}; }
+class Screen : public console_test {};
 
-const std::string esc(1, zot::color_escape);
+
 
 TEST_F(Screen, FullScreenFillBlanksEverythingToGrey) {
     zot::fill(1, 1, 25, 80, 0x1E, 'x');

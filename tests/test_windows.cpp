@@ -7,23 +7,17 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
+#include "headless_support.h"
 
 namespace hl = platform::headless;
 
 namespace {
 
-// Windows left open by a failed test are closed before the heap is reset, so
-// cw never points into a freed heap.
-class Windows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        zot::killwins();
-        hl::reset();
-    }
-};
+using namespace zot_test;
+
+class Windows : public console_test {};
 
 using Screen = std::vector<unsigned char>;
-Screen snapshot() { return {hl::screen(), hl::screen() + 4000}; }
 
 // Every cell distinct from its neighbours, and no attribute 8, so that a
 // missed restore or a stray shadow shows.
