@@ -1,6 +1,7 @@
 // Key reading and the line editor, driven by key scripts on the headless console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ void set_mode(bool insert) {
 }
 
 class Getline : public zot_test::console_test {};
+
+using zot_test::cells;
 
 TEST_F(Getline, GetkeyFoldsExtendedKeys) {
     hl::press('a');
@@ -169,6 +172,55 @@ TEST_F(Getline, EditScripts) {
         if (int(k.result.size()) < k.l) {
             for (int i = int(k.result.size()); i <= k.l; ++i) EXPECT_EQ(buf[i], '\0') << k.what << " byte " << i;
         }
+        hl::reset();
+    }
+}
+
+// A caller's text may carry colour escapes. An edit that pushes out, deletes
+// or cuts off the attribute byte behind an escape must not leave the escape
+// at the end of the text: drawn, it would take the terminator for an
+// attribute and go on reading past the buffer. The buffer is exactly the
+// l + 1 bytes the editor may use, so a sanitized build sees any read beyond.
+struct EscapeCase {
+    const char* what;
+    std::string text;
+    int l;
+    bool insert;
+    Keys keys;
+    std::string result;
+};
+
+const std::string ESCAPE(1, zot::color_escape);
+
+const std::vector<EscapeCase> escape_cases = {
+    {"insert pushes the attribute out", "ABCDEFGH" + ESCAPE + "\x4E", 10, false,
+     Keys{zot::KEY_INS} + typed("x") + Keys{ENTER}, "xABCDEFGH"},
+    {"cut at entry between escape and attribute", "ABCDEFGH" + ESCAPE + "\x4EZ", 9, false, {ENTER}, "ABCDEFGH"},
+    {"backspace takes the attribute, typing goes on at the end", "AB" + ESCAPE + "\x4E", 10, false,
+     Keys{END, BS} + typed("C") + Keys{ENTER}, "ABC"},
+    {"del takes the attribute", "AB" + ESCAPE + "\x4E", 10, false, Keys{END, LEFT, DEL, ENTER}, "AB"},
+    {"an escape with its attribute stays", "ABC" + ESCAPE + "\x4E" + "D", 10, false, Keys{END, BS, ENTER},
+     "ABC" + ESCAPE + "\x4E"},
+};
+
+TEST_F(Getline, NeverLeavesAnEscapeWithoutItsAttribute) {
+    for (const auto& k : escape_cases) {
+        set_mode(k.insert);
+        zot::display(ROW, COL + k.l, 0x4E, "#");  // the cell after the field
+        std::vector<char> buf(std::max(std::size_t(k.l) + 1, k.text.size() + 1), '\0');
+        std::memcpy(buf.data(), k.text.c_str(), k.text.size());
+        queue(k.keys);
+        EXPECT_EQ(zot::getline(ROW, COL, k.l, EC, XC, buf.data(), zot::GL_ANY), ENTER) << k.what;
+        EXPECT_EQ(std::string(buf.data()), k.result) << k.what;
+        // The field shows the text's characters in xc and blanks after them.
+        std::string shown;
+        for (std::size_t i = 0; i < k.result.size(); ++i) {
+            if (k.result[i] == zot::color_escape) ++i;
+            else shown += k.result[i];
+        }
+        shown.append(std::size_t(k.l) - shown.size(), ' ');
+        EXPECT_EQ(cells(ROW, COL, k.l), shown) << k.what;
+        EXPECT_EQ(hl::cell_char(ROW, COL + k.l), '#') << k.what << ": drew past the field";
         hl::reset();
     }
 }

@@ -57,6 +57,18 @@ void prepare_text(char* s, int l) {
     if (length(s) > l) s[l] = '\0';
 }
 
+// The text is drawn as a colour-coded string, where an escape takes the byte
+// after it as its attribute even when that is the terminator. So where an
+// edit or the cut at entry has left an escape last, that escape goes too:
+// the text shown, and handed back, stays a valid colour-coded string within
+// its buffer. Returns the cursor, kept on or behind the text.
+int drop_last_escape(char* s, int p) {
+    int i = 0;
+    while (s[i] != '\0' && !(s[i] == color_escape && s[i + 1] == '\0')) i += s[i] == color_escape ? 2 : 1;
+    s[i] = '\0';
+    return p > i ? i : p;
+}
+
 // Removes the character at p; the rest and its NUL move one place left.
 void delete_at(char* s, int p) {
     for (; s[p] != '\0'; ++p) s[p] = s[p + 1];
@@ -127,6 +139,7 @@ int getline(int r, int c, int l, int ec, int xc, char* s, int t) {
 
     int ch = 0;
     while (!done) {
+        p = drop_last_escape(s, p);
         draw_pass(r, c, l, p, ec, s);
         const int sl = length(s);
         ch = getkey();
