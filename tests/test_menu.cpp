@@ -167,6 +167,25 @@ TEST_F(Menu, OneItemStaysHighlightedWhateverMoves) {
     EXPECT_EQ(run_menu("", one), 0);
 }
 
+// An empty list has no item to highlight or return: whatever key comes, the
+// menu answers -1 at once, draws nothing and reads no key.
+TEST_F(Menu, AnEmptyListReturnsMinusOneAndReadsNoKey) {
+    using namespace zot;
+    const char* none[] = {""};
+    for (const int k : {KEY_ENTER, KEY_RIGHT, KEY_TAB, KEY_DOWN, KEY_HOME, KEY_UP, KEY_SHIFT_TAB, KEY_LEFT, KEY_END,
+                        KEY_ESC}) {
+        SetUp();
+        paint_background();
+        const auto before = snapshot();
+        hl::press(k);
+        EXPECT_EQ(run_menu(title, none), -1) << "key " << k;
+        EXPECT_EQ(hl::keys_left(), 1) << "key " << k;
+        EXPECT_TRUE(snapshot() == before) << "key " << k;
+        EXPECT_EQ(cw, nullptr) << "key " << k;
+        EXPECT_EQ(hl::heap_used(), 0u) << "key " << k;
+    }
+}
+
 // The bar is the item's own text: an escape inside it still changes colour.
 TEST_F(Menu, HighlightKeepsTheItemsOwnColours) {
     const std::string coloured = "ab" + esc + "\x2A" + "cd";  // 6 bytes, shows 4 cells

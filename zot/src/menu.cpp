@@ -50,6 +50,7 @@ int wrapped(int i, int n) {
 // goes back to the normal colour.
 int showmenu(int clrn, int clrr, const char* s, const char* const* m) {
     const int n = popup::count_lines(m);
+    if (n == 0) return -1;  // nothing to choose: as if cancelled, before any key
     const int w = popup::widest(m, n, s);
     const int row = popup::first_row(n);
     const int c = popup::text_col(w);
