@@ -18,8 +18,9 @@ namespace hl = platform::headless;
 // The colour escape as a string, to build colour-coded strings with.
 inline const std::string esc(1, zot::color_escape);
 
-// A fresh console. Windows a failed test left open go first, since reset()
-// frees the heap they live in and cw would point into it.
+// A fresh console. Windows a failed test left open are closed first as a
+// courtesy: reset() gives their heap back, and the library would find its
+// stack empty by itself.
 inline void fresh_console() {
     zot::killwins();
     hl::reset();

@@ -199,6 +199,26 @@ TEST_F(Windows, OverlappingWindowsCloseBackToEachScreen) {
         }
 }
 
+// A console reset gives the whole heap back, windows and all. The library
+// must then find its stack empty rather than follow cw into freed memory.
+TEST_F(Windows, AResetWithWindowsOpenLeavesNoStackBehind) {
+    ASSERT_EQ(zot::newwin(3, 5, 10, 30, 0x1F, 1, "Lost", zot::SH_RIGHT), 1);
+    ASSERT_EQ(zot::newwin(6, 9, 5, 20, 0x4E, 2, "Lost too", zot::SH_NONE), 1);
+    hl::reset();
+    const Screen before = snapshot();
+    zot::rmwin();
+    EXPECT_TRUE(snapshot() == before) << "rmwin drew a window that is gone";
+    EXPECT_EQ(zot::cw, nullptr);
+    zot::wdisp(1, 1, 7, "x");
+    EXPECT_TRUE(snapshot() == before) << "wdisp wrote into a window that is gone";
+    ASSERT_EQ(zot::newwin(3, 5, 10, 30, 0x1F, 1, "New", zot::SH_RIGHT), 1);
+    EXPECT_EQ(zot::cw->prev, nullptr) << "the new window lies on a freed one";
+    zot::killwins();
+    EXPECT_EQ(zot::cw, nullptr);
+    EXPECT_EQ(hl::heap_used(), 0u);
+    EXPECT_TRUE(snapshot() == before);
+}
+
 TEST_F(Windows, RemovingWithNoWindowChangesNothing) {
     paint_pattern();
     platform::gotoxy(33, 17);

@@ -20,6 +20,7 @@ struct alignas(std::max_align_t) block_head {
 block_head* blocks = nullptr;
 std::size_t held = 0;
 std::size_t room = heap_default_room;
+unsigned long generation = 0;
 
 void unlink(block_head* b) {
     if (b->prev) b->prev->next = b->next;
@@ -50,6 +51,8 @@ void free(void* block) {
     std::free(b);
 }
 
+unsigned long heap_generation() { return generation; }
+
 namespace detail {
 
 void heap_reset(std::size_t new_room) {
@@ -60,6 +63,7 @@ void heap_reset(std::size_t new_room) {
     }
     held = 0;
     room = new_room;
+    ++generation;
 }
 
 std::size_t heap_held() { return held; }

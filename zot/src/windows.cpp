@@ -11,6 +11,22 @@ zotwin* cw = nullptr;
 
 namespace {
 
+// The heap generation the stack's blocks were had under.
+unsigned long stack_generation = platform::heap_generation();
+
+// Once the whole heap has been given back beneath the stack (a console reset
+// between tests), its windows are gone with it: the stack is empty again
+// rather than a chain into freed memory. Every call that follows cw comes
+// through here first.
+zotwin* current() {
+    const unsigned long now = platform::heap_generation();
+    if (now != stack_generation) {
+        cw = nullptr;
+        stack_generation = now;
+    }
+    return cw;
+}
+
 // Shadow cells keep their characters and turn dark grey on black.
 constexpr int shadow_attr = 8;
 
@@ -85,6 +101,7 @@ void shrink(const zotwin* win) {
 // runs out of heap leaves stack, screen and heap exactly as they were.
 int newwin(int row, int col, int rows, int cols, int color, int border, const char* s, int shadow) {
     const saved_rect r = rect_for(row, col, rows, cols, shadow);
+    current();
     void* record = platform::malloc(sizeof(zotwin));
     if (!record) return 0;
     void* area = platform::malloc(save_bytes(r));
@@ -102,7 +119,7 @@ int newwin(int row, int col, int rows, int cols, int color, int border, const ch
 // The final restore wipes the last frame; the cursor stays where that frame
 // left it. Save area first, then the record, go back to the heap.
 void rmwin() {
-    zotwin* win = cw;
+    zotwin* win = current();
     if (!win) return;
     shrink(win);
     restore_beneath(win);
@@ -113,13 +130,13 @@ void rmwin() {
 }
 
 void killwins() {
-    while (cw) rmwin();
+    while (current()) rmwin();
 }
 
 // Centred on the saved rectangle's width, which is why the text sits one or two
 // columns off the box's own title for windows without a right shadow.
 void wcenter(int row, int color, const char* s) {
-    if (!cw) return;
+    if (!current()) return;
     const int len = static_cast<int>(platform::strlen(s));
     display(cw->topr + row, cw->topc + (cw->botc - cw->topc) / 2 - len / 2 - 1, color, s);
 }
@@ -129,7 +146,7 @@ void wheading(int color, const char* s) { wcenter(0, color, s); }
 // Relative to the saved corner, not the box: with a left shadow that is two
 // columns left of the box.
 void wdisp(int row, int col, int attr, const char* chr) {
-    if (!cw) return;
+    if (!current()) return;
     display(cw->topr + row, cw->topc + col, attr, chr);
 }
 

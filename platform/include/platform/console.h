@@ -70,6 +70,10 @@ inline constexpr std::size_t heap_default_room = 57000;
 void* malloc(std::size_t size);
 // Gives a block back; null is ignored.
 void free(void* block);
+// Counts the times the whole heap was given back at once (a console reset
+// between tests): a block had under an earlier count is gone, so whoever
+// keeps blocks notes the count and checks it before touching them again.
+unsigned long heap_generation();
 
 // ---- Leaving ----
 

@@ -13,7 +13,9 @@ namespace platform::headless {
 
 // 2,000 blanks in attribute 7, cursor at column 1 row 1, textattr 7, no keys
 // queued, elapsed time 0, time() 0, generator seeded with 1, store count 0,
-// heap empty with its default room (every block still held is given back).
+// heap empty with its default room (every block still held is given back,
+// and platform::heap_generation() moves on, by which the library knows that
+// windows it had open are gone).
 void reset();
 
 // Queues one key code as getkey returns it: below 256 an ordinary key; 256 or

@@ -60,7 +60,9 @@ struct zotwin {
     zotwin* prev;   // the window beneath, null for the lowest
 };
 
-// The current (topmost) window, null when none is open.
+// The current (topmost) window, null when none is open. A console reset that
+// gives the whole heap back (tests) takes the open windows with it: the next
+// window call finds the stack empty and sets cw to null.
 extern zotwin* cw;
 
 // Opens a window over a saved copy of the screen beneath. Returns 1, or 0 when
@@ -110,6 +112,10 @@ inline constexpr int GL_UPPER = 2;
 int getkey();
 // Edits s in place in the l cells of row r from column c; returns the key
 // that ended editing (Enter, ESC, Tab or an extended key it does not use).
+// s may hold colour escapes. Where an edit, or the cut to l at entry, leaves
+// an escape last in the text, without its attribute byte, that escape is
+// dropped: s stays a valid colour-coded string, and the editor never reads
+// or writes beyond its l + 1 bytes (and the text passed in).
 int getline(int r, int c, int l, int ec, int xc, char* s, int t);
 
 // ---- Screen furniture ----
@@ -132,7 +138,8 @@ int msgwin(int attr, const char* const* s, const char* t, int shadow);
 // ---- Menu ----
 
 // A centred menu of the ""-ended list m with a moving highlight; returns the
-// chosen index, or -1 for ESC.
+// chosen index, or -1 for ESC. An empty list (m[0] is "") returns -1 at once,
+// drawing nothing and reading no key: there is no item to choose.
 int showmenu(int clrn, int clrr, const char* s, const char* const* m);
 
 template <typename... Strings>
