@@ -2,10 +2,11 @@
 // console presents them: one update per frame against what the terminal shows.
 // Callgrind's collection (--collect-atstart=no) is on around the updates only.
 // The options the terminal console chooses for TERM=xterm-256color without
-// COLORTERM on a terminal that answers its REP probe (as xterm and libvterm
-// do): colours as ansi16, which is also what ncurses sends for
-// xterm-256color's colours 0-15; REP for runs of one ASCII glyph; not the
-// Linux console, so no SGR 22 before a dim foreground.
+// COLORTERM, 80x25, on a terminal that repeats both glyphs of its REP probe
+// (as libvterm does): colours as ansi16, which is also what ncurses sends for
+// xterm-256color's colours 0-15; REP for runs of any glyph; the first picture
+// cleared in its commonest blank (background erase); not the Linux console,
+// so no SGR 22 before a dim foreground.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::render::options options = platform::render::options_for("xterm-256color", nullptr);
-    options.rep = true;  // the probe's answer
+    options.rep = options.rep_any_glyph = true;  // the probe's answers
     platform::render::view view;
     std::string bytes;
     bytes.reserve(64 * 1024);

@@ -92,17 +92,6 @@ for run in tour fill box random still; do
     note "$run: $(cat "$out/$run.equivalence")"
 done
 ratio output_bytes_vs_ncurses "$(div "$(field bytes "$out/tour.ours.out")" "$(field bytes "$out/tour.ncurses.out")")"
-# What if the renderer repeated every glyph, not only ASCII: the same stream
-# rewritten so, proved equivalent again, and its length.
-"$bin/rep_rewrite" "$out/tour.ours.stream" "$out/tour.rep.stream" >"$out/tour.rep.out"
-if "$bin/equivalence" "$out/tour.frames" "$out/tour.rep.stream" "$out/tour.ncurses.stream" >"$out/tour.rep.equivalence"; then
-    note "tour with REP for every glyph (what-if): $(field bytes "$out/tour.rep.out") bytes;" \
-        "$(cat "$out/tour.rep.equivalence")"
-    ratio output_bytes_vs_ncurses.if_rep_every_glyph \
-        "$(div "$(field bytes "$out/tour.rep.out")" "$(field bytes "$out/tour.ncurses.out")")"
-else
-    note "tour with REP for every glyph (what-if): not equivalent; see $out/tour.rep.equivalence"
-fi
 ratio output_instructions_vs_ncurses \
     "$(div "$(field instructions "$out/tour.ours.out")" "$(field instructions "$out/tour.ncurses.out")")"
 ratio output_largest_frame_vs_20KB "$(div "$(field max_frame_bytes "$out/tour.ours.out")" 20480)"

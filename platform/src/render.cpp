@@ -7,7 +7,11 @@
 //   CSI n C            cursor n columns right
 //   CSI n b            REP: the preceding graphic character n more times
 //   CR                 cursor to column 1 of this row
-//   CSI 2 J            clear the whole terminal (in the default colours after CSI 0 m)
+//   CSI 2 J            clear the whole terminal (in the default colours after
+//                      CSI 0 m, else in the current background where the
+//                      terminal erases so)
+//   CSI n X            ECH: erase n characters from the cursor, which stays
+//   LF                 cursor down a row
 //   CSI ... m          SGR: 0 reset, 5 / 25 blink on / off, 22 normal intensity,
 //                      30-37 90-97 foreground,
 //                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours
@@ -65,7 +69,8 @@ int bg_of(int attr) { return (attr >> 4) & 0x07; }
 bool blink_of(int attr) { return (attr & 0x80) != 0; }
 
 // Moves the terminal's SGR state from v.attr to attr with as few parameters
-// as it takes.
+// as it takes: only what changes, or a reset and the new colours where that
+// is shorter (blink off with both colours changing: 0 is one byte less than 25).
 void set_attr(view& v, int attr, const options& opt, std::string& out) {
     const colours mode = opt.palette;
     if (v.attr == attr) return;
@@ -74,6 +79,7 @@ void set_attr(view& v, int attr, const options& opt, std::string& out) {
         v.attr = attr;
         return;
     }
+    const std::size_t start = out.size();
     out += "\x1b[";
     bool first = true;
     const auto sep = [&] {
@@ -96,6 +102,11 @@ void set_attr(view& v, int attr, const options& opt, std::string& out) {
         append_colour(out, bg_of(attr), false, mode);
     }
     out += 'm';
+    // Only blink going off can make the reset the shorter.
+    if (blink_of(v.attr) && !blink_of(attr)) {
+        const std::string scratch = sgr(attr, mode);
+        if (out.size() - start > scratch.size()) out.replace(start, std::string::npos, scratch);
+    }
     v.attr = attr;
 }
 
@@ -189,8 +200,11 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
 // the cursor then waits to wrap.
 constexpr int last_rep_col = 78;
 
-// Only ASCII is repeated: some terminals repeat a wider character wrongly.
-bool repeatable(unsigned char ch) { return ch >= 0x20 && ch <= 0x7E; }
+// ASCII is repeated wherever REP is; a glyph of several UTF-8 bytes only
+// where the terminal has shown that it repeats one (some repeat only ASCII).
+bool repeatable(unsigned char ch, const options& opt) {
+    return opt.rep && ((ch >= 0x20 && ch <= 0x7E) || opt.rep_any_glyph);
+}
 
 // The cells from col on (1-based, in row base) that a REP sent at col may
 // cover: the same glyph and attribute as col in the screen, up to the last
@@ -212,10 +226,12 @@ int run_length(const view& v, const unsigned char* screen, std::size_t base, int
 // so its place is known). False, and nothing sent, where it is not shorter.
 bool put_run(view& v, int row, int col, int n, unsigned char ch, unsigned char attr, const options& opt,
              std::string& out) {
-    if (n < 2 || 1 + 3 + digits(n - 1) >= static_cast<std::size_t>(n)) return false;
+    const char* glyph = cp437_utf8(ch);
+    const std::size_t g = std::strlen(glyph);
+    if (n < 2 || g + 3 + digits(n - 1) >= g * static_cast<std::size_t>(n)) return false;
     move_to(v, row, col, out);
     set_attr(v, attr, opt, out);
-    out += static_cast<char>(ch);
+    out += glyph;
     out += "\x1b[";
     append_int(out, n - 1);
     out += 'b';
@@ -236,7 +252,7 @@ void send_changes(view& v, const unsigned char* screen, const options& opt, std:
         for (int col = 1; col <= screen_cols; ++col) {
             const std::size_t i = base + 2 * static_cast<std::size_t>(col - 1);
             if (v.cells[i] == screen[i] && v.cells[i + 1] == screen[i + 1]) continue;
-            if (opt.rep && col < last_rep_col && repeatable(screen[i])) {
+            if (col < last_rep_col && repeatable(screen[i], opt)) {
                 const int n = run_length(v, screen, base, col);
                 if (put_run(v, row, col, n, screen[i], screen[i + 1], opt, out)) {
                     col += n - 1;
@@ -271,12 +287,63 @@ std::vector<std::string> wrap(const std::string& text, int cols) {
     return lines;
 }
 
+// The attribute most of the screen's blanks (spaces without blink) are in,
+// or -1 when it has none: what a repaint clears the terminal to.
+int commonest_blank(const unsigned char* screen) {
+    std::array<int, 128> seen{};
+    int best = -1;
+    for (int i = 0; i < screen_bytes; i += 2) {
+        if (screen[i] != ' ' || blink_of(screen[i + 1])) continue;
+        const int attr = screen[i + 1];
+        const int n = ++seen[static_cast<std::size_t>(attr)];
+        if (best < 0 || n > seen[static_cast<std::size_t>(best)]) best = attr;
+    }
+    return best;
+}
+
+// Clears the terminal for a repaint and records in v what it then shows.
+// Where the terminal erases in the current background, the picture's area is
+// cleared to its commonest blank, so that only the other cells need sending:
+// the whole terminal at once where the picture fills it, else the terminal
+// in its own colours and then the picture's 80 columns row by row (ECH), so
+// that what lies beyond stays plain. Elsewhere every cell is sent.
+void clear(view& v, const unsigned char* screen, const options& opt, std::string& out) {
+    const int blank = opt.bce ? commonest_blank(screen) : -1;
+    const bool fills = opt.cols == screen_cols && opt.rows == screen_rows;
+    v.attr = -1;
+    out += "\x1b[0m\x1b[H";
+    if (blank >= 0 && fills) set_attr(v, blank, opt, out);
+    out += "\x1b[2J";
+    v.cursor_row = 1;
+    v.cursor_col = 1;
+    if (blank < 0) {
+        // Mark every cell as different so that all are sent.
+        for (std::size_t i = 0; i < v.cells.size(); ++i) v.cells[i] = static_cast<unsigned char>(~screen[i]);
+        return;
+    }
+    if (!fills) {
+        set_attr(v, blank, opt, out);
+        for (int row = 1; row <= screen_rows; ++row) {
+            out += "\x1b[80X";
+            if (row < screen_rows) out += '\n';  // down a row; the column stays 1
+        }
+        v.cursor_row = screen_rows;
+    }
+    for (std::size_t i = 0; i < v.cells.size(); i += 2) {
+        v.cells[i] = ' ';
+        v.cells[i + 1] = static_cast<unsigned char>(blank);
+    }
+}
+
 }  // namespace
 
 options options_for(const char* term, const char* colorterm) {
     options opt;
     opt.palette = colours_for(term, colorterm);
     opt.linux_console = term && std::strncmp(term, "linux", 5) == 0;
+    // GNU screen erases in the terminal's own colours; so may tmux, which
+    // calls itself screen or tmux.
+    opt.bce = term && std::strncmp(term, "screen", 6) != 0 && std::strncmp(term, "tmux", 4) != 0;
     return opt;
 }
 
@@ -321,12 +388,7 @@ void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row
 void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt,
              std::string& out) {
     out += sync_begin;
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    v.attr = -1;
-    v.cursor_row = 1;
-    v.cursor_col = 1;
-    // Mark every cell as different so that all are sent.
-    for (std::size_t i = 0; i < v.cells.size(); ++i) v.cells[i] = static_cast<unsigned char>(~screen[i]);
+    clear(v, screen, opt, out);
     v.valid = true;
     send_changes(v, screen, opt, out);
     move_to(v, cursor_row, cursor_col, out);

@@ -12,17 +12,22 @@
 //   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
 //                      no alternate screen
 //   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
-//   CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n
+//   CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n,
+//   CSI 3 ; 1 H, U+2591, CSI 1 b, CSI 6 n
 //                      the REP probe, once at opening, on the alternate
 //                      screen before the first picture (which clears it):
-//                      a space, REP once, then a cursor position report
-//                      request. The answer CSI 2 ; c R says c 3 where the
-//                      terminal repeated the space, 2 where it ignored REP.
-//                      Up to probe_wait_ms for it; no answer in time means no
-//                      REP. Keys read meanwhile stay in the input for the
-//                      decoder, which also swallows an answer that comes late
-//                      (a report's row is never 1, a key's always). Not on
-//                      the Linux console, which has no REP.
+//                      on row 2 a space, on row 3 a shade (three bytes in
+//                      UTF-8), each followed by REP once and a cursor
+//                      position report request, all in one write. The
+//                      answers CSI 2 ; c R and CSI 3 ; c R say c 3 where the
+//                      terminal repeated the glyph, 2 where it did not: REP
+//                      for ASCII after the first, for every glyph after both.
+//                      Up to probe_wait_ms for them, one round trip; no
+//                      answer in time means no REP. Keys read meanwhile
+//                      stay in the input for the decoder, which also
+//                      swallows an answer that comes late (a report's row is
+//                      never 1, a key's always). Not on the Linux console,
+//                      which has no REP.
 // It reads no other answers from the terminal: keys only (keydecode.cpp).
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
@@ -225,6 +230,8 @@ void repaint_all() {
     int cols = 0, rows = 0;
     read_size(cols, rows);
     con.too_small = cols < screen_cols || rows < screen_rows;
+    con.render_opts.cols = cols;  // a repaint keeps the terminal's colours beyond the picture
+    con.render_opts.rows = rows;
     con.view.valid = false;
     if (con.too_small) {
         render::notice(con.view, cols, rows, con.out_buf);
@@ -279,19 +286,22 @@ void serve_signals() {
 
 // ---- The REP probe (see the top of the file) ----
 
-constexpr std::string_view probe_seq = "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n";
-constexpr std::string_view probe_answer = "\x1b[2;";
+constexpr std::string_view probe_seq =
+    "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
+    "\x1b[3;1H\xe2\x96\x91\x1b[1b\x1b[6n";
+constexpr std::string_view ascii_answer = "\x1b[2;";
+constexpr std::string_view glyph_answer = "\x1b[3;";
 
-// The column of the probe's answer, taken out of the input, or 0 while it
-// has not (wholly) come. Every other byte stays where it is, for the decoder.
-int take_probe_answer() {
-    for (std::size_t at = con.in_buf.find(probe_answer); at != std::string::npos;
-         at = con.in_buf.find(probe_answer, at + 1)) {
-        std::size_t end = at + probe_answer.size();
+// The column of the probe's answer that begins with prefix, taken out of the
+// input, or 0 while it has not (wholly) come. Every other byte stays where it
+// is, for the decoder.
+int take_probe_answer(std::string_view prefix) {
+    for (std::size_t at = con.in_buf.find(prefix); at != std::string::npos; at = con.in_buf.find(prefix, at + 1)) {
+        std::size_t end = at + prefix.size();
         int col = 0;
         while (end < con.in_buf.size() && con.in_buf[end] >= '0' && con.in_buf[end] <= '9' && col < 1000)
             col = col * 10 + (con.in_buf[end++] - '0');
-        if (end < con.in_buf.size() && con.in_buf[end] == 'R' && end > at + probe_answer.size()) {
+        if (end < con.in_buf.size() && con.in_buf[end] == 'R' && end > at + prefix.size()) {
             con.in_buf.erase(at, end + 1 - at);
             return col;
         }
@@ -301,20 +311,31 @@ int take_probe_answer() {
 
 void read_input(int timeout_ms);
 
-// Whether the terminal repeats a character on REP: the probe, and at most
-// probe_wait_ms for its answer. A terminal with fewer than 2 rows or 3
-// columns could not show the answer apart from a key's; it gets no REP.
-bool probe_rep() {
+// Whether the terminal repeats a character on REP, ASCII and a wider glyph:
+// the probe, and at most probe_wait_ms for both answers, which come in the
+// order asked. A terminal with fewer than 3 rows or 3 columns could not show
+// the answers apart from a key's; it gets no REP.
+void probe_rep(render::options& opt) {
+    opt.rep = opt.rep_any_glyph = false;
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (rows < 2 || cols < 3) return false;
+    if (rows < 3 || cols < 3) return;
     write_raw(probe_seq);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
+    int ascii = 0;
     for (;;) {
-        const int col = take_probe_answer();
-        if (col > 0) return col == 3;
+        if (ascii == 0) ascii = take_probe_answer(ascii_answer);
+        const int glyph = ascii > 0 ? take_probe_answer(glyph_answer) : 0;
+        if (glyph > 0) {
+            opt.rep = ascii == 3;
+            opt.rep_any_glyph = opt.rep && glyph == 3;
+            return;
+        }
         const long long left = deadline - now_ns();
-        if (left <= 0) return false;
+        if (left <= 0) {
+            opt.rep = ascii == 3;  // the first answer alone: ASCII at most
+            return;
+        }
         read_input(static_cast<int>((left + 999'999) / 1'000'000));
     }
 }
@@ -343,7 +364,7 @@ void open_console() {
     for (const int sig : flag_signals) install(sig, on_flag_signal);
     std::atexit(at_exit_restore);
     take_over();
-    con.render_opts.rep = !con.linux_console && probe_rep();
+    if (!con.linux_console) probe_rep(con.render_opts);
     pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
     repaint_all();
 }

@@ -16,7 +16,7 @@ inline int pattern_cursor_col(int variant) { return 37 + variant; }
 inline int pattern_cursor_row(int variant) { return 13 - variant; }
 
 // A picture of runs, for the renderer's REP: rows of spaces, of '=', of
-// box-drawing lines (not ASCII, so never repeated) and of letters in runs of
+// box-drawing lines (repeated only where the terminal repeats them) and of letters in runs of
 // seven, each up to the last column, in an attribute that changes every 16
 // columns. Variant 1 moves every row's kind down by one.
 inline unsigned char runs_char(int cell, int variant) {

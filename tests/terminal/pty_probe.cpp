@@ -4,7 +4,7 @@
 //                       'n' the next variant, 'q' return from main (0),
 //                       'x' exit(3), 'a' abort(), ESC return 27
 //   pty_probe runs      the same with the picture of runs (probe_pattern.h)
-//   pty_probe keys      shows "ready", then each key's getkey code on its
+//   pty_probe keys      shows "ready" and a run of '=', then each key's getkey code on its
 //                       own row (1, 2, ...), until 'q'
 //   pty_probe animate   redraws the whole screen over and over until a key
 //   pty_probe plain     makes no console call at all and returns 0
@@ -62,7 +62,7 @@ int run_pattern(void (*draw)(int)) {
 }
 
 int run_keys() {
-    write_text(1, "ready");
+    write_text(1, "ready " + std::string(20, '='));  // a run, sent with REP where the terminal repeats
     for (int row = 2;; row = row < platform::screen_rows ? row + 1 : 2) {
         const int key = getkey();
         write_text(row, std::to_string(key));

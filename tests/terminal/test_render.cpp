@@ -55,8 +55,9 @@ private:
 std::string cell_mismatch(const emulator& e, int row, int col, unsigned char ch, unsigned char attr, colours mode) {
     const VTermScreenCell c = e.cell(row, col);
     const char32_t want = platform::cp437_unicode(ch);
+    const char32_t shown = c.chars[0] ? c.chars[0] : U' ';  // an erased cell shows a blank
     char buf[160];
-    if (c.chars[0] != want) {
+    if (shown != want) {
         std::snprintf(buf, sizeof buf, "row %d col %d code %d: glyph U+%04X, want U+%04X", row, col, ch, c.chars[0],
                       static_cast<unsigned>(want));
         return buf;
@@ -273,6 +274,36 @@ TEST(Render, OnTheLinuxConsoleFromABrightToADimForegroundNormalIntensityComesFir
     }
 }
 
+TEST(Render, AnAttributeChangeTakesTheShorterOfItsDifferenceAndAReset) {
+    const struct {
+        int from, to;
+        const char* want;
+    } table[] = {
+        {0x9E, 0x41, "\x1b[0;34;41mC"},   // blink off and both colours: the reset is a byte shorter
+        {0x9E, 0x1E, "\x1b[25mC"},        // blink off alone
+        {0x9E, 0x14, "\x1b[25;31mC"},     // blink off and one colour
+        {0x1E, 0xC1, "\x1b[5;34;41mC"},   // blink on: never a reset
+        {0x1E, 0x41, "\x1b[34;41mC"},
+    };
+    for (const auto& c : table) {
+        // Everything in the first attribute, so the terminal is left in it.
+        screen_array s = blank_screen();
+        for (int i = 0; i < cells; ++i) s[2 * i + 1] = static_cast<unsigned char>(c.from);
+        render::view v;
+        std::string out;
+        render::update(v, s.data(), 2, 1, colours::ansi16, out);
+        emulator e;
+        e.feed(out);
+        s[2] = 'C';
+        s[3] = static_cast<unsigned char>(c.to);
+        out.clear();
+        render::update(v, s.data(), 3, 1, colours::ansi16, out);
+        EXPECT_NE(out.find(c.want), std::string::npos) << std::hex << c.from << " to " << c.to << ": " << out;
+        e.feed(out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << std::hex << c.from << " to " << c.to;
+    }
+}
+
 TEST(Render, OptionsFromTheEnvironment) {
     const struct {
         const char *term, *colorterm;
@@ -349,21 +380,24 @@ std::vector<rep_use> reps_in(const std::string& s) {
     return reps;
 }
 
-// The first REP that repeats anything but one ASCII glyph, or reaches past
-// column 78, or stands where the cursor is not known; empty when none.
-std::string bad_rep(const std::string& s) {
+// The first REP that repeats anything but one glyph (ASCII only unless
+// any_glyph), or reaches past column 78, or stands where the cursor is not
+// known; empty when none.
+std::string bad_rep(const std::string& s, bool any_glyph = false) {
     for (const rep_use& r : reps_in(s)) {
         const bool ascii = r.glyph.size() == 1 && r.glyph[0] >= 0x20 && r.glyph[0] <= 0x7e;
-        if (!ascii || r.first_col == 0 || r.first_col + r.count - 1 > 78)
+        const bool glyph = ascii || (any_glyph && r.glyph.size() > 1 && static_cast<unsigned char>(r.glyph[0]) >= 0xC0);
+        if (!glyph || r.first_col == 0 || r.first_col + r.count - 1 > 78)
             return "REP " + std::to_string(r.count) + " at byte " + std::to_string(r.at) + " after \"" + r.glyph +
                    "\" from column " + std::to_string(r.first_col);
     }
     return {};
 }
 
-render::options with_rep(colours mode) {
+render::options with_rep(colours mode, bool any_glyph = false) {
     render::options opt{mode};
     opt.rep = true;
+    opt.rep_any_glyph = any_glyph;
     return opt;
 }
 
@@ -390,9 +424,9 @@ screen_array runs_screen(int seed) {
 
 TEST(Render, RepLeavesTheSameCellsInFewerBytes) {
     for (const colours mode : {colours::ansi16, colours::truecolor}) {
-        emulator plain, repeated;
-        render::view pv, rv;
-        std::size_t plain_bytes = 0, rep_bytes = 0;
+        emulator plain, repeated, every;
+        render::view pv, rv, ev;
+        std::size_t plain_bytes = 0, rep_bytes = 0, every_bytes = 0;
         std::mt19937 rng(99);
         screen_array s = runs_screen(0);
         for (int round = 0; round < 60; ++round) {
@@ -405,21 +439,29 @@ TEST(Render, RepLeavesTheSameCellsInFewerBytes) {
                     if (rng() % 3 == 0) std::copy_n(next.begin() + 160 * row, 160, s.begin() + 160 * row);
             }
             const int col = 1 + static_cast<int>(rng() % 80), row = 1 + static_cast<int>(rng() % 25);
-            std::string p, r;
+            std::string p, r, e;
             render::update(pv, s.data(), col, row, mode, p);
             render::update(rv, s.data(), col, row, with_rep(mode), r);
+            render::update(ev, s.data(), col, row, with_rep(mode, true), e);
             ASSERT_TRUE(reps_in(p).empty()) << "round " << round << ": REP without the option";
             ASSERT_EQ(bad_rep(r), "") << "round " << round;
+            ASSERT_EQ(bad_rep(e, true), "") << "round " << round << ", every glyph";
             plain.feed(p);
             repeated.feed(r);
+            every.feed(e);
             ASSERT_EQ(screen_mismatch(repeated, s, mode), "") << "round " << round;
+            ASSERT_EQ(screen_mismatch(every, s, mode), "") << "round " << round << ", every glyph";
             ASSERT_EQ(screen_mismatch(plain, s, mode), "") << "round " << round;
             ASSERT_EQ(repeated.cursor().row, row - 1) << "round " << round;
             ASSERT_EQ(repeated.cursor().col, col - 1) << "round " << round;
+            ASSERT_EQ(every.cursor().row, row - 1) << "round " << round << ", every glyph";
+            ASSERT_EQ(every.cursor().col, col - 1) << "round " << round << ", every glyph";
             plain_bytes += p.size();
             rep_bytes += r.size();
+            every_bytes += e.size();
         }
         EXPECT_LT(rep_bytes, plain_bytes) << "with REP " << rep_bytes << ", without " << plain_bytes;
+        EXPECT_LT(every_bytes, rep_bytes) << "REP of every glyph " << every_bytes << ", of ASCII " << rep_bytes;
     }
 }
 
@@ -460,6 +502,42 @@ TEST(Render, RepOnlyForAsciiAndNeverPastColumn78) {
     }
 }
 
+TEST(Render, RepOfEveryGlyphWhereTheTerminalRepeatsOne) {
+    // One row changed, the rest blank, REP of every glyph on: where it may go.
+    const struct {
+        const char* name;
+        unsigned char glyph;
+        int from, to;  // columns changed, inclusive
+        bool want_rep;
+    } table[] = {
+        {"a whole row of a box line (3 bytes)", 0xC4, 1, 80, true},
+        {"a whole row of a shade", 0xB0, 1, 80, true},
+        {"a row of a 2-byte glyph", 0x82, 1, 80, true},
+        {"two box lines: 6 bytes, REP 1 is 7", 0xC4, 10, 11, false},
+        {"three box lines: 9 bytes, REP 2 is 7", 0xC4, 10, 12, true},
+        {"a box line only in the last columns", 0xC4, 77, 80, false},
+        {"a face (code 1)", 0x01, 1, 40, true},
+        {"a no-break space (code 255)", 0xFF, 5, 70, true},
+    };
+    for (const auto& c : table) {
+        screen_array s = blank_screen();
+        render::view v;
+        std::string out;
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16, true), out);
+        for (int col = c.from; col <= c.to; ++col) s[2 * (6 * 80 + col - 1)] = c.glyph;
+        out.clear();
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16, true), out);
+        EXPECT_EQ(bad_rep(out, true), "") << c.name;
+        EXPECT_EQ(!reps_in(out).empty(), c.want_rep) << c.name << ": " << out;
+        emulator e;
+        std::string all;
+        render::view fresh;
+        render::update(fresh, blank_screen().data(), 1, 1, with_rep(colours::ansi16, true), all);
+        e.feed(all + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << c.name;
+    }
+}
+
 TEST(Render, RepaintOfABlankScreenWithRepIsSmall) {
     // 25 rows: each a space, REP 77, two spaces, a move to the next row;
     // without REP the spaces alone are 2,000 bytes.
@@ -471,6 +549,80 @@ TEST(Render, RepaintOfABlankScreenWithRepIsSmall) {
     emulator e;
     e.feed(out);
     EXPECT_EQ(screen_mismatch(e, blank_screen(), colours::ansi16), "");
+}
+
+// ---- The first picture ----
+
+render::options with_bce(int cols, int rows) {
+    render::options opt = render::options_for("xterm-256color", nullptr);
+    opt.cols = cols;
+    opt.rows = rows;
+    return opt;
+}
+
+// The title screen's picture: a frame of one colour, a shaded block.
+screen_array title_screen() {
+    screen_array s = blank_screen();
+    for (int i = 0; i < cells; ++i) s[2 * i + 1] = 0x1E;
+    for (int row = 3; row < 22; ++row)
+        for (int col = 1; col < 79; ++col) {
+            s[2 * (row * 80 + col)] = 0xB0;
+            s[2 * (row * 80 + col) + 1] = 0x1F;
+        }
+    return s;
+}
+
+TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
+    // Terminal size, picture: the cells come out right, what lies beyond the
+    // picture keeps the terminal's own colours, and a blank picture is a clear.
+    const struct {
+        const char* name;
+        int cols, rows;
+        screen_array screen;
+        std::size_t most_bytes, most_with_rep;
+    } table[] = {
+        {"blank, 80x25", 80, 25, blank_screen(), 48, 48},
+        {"blank, 100x30", 100, 30, blank_screen(), 200, 200},
+        {"title, 80x25", 80, 25, title_screen(), 4650, 500},
+        {"title, 100x30", 100, 30, title_screen(), 4800, 650},
+        {"every code, 80x25", 80, 25, all_codes(), 40000, 40000},
+    };
+    for (const auto& c : table) {
+        for (const bool rep : {false, true}) {
+            render::options opt = with_bce(c.cols, c.rows);
+            opt.rep = opt.rep_any_glyph = rep;
+            emulator e(c.rows, c.cols);
+            e.feed("[44mjunk everywhere[28;90Hmore junk[3;3H[2K");
+            render::view v;
+            std::string out;
+            render::update(v, c.screen.data(), 7, 9, opt, out);
+            e.feed(out);
+            EXPECT_EQ(screen_mismatch(e, c.screen, colours::ansi16), "") << c.name << ", REP " << rep;
+            EXPECT_EQ(e.cursor().row, 8) << c.name;
+            EXPECT_EQ(e.cursor().col, 6) << c.name;
+            for (int row = 1; row <= c.rows; ++row)
+                for (int col = row > 25 ? 1 : 81; col <= c.cols; ++col) {
+                    const VTermScreenCell outside = e.cell(row, col);
+                    ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&outside.bg) && outside.chars[0] == 0)
+                        << c.name << ": row " << row << " col " << col << " beyond the picture";
+                }
+            EXPECT_LE(out.size(), rep ? c.most_with_rep : c.most_bytes) << c.name << ", REP " << rep;
+            render::view all;
+            std::string every_cell;
+            render::update(all, c.screen.data(), 7, 9, render::options{colours::ansi16}, every_cell);
+            EXPECT_LE(out.size(), every_cell.size() + 16) << c.name << ", REP " << rep << ": hardly more than every cell";
+        }
+    }
+}
+
+TEST(Render, BackgroundEraseFromTheEnvironment) {
+    const struct {
+        const char* term;
+        bool bce;
+    } table[] = {{"xterm-256color", true}, {"linux", true}, {"screen", false}, {"screen-256color", false},
+                 {"tmux-256color", false}, {nullptr, false}};
+    for (const auto& c : table)
+        EXPECT_EQ(render::options_for(c.term, nullptr).bce, c.bce) << (c.term ? c.term : "(unset)");
 }
 
 TEST(Render, RandomDiffsKeepTheTerminalEqualToTheArray) {

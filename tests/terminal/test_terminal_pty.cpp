@@ -281,21 +281,24 @@ TEST(TerminalPty, AHangUpUnderNohupEndsWithStatus1) {
 
 const std::string probe_request = "\x1b[6n";
 
-// How many REP sequences (CSI digits b) there are in out from byte from on.
-std::size_t reps_from(const std::string& out, std::size_t from) {
+// How many REP sequences (CSI digits b) there are in out from byte from on;
+// with after_wide, only those after a glyph of several UTF-8 bytes.
+std::size_t reps_from(const std::string& out, std::size_t from, bool after_wide = false) {
     std::size_t n = 0;
     for (std::size_t i = out.find("\x1b[", from); i != std::string::npos; i = out.find("\x1b[", i + 2)) {
         std::size_t j = i + 2;
         while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
-        if (j > i + 2 && j < out.size() && out[j] == 'b') ++n;
+        const bool wide = i > 0 && (static_cast<unsigned char>(out[i - 1]) & 0xC0) == 0x80;
+        if (j > i + 2 && j < out.size() && out[j] == 'b' && (wide || !after_wide)) ++n;
     }
     return n;
 }
 
-// How many the program wrote after its probe (whose own REP is not counted).
-std::size_t reps_after_probe(const pty::session& s) {
-    const std::size_t at = s.output().find(probe_request);
-    return at == std::string::npos ? 0 : reps_from(s.output(), at + probe_request.size());
+// How many the program wrote after its probe (whose own REPs are not
+// counted: they come before its last request).
+std::size_t reps_after_probe(const pty::session& s, bool after_wide = false) {
+    const std::size_t at = s.output().rfind(probe_request);
+    return at == std::string::npos ? 0 : reps_from(s.output(), at + probe_request.size(), after_wide);
 }
 
 // Waits until the program has sent its probe.
@@ -310,6 +313,7 @@ TEST(TerminalPty, ATerminalThatAnswersTheProbeGetsRepAndTheSamePicture) {
         pty::session s({probe, "runs"}, rgb ? truecolor() : pty::options{});
         ASSERT_TRUE(shows_pattern(s, 0, rgb, runs_picture)) << "first picture, truecolor " << rgb;
         EXPECT_GT(reps_after_probe(s), 0u) << "libvterm repeats, so the picture uses REP";
+        EXPECT_GT(reps_after_probe(s, true), 0u) << "libvterm repeats a box line too";
         s.send("n");
         EXPECT_TRUE(shows_pattern(s, 1, rgb, runs_picture)) << "an update, truecolor " << rgb;
         s.send("q");
@@ -353,6 +357,27 @@ TEST(TerminalPty, KeysTypedBeforeTheAnswerAreKept) {
     EXPECT_EQ(s.row_text(2).substr(0, 3), "97 ") << s.describe();
     EXPECT_EQ(s.row_text(3).substr(0, 4), "328 ") << "Up" << s.describe();
     EXPECT_GT(reps_after_probe(s), 0u) << "the answer came within the wait";
+}
+
+TEST(TerminalPty, ATerminalThatRepeatsOnlyAsciiGetsRepForAsciiOnly) {
+    // The answers as a terminal gives them that repeats the space but not the
+    // shade (cursor still in column 2 of row 3), and as one that repeats both.
+    const struct {
+        const char* answers;
+        bool wide;
+    } table[] = {{"\x1b[2;3R\x1b[3;2R", false}, {"\x1b[2;3R\x1b[3;3R", true}};
+    for (const auto& c : table) {
+        pty::options opt;
+        opt.answer_queries = false;
+        pty::session s({probe, "runs"}, opt);
+        ASSERT_TRUE(probed(s));
+        s.send(c.answers);
+        ASSERT_TRUE(shows_pattern(s, 0, false, runs_picture)) << "wide " << c.wide;
+        EXPECT_GT(reps_after_probe(s), 0u) << "wide " << c.wide;
+        EXPECT_EQ(reps_after_probe(s, true) > 0, c.wide) << "wide " << c.wide << "\n" << s.describe();
+        s.send("n");
+        EXPECT_TRUE(shows_pattern(s, 1, false, runs_picture)) << "wide " << c.wide;
+    }
 }
 
 TEST(TerminalPty, NoProbeOnTheLinuxConsole) {

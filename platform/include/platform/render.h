@@ -18,9 +18,10 @@
 // and 40-47), the PC's blue-is-bit-0 order turned into ANSI's red-is-bit-0.
 // colours_for() makes the choice from the environment (see there).
 //
-// Options beside the colours (struct options): REP for runs of one ASCII
-// glyph where the terminal has shown it knows REP, and the Linux console's
-// bold-for-bright, which needs normal intensity before every dim foreground.
+// Options beside the colours (struct options): REP for runs of one glyph
+// where the terminal has shown it knows REP (of ASCII, or of any glyph), the
+// Linux console's bold-for-bright, which needs normal intensity before every
+// dim foreground, and background erase for a small first picture.
 //
 // The 80x25 picture sits at the terminal's top left; a repaint clears the
 // whole terminal first, so whatever lies beyond it is blank.
@@ -53,13 +54,24 @@ struct options {
     // columns' wrap state differs between them. Only for a terminal that has
     // proved it knows REP (the terminal console probes for it).
     bool rep = false;
+    // REP also after a glyph of several UTF-8 bytes (box lines, shades), for
+    // a terminal that has shown it repeats one; with rep only.
+    bool rep_any_glyph = false;
     // The Linux console shows 90-97 by turning bold on, which 30-37 leave on:
     // there a dim foreground after a bright one needs SGR 22 first.
     bool linux_console = false;
+    // The terminal erases in the current background (as xterm and the Linux
+    // console do): a repaint then clears to the picture's commonest blank and
+    // sends only the cells that differ. cols and rows are the terminal's
+    // size, so that a larger terminal keeps its own colours beyond the picture.
+    bool bce = false;
+    int cols = screen_cols;
+    int rows = screen_rows;
 };
 
 // The options for a terminal from its TERM and COLORTERM (either may be
-// null): colours_for()'s palette, the Linux console for TERM linux*, no REP.
+// null): colours_for()'s palette, the Linux console for TERM linux*, no REP,
+// background erase unless TERM is unset or screen* or tmux*.
 options options_for(const char* term, const char* colorterm);
 
 // The PC palette, 0xRRGGBB by colour number.
@@ -81,8 +93,9 @@ struct view {
 // Appends nothing when nothing changed; repaints when v is not valid.
 void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt, std::string& out);
 
-// Appends a full repaint: SGR reset, the terminal cleared, all 2,000 cells,
-// the cursor; v then matches.
+// Appends a full repaint: SGR reset, the terminal cleared, every cell that
+// differs from the cleared terminal (all 2,000 without bce), the cursor; v
+// then matches.
 void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt, std::string& out);
 
 // The same with only a palette chosen: no REP, not the Linux console.
