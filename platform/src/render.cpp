@@ -20,9 +20,9 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/termenv.h"
 
 namespace platform::render {
 
@@ -264,29 +264,6 @@ void send_changes(view& v, const unsigned char* screen, const options& opt, std:
     }
 }
 
-// The notice's words wrapped into lines of at most cols characters (a word
-// longer than that is cut).
-std::vector<std::string> wrap(const std::string& text, int cols) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t pos = 0;
-    const std::size_t width = cols > 0 ? static_cast<std::size_t>(cols) : 1;
-    while (pos < text.size()) {
-        const std::size_t end = text.find(' ', pos);
-        std::string word = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end == std::string::npos ? text.size() : end + 1;
-        if (word.size() > width) word.resize(width);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += word;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 // The attribute most of the screen's blanks (spaces without blink) are in,
 // or -1 when it has none: what a repaint clears the terminal to.
 int commonest_blank(const unsigned char* screen) {
@@ -396,13 +373,10 @@ void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_ro
 }
 
 void notice(view& v, int cols, int rows, std::string& out) {
-    const std::string text = "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-                             ". Please make it at least " + std::to_string(screen_cols) + " columns by " +
-                             std::to_string(screen_rows) + " rows.";
     out += sync_begin;
     out += "\x1b[0m\x1b[H\x1b[2J";
     int row = 1;
-    for (const std::string& line : wrap(text, cols)) {
+    for (const std::string& line : termenv::notice_lines(cols, rows)) {
         if (row > rows) break;
         append_cup(out, row, 1);
         out += line;

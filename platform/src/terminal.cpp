@@ -28,7 +28,16 @@
 //                      swallows an answer that comes late (a report's row is
 //                      never 1, a key's always). Not on the Linux console,
 //                      which has no REP.
+//   CSI 8 ; rows ; cols t
+//                      resize the window: once at opening where the terminal
+//                      is smaller than 80x25 (termenv.h says where), then on
+//                      leaving for good back to the old size, where it grew
+//                      and the user has not resized it since
 // It reads no other answers from the terminal: keys only (keydecode.cpp).
+//
+// Before opening: TERM that cannot place the cursor is refused (one line,
+// status 2); inside tmux, tmux itself is asked whether its client's terminal
+// takes 24-bit colour (the tmux command, at most tmux_wait_ms).
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
@@ -38,8 +47,11 @@
 #include "platform/terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -58,6 +70,7 @@
 #include "platform/keydecode.h"
 #include "platform/pacing.h"
 #include "platform/render.h"
+#include "platform/termenv.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -79,6 +92,15 @@ constexpr long long esc_wait_ns = 20'000'000;
 // cost of a terminal that never answers is this much delay once at start-up.
 constexpr int probe_wait_ms = 150;
 
+// How long a terminal asked to grow has to do it: a window manager answers
+// within tens of milliseconds; a terminal that ignores the request costs this
+// much once, before the notice.
+constexpr int grow_wait_ms = 250;
+
+// How long tmux has to say what its client's terminal takes; it answers in a
+// few milliseconds, and a tmux that hangs must not hold the start for long.
+constexpr int tmux_wait_ms = 500;
+
 // Nanoseconds of the monotonic clock.
 long long now_ns() {
     timespec ts{};
@@ -95,7 +117,9 @@ struct console_state {
     bool linux_console = false;
     render::options render_opts;
     render::view view;
-    bool too_small = false;
+    bool too_small = false;      // the notice is up instead of the picture
+    int grown_cols = 0;          // the size the terminal grew to at opening,
+    int grown_rows = 0;          // while leaving is to put the old one back
     bool in_alt = false;         // the alternate screen is up
     std::string out_buf;
     std::string in_buf;
@@ -121,6 +145,25 @@ constexpr std::array<int, 3> flag_signals = {SIGWINCH, SIGTSTP, SIGCONT};
 
 std::string_view leave_string() { return con.linux_console ? leave_linux_seq : leave_seq; }
 
+// Leaving for good, where the terminal grew at opening: CAN, the old size,
+// then leave_string(). Prebuilt for the signal handlers; leave_for_good_len
+// is 0 while there is no size to put back.
+std::array<char, 96> leave_for_good{};
+volatile sig_atomic_t leave_for_good_len = 0;
+
+std::string_view leave_for_good_string() {
+    if (!leave_for_good_len) return leave_string();
+    return {leave_for_good.data(), static_cast<std::size_t>(leave_for_good_len)};
+}
+
+void put_size_back_on_leaving(int cols, int rows) {
+    leave_for_good_len = 0;
+    const std::string s = "\x18" + termenv::resize_to(cols, rows) + std::string(leave_string());
+    if (s.size() > leave_for_good.size()) return;
+    std::memcpy(leave_for_good.data(), s.data(), s.size());
+    leave_for_good_len = static_cast<sig_atomic_t>(s.size());
+}
+
 // ---- Putting the terminal back (async-signal-safe) ----
 
 void write_raw(std::string_view s) {
@@ -133,10 +176,11 @@ void write_raw(std::string_view s) {
 }
 
 // Marked done only at the end, so that a signal arriving half-way through
-// (during exit, say) does it all again rather than leave it half done.
-void leave_terminal() {
+// (during exit, say) does it all again rather than leave it half done. For
+// good (not Ctrl-Z) the terminal also gets its old size back.
+void leave_terminal(bool for_good = true) {
     if (!active) return;
-    write_raw(leave_string());
+    write_raw(for_good ? leave_for_good_string() : leave_string());
     tcsetattr(con.in, TCSANOW, &con.saved);
     con.in_alt = false;
     active = 0;
@@ -224,14 +268,26 @@ void read_size(int& cols, int& rows) {
     }
 }
 
+// Keys typed while the notice was up are not the program's: the kernel's
+// unread input and the console's own go.
+void drop_typed_keys() {
+    tcflush(con.in, TCIFLUSH);
+    con.in_buf.clear();
+    con.keys.clear();
+}
+
 // After a resize (or a return from the background) the whole picture goes
-// again, or the notice when the terminal is now too small.
+// again, or the notice when the terminal is now too small. A size other than
+// the one the terminal grew to is the user's: leaving keeps it.
 void repaint_all() {
     int cols = 0, rows = 0;
     read_size(cols, rows);
+    if (cols != con.grown_cols || rows != con.grown_rows) leave_for_good_len = 0;
+    const bool was_small = con.too_small;
     con.too_small = cols < screen_cols || rows < screen_rows;
     con.render_opts.cols = cols;  // a repaint keeps the terminal's colours beyond the picture
     con.render_opts.rows = rows;
+    if (was_small && !con.too_small) drop_typed_keys();
     con.view.valid = false;
     if (con.too_small) {
         render::notice(con.view, cols, rows, con.out_buf);
@@ -256,10 +312,11 @@ void enter_terminal() {
     repaint_all();
 }
 
-// Ctrl-Z: the terminal back as the user had it, stopped until SIGCONT,
-// then raw mode and the whole picture again.
+// Ctrl-Z: the terminal back as the user had it (but for a size it grew to,
+// which the picture comes back to), stopped until SIGCONT, then raw mode and
+// the whole picture again.
 void suspend() {
-    leave_terminal();
+    leave_terminal(false);
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
     install(SIGTSTP, on_flag_signal);
@@ -345,11 +402,88 @@ void probe_rep(render::options& opt) {
     std::exit(2);
 }
 
+[[noreturn]] void cannot_address(const char* term) {
+    std::fprintf(stderr, "%s\n", termenv::refusal(program_invocation_short_name, term).c_str());
+    std::exit(2);
+}
+
+// Sleeps for ms milliseconds or until a signal comes.
+void nap(int ms) {
+    const timespec ts{0, ms * 1'000'000L};
+    nanosleep(&ts, nullptr);
+}
+
+// Once at opening: a terminal smaller than the screen is asked to grow, and
+// given grow_wait_ms to. Leaving for good puts the old size back, also when a
+// signal comes before the wait is over; where the size did not change there
+// is nothing to put back.
+void grow(termenv::multiplexer m) {
+    int cols = 0, rows = 0;
+    read_size(cols, rows);
+    if (!termenv::ask_to_grow(cols, rows, m, con.linux_console)) return;
+    put_size_back_on_leaving(cols, rows);
+    write_raw(termenv::grow_request(cols, rows));
+    int now_cols = cols, now_rows = rows;
+    for (const long long deadline = now_ns() + grow_wait_ms * 1'000'000LL; now_ns() < deadline;) {
+        nap(5);
+        read_size(now_cols, now_rows);
+        if (now_cols >= screen_cols && now_rows >= screen_rows) break;
+    }
+    con.grown_cols = now_cols;
+    con.grown_rows = now_rows;
+    if (now_cols == cols && now_rows == rows) leave_for_good_len = 0;
+}
+
+// What tmux prints for its client's terminal features, as far as it comes
+// within tmux_wait_ms. The tmux command finds the server through TMUX; its
+// input and errors go nowhere, so it cannot touch the terminal.
+std::string ask_tmux_features() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::string cmd = "tmux", verb = "display-message", flag = "-p", format = "#{client_termfeatures}";
+    char* argv[] = {cmd.data(), verb.data(), flag.data(), format.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, cmd.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    std::string out;
+    const long long deadline = now_ns() + tmux_wait_ms * 1'000'000LL;
+    for (long long left; rc == 0 && out.size() < 4096 && (left = deadline - now_ns()) > 0;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left / 1'000'000 + 1)) <= 0) break;
+        char buf[512];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (rc == 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return out;
+}
+
+// The palette, tmux asked only where its answer matters.
+render::colours choose_palette(const char* term, termenv::multiplexer m) {
+    const char* colorterm = std::getenv("COLORTERM");
+    const bool rgb = termenv::worth_asking_tmux(term, colorterm, std::getenv("TMUX"), m) &&
+                     termenv::has_rgb(ask_tmux_features());
+    return termenv::palette(term, colorterm, m, rgb);
+}
+
 // The first console call: checks for a terminal, saves its modes, takes it over.
 void open_console() {
     if (con.opened) return;
     con.opened = true;
     if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0) not_a_terminal();
+    const char* term = std::getenv("TERM");
+    if (termenv::cannot_address(term)) cannot_address(term);
     con.raw = con.saved;
     // Bytes as typed: no echo, no line editing, no CR/LF translation, no
     // flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals.
@@ -357,13 +491,15 @@ void open_console() {
     con.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     con.raw.c_cc[VMIN] = 1;
     con.raw.c_cc[VTIME] = 0;
-    const char* term = std::getenv("TERM");
     con.linux_console = term && std::strncmp(term, "linux", 5) == 0;
+    const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
     con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
+    con.render_opts.palette = choose_palette(term, mux);
     for (const int sig : fatal_signals) install(sig, on_fatal_signal);
     for (const int sig : flag_signals) install(sig, on_flag_signal);
     std::atexit(at_exit_restore);
     take_over();
+    grow(mux);
     if (!con.linux_console) probe_rep(con.render_opts);
     pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
     repaint_all();
@@ -474,6 +610,7 @@ int getch() {
     settle();
     for (;;) {
         decode_input();
+        if (con.too_small) con.keys.clear();  // the notice is up: keys are not the program's
         if (!con.keys.empty()) break;
         read_input(prefix_timeout_ms());
     }
@@ -491,6 +628,7 @@ int kbhit() {
     if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
     read_input(0);
     decode_input();
+    if (con.too_small) con.keys.clear();  // the notice is up: keys are not the program's
     catch_up();
     return con.keys.empty() ? 0 : 1;
 }

@@ -1,0 +1,67 @@
+// What the environment says about the terminal, and the choices that follow:
+// whether it is a terminal the console can draw on at all, which multiplexer
+// stands between the program and the terminal, which palette, whether to ask
+// the terminal to grow, and how the too-small notice is laid out.
+//
+// Pure: callers pass the variables' values (null: not set) and what tmux
+// answered; nothing here reads the environment or touches a descriptor.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace platform::termenv {
+
+// An empty or missing TERM, "dumb" (and the "dumb-..." variants an editor's
+// shell buffer uses) and terminfo's "unknown": nothing that places the
+// cursor, so the picture would come out as a stream of escape sequences.
+bool cannot_address(const char* term);
+
+// The one line (no newline) that says why the program does not run on a
+// terminal cannot_address() refuses, naming the program.
+std::string refusal(std::string_view program, const char* term);
+
+// What stands between the program and the terminal.
+enum class multiplexer { none, screen, tmux };
+
+// tmux sets TMUX in every pane; GNU screen sets STY in every window and TERM
+// screen*, which is also tmux's default TERM. So: TERM screen* is screen
+// unless TMUX is set, and then still screen when STY is set too (screen run
+// inside tmux, TMUX inherited). Otherwise TMUX or TERM tmux* is tmux.
+multiplexer inside(const char* term, const char* tmux, const char* sty);
+
+// The palette. As render::colours_for() for a plain terminal. GNU screen
+// drops 24-bit colour codes although COLORTERM comes through from the
+// terminal outside: always 16 colours. tmux passes them on, to a terminal it
+// knows takes them: 24-bit only where COLORTERM asks for it and tmux has said
+// its client's terminal has RGB (tmux_rgb).
+render::colours palette(const char* term, const char* colorterm, multiplexer m, bool tmux_rgb);
+
+// Whether tmux's answer could change the palette, so that asking it is worth
+// the time: inside tmux, TMUX set to find it by, COLORTERM asking for 24-bit.
+bool worth_asking_tmux(const char* term, const char* colorterm, const char* tmux, multiplexer m);
+
+// Whether a list of tmux's terminal features (client_termfeatures: names
+// separated by commas, as tmux prints it, newline and all) holds RGB.
+bool has_rgb(std::string_view features);
+
+// Whether to ask the terminal to grow, once at opening: when it is smaller
+// than the screen and is a window that can be resized (not a multiplexer's
+// pane, nor the Linux console).
+bool ask_to_grow(int cols, int rows, multiplexer m, bool linux_console);
+
+// CSI 8 ; rows ; cols t: the window resized to that many cells. Growing asks
+// for each side at least the screen's and never less than it has.
+std::string resize_to(int cols, int rows);
+std::string grow_request(int cols, int rows);
+
+// The notice shown instead of the picture on a terminal of cols x rows: its
+// phrases (none longer than 40 characters) packed into lines of at most cols
+// characters, a phrase broken only where it is longer than the line, and then
+// between words (a word longer than the line is cut). All lines, rows or not.
+std::vector<std::string> notice_lines(int cols, int rows);
+
+}  // namespace platform::termenv

@@ -1,0 +1,315 @@
+// The terminal console where terminals differ, on a pseudo-terminal with
+// libvterm as the terminal: a terminal smaller than the screen is asked to
+// grow and gets its size back on leaving; where it does not grow, the notice
+// stands and keys do not reach the program; dumb terminals are refused; GNU
+// screen and tmux get the colours they can pass on.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string probe = PTY_PROBE;
+const std::string zotdemo = ZOTDEMO;
+constexpr int patience_ms = 10000;  // a bound for slow machines, never a speed goal
+
+const std::string leave_alt = "\x1b[?1049l";
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+std::string screen_text(const pty::session& s) {
+    std::string text;
+    for (int row = 1; row <= s.rows(); ++row) text += s.row_text(row) + "\n";
+    return text;
+}
+
+// Whether out holds a window resize, CSI 8 ; rows ; cols t (not a cursor
+// move to row 8, which starts alike).
+bool has_resize(const std::string& out) {
+    static const std::regex resize("\x1b\\[8;[0-9]+;[0-9]+t");
+    return std::regex_search(out, resize);
+}
+
+// The text at (row, col) on, cell by cell (rows hold UTF-8).
+std::string cells(const pty::session& s, int row, int col, int n) {
+    std::string text;
+    for (int j = 0; j < n; ++j) text += static_cast<char>(s.glyph(row, col + j));
+    return text;
+}
+
+bool notice_up(const pty::session& s) { return contains(screen_text(s), "press Ctrl-C to leave"); }
+
+// Waits for the program's request to grow; a terminal that honours it then
+// takes the size asked for.
+::testing::AssertionResult asked(pty::session& s, const std::string& request) {
+    if (s.wait_until([&] { return contains(s.output(), request); }, patience_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no request to grow\n" << s.describe();
+}
+
+::testing::AssertionResult ready(pty::session& s) {
+    if (s.wait_until([&] { return s.row_text(1).rfind("ready", 0) == 0; }, patience_ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"ready\"\n" << s.describe();
+}
+
+// After the program has gone: modes, screen and cursor as before.
+void expect_restored(const pty::session& s, const std::string& label) {
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
+    EXPECT_FALSE(s.alt_screen()) << label;
+    EXPECT_TRUE(s.cursor_visible()) << label;
+}
+
+// One way to end the program.
+struct way_out {
+    const char* name;
+    const char* keys;  // sent when not null
+    int sig;           // sent when keys is null
+};
+const way_out ways_out[] = {
+    {"q", "q", 0},
+    {"Ctrl-C", "\x03", 0},
+    {"SIGTERM", nullptr, SIGTERM},
+    {"SIGHUP", nullptr, SIGHUP},
+};
+
+void leave(pty::session& s, const way_out& w) {
+    if (w.keys)
+        s.send(w.keys);
+    else
+        s.signal(w.sig);
+}
+
+TEST(CompatPty, ASmallTerminalIsAskedToGrowAndGetsItsSizeBackHoweverTheProgramEnds) {
+    const struct {
+        int cols, rows;
+        const char* request;
+        const char* back;
+    } sizes[] = {
+        {80, 24, "\x1b[8;25;80t", "\x1b[8;24;80t"},
+        {120, 24, "\x1b[8;25;120t", "\x1b[8;24;120t"},
+        {70, 30, "\x1b[8;30;80t", "\x1b[8;30;70t"},
+    };
+    for (const auto& size : sizes) {
+        for (const way_out& w : ways_out) {
+            const std::string label = std::to_string(size.cols) + "x" + std::to_string(size.rows) + ", " + w.name;
+            pty::options opt;
+            opt.cols = size.cols;
+            opt.rows = size.rows;
+            pty::session s({probe, "keys"}, opt);
+            ASSERT_TRUE(asked(s, size.request)) << label;
+            s.resize(size.cols < 80 ? 80 : size.cols, size.rows < 25 ? 25 : size.rows);
+            ASSERT_TRUE(ready(s)) << label;
+            EXPECT_FALSE(contains(s.output(), "Ctrl-C")) << label << ": no notice where the terminal grew";
+            leave(s, w);
+            ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
+            const std::string& out = s.output();
+            const std::size_t back = out.rfind(size.back);
+            ASSERT_NE(back, std::string::npos) << label << ": the old size back";
+            EXPECT_GT(back, out.find(size.request)) << label;
+            EXPECT_EQ(out.substr(out.size() - leave_alt.size()), leave_alt) << label;
+            expect_restored(s, label);
+        }
+    }
+}
+
+TEST(CompatPty, ASizeTheUserChoseAfterwardsIsKept) {
+    pty::options opt;
+    opt.rows = 24;
+    pty::session s({probe, "keys"}, opt);
+    ASSERT_TRUE(asked(s, "\x1b[8;25;80t"));
+    s.resize(80, 25);
+    ASSERT_TRUE(ready(s));
+    s.resize(100, 30);  // the user's own choice
+    s.send("a");
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(2).rfind("97", 0) == 0; }, patience_ms)) << s.describe();
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_FALSE(contains(s.output(), "\x1b[8;24;80t")) << "the user's 100x30 stays";
+    expect_restored(s, "after a resize of the user's");
+}
+
+TEST(CompatPty, ATerminalThatDoesNotGrowShowsTheNoticeAndKeysDoNotReachTheProgram) {
+    pty::options opt;
+    opt.rows = 24;
+    pty::session s({probe, "keys"}, opt);
+    ASSERT_TRUE(s.wait_until([&] { return notice_up(s); }, patience_ms)) << s.describe();
+    EXPECT_TRUE(contains(s.output(), "\x1b[8;25;80t")) << "asked first";
+    EXPECT_TRUE(contains(screen_text(s), "80 x 24")) << s.describe();
+    // Keys typed while the notice stands, ESC and Enter among them.
+    s.send("abc\x1b[A\r\x1b");
+    s.wait_quiet(200, patience_ms);
+    s.send("de");
+    s.wait_quiet(100, patience_ms);
+    EXPECT_TRUE(notice_up(s)) << s.describe();
+    EXPECT_FALSE(s.exited()) << "ESC did not reach the program";
+    // The user makes it big enough: the program is where it was, and the next
+    // key is the first it sees.
+    s.resize(80, 25);
+    ASSERT_TRUE(ready(s));
+    s.send("z");
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(2).rfind("122", 0) == 0; }, patience_ms)) << s.describe();
+    EXPECT_TRUE(s.wait_quiet(60, patience_ms));
+    EXPECT_EQ(s.row_text(3).find_first_not_of(' '), std::string::npos) << s.describe();
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_FALSE(contains(s.output(), "\x1b[8;24;80t")) << "it never grew: no size to put back";
+}
+
+TEST(CompatPty, WhileTheNoticeStandsSignalsKeepTheirMeaning) {
+    const struct {
+        const char* name;
+        const char* keys;
+        int sig;
+        int want_signal;
+    } table[] = {
+        {"Ctrl-C", "\x03", 0, SIGINT},
+        {"Ctrl-\\", "\x1c", 0, SIGQUIT},
+        {"SIGTERM", nullptr, SIGTERM, SIGTERM},
+    };
+    for (const auto& c : table) {
+        pty::options opt;
+        opt.cols = 60;
+        opt.rows = 20;
+        pty::session s({probe, "keys"}, opt);
+        ASSERT_TRUE(s.wait_until([&] { return notice_up(s); }, patience_ms)) << c.name << "\n" << s.describe();
+        if (c.keys)
+            s.send(c.keys);
+        else
+            s.signal(c.sig);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << c.name << "\n" << s.describe();
+        EXPECT_EQ(s.term_signal(), c.want_signal) << c.name;
+        expect_restored(s, c.name);
+    }
+}
+
+TEST(CompatPty, TheTourBehindTheNoticeGetsNoName) {
+    pty::options opt;
+    opt.rows = 24;
+    pty::session s({zotdemo}, opt);
+    ASSERT_TRUE(s.wait_until([&] { return notice_up(s); }, patience_ms)) << s.describe();
+    s.send("Ada");
+    s.wait_quiet(200, patience_ms);
+    s.send("\r");
+    s.wait_quiet(200, patience_ms);
+    s.resize(80, 25);
+    ASSERT_TRUE(s.wait_until([&] { return contains(s.row_text(7), "Please enter your name here"); }, patience_ms))
+        << s.describe();
+    EXPECT_TRUE(s.wait_quiet(100, patience_ms));
+    EXPECT_EQ(cells(s, 8, 26, 30), std::string(30, ' ')) << "the name field is empty\n" << s.describe();
+    s.send("Bo");
+    EXPECT_TRUE(s.wait_until([&] { return cells(s, 8, 26, 3) == "Bo "; }, patience_ms)) << s.describe();
+}
+
+TEST(CompatPty, NoRequestToGrowWhereItCannotOrNeedNotHelp) {
+    const struct {
+        const char* name;
+        int cols, rows;
+        const char* term;
+        const char* tmux;
+    } table[] = {
+        {"80x25", 80, 25, "xterm-256color", nullptr},
+        {"tmux pane", 80, 24, "tmux-256color", "/tmp/nowhere,1,0"},
+        {"screen window", 80, 24, "screen", nullptr},
+        {"the Linux console", 80, 24, "linux", nullptr},
+    };
+    for (const auto& c : table) {
+        pty::options opt;
+        opt.cols = c.cols;
+        opt.rows = c.rows;
+        opt.env.emplace_back("TERM", c.term);
+        if (c.tmux) opt.env.emplace_back("TMUX", c.tmux);
+        pty::session s({probe, "keys"}, opt);
+        if (c.rows < 25) {
+            ASSERT_TRUE(s.wait_until([&] { return notice_up(s); }, patience_ms)) << c.name << "\n" << s.describe();
+        } else {
+            ASSERT_TRUE(ready(s)) << c.name;
+        }
+        EXPECT_FALSE(has_resize(s.output())) << c.name;
+    }
+}
+
+TEST(CompatPty, TerminalsThatCannotPlaceTheCursorAreRefusedInOneLine) {
+    for (const char* term : {"dumb", "unknown", ""}) {
+        const std::string label = std::string("TERM ") + (*term ? term : "unset");
+        pty::options opt;
+        opt.env.emplace_back("TERM", term);
+        pty::session s({probe, "keys"}, opt);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
+        EXPECT_EQ(s.exit_code(), 2) << label;
+        EXPECT_EQ(s.output(), "") << label << ": nothing on the terminal";
+        const std::string& err = s.stderr_text();
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << label << ": one line: " << err;
+        EXPECT_NE(err.find("cursor"), std::string::npos) << label << ": " << err;
+        EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
+    }
+}
+
+// A stand-in for the tmux command in a directory of its own, for PATH: it
+// prints what a tmux asked for its client's terminal features would, or
+// hangs.
+class fake_tmux {
+public:
+    explicit fake_tmux(const std::string& script) {
+        char tmpl[] = "/tmp/zot-fake-tmux-XXXXXX";
+        dir_ = mkdtemp(tmpl) ? tmpl : "";
+        std::ofstream(dir_ + "/tmux") << "#!/bin/sh\n" << script << "\n";
+        chmod((dir_ + "/tmux").c_str(), 0755);
+    }
+    ~fake_tmux() {
+        unlink((dir_ + "/tmux").c_str());
+        rmdir(dir_.c_str());
+    }
+    fake_tmux(const fake_tmux&) = delete;
+    fake_tmux& operator=(const fake_tmux&) = delete;
+    std::string path() const { return dir_ + ":/usr/bin:/bin"; }
+
+private:
+    std::string dir_;
+};
+
+TEST(CompatPty, ColoursInsideScreenAndTmux) {
+    const std::string rgb_features =
+        "[ \"$*\" = 'display-message -p #{client_termfeatures}' ] && echo 256,bpaste,clipboard,RGB,title";
+    const struct {
+        const char* name;
+        const char* term;
+        const char* tmux;
+        const char* sty;
+        const char* fake;  // the tmux command's script, or null for none on PATH
+        bool rgb;
+    } table[] = {
+        {"a plain terminal", "xterm-256color", nullptr, nullptr, nullptr, true},
+        {"GNU screen", "screen", nullptr, nullptr, nullptr, false},
+        {"GNU screen, its own TERM", "screen.xterm-256color", nullptr, "123.pts-1.host", nullptr, false},
+        {"tmux that knows RGB", "screen", "/tmp/x,1,0", nullptr, rgb_features.c_str(), true},
+        {"tmux that does not", "tmux-256color", "/tmp/x,1,0", nullptr, "echo 256,bpaste,title", false},
+        {"tmux that cannot be asked", "tmux-256color", "/tmp/x,1,0", nullptr, nullptr, false},
+        {"tmux that hangs", "tmux-256color", "/tmp/x,1,0", nullptr, "exec sleep 30", false},
+        {"screen inside tmux", "screen", "/tmp/x,1,0", "123.pts-1.host", rgb_features.c_str(), false},
+    };
+    for (const auto& c : table) {
+        const fake_tmux fake(c.fake ? c.fake : "exit 1");
+        pty::options opt;
+        opt.env = {{"COLORTERM", "truecolor"}, {"TERM", c.term}, {"TMUX", c.tmux ? c.tmux : ""},
+                   {"STY", c.sty ? c.sty : ""}, {"PATH", c.fake ? fake.path() : "/nonexistent"}};
+        const auto start = std::chrono::steady_clock::now();
+        pty::session s({probe, "keys"}, opt);
+        ASSERT_TRUE(ready(s)) << c.name;
+        // A tmux that hangs holds the start for half a second, not for ever.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+        const pty::colour want = c.rgb ? pty::colour{pty::colour::rgb, -1, 0xAAAAAA} : pty::colour{pty::colour::indexed, 7, 0};
+        EXPECT_EQ(s.fg(1, 1), want) << c.name << ": " << pty::to_string(s.fg(1, 1));
+    }
+}
+
+}  // namespace
