@@ -1,8 +1,15 @@
 # Sourced by the other scripts: makes sure the Debian packages named are there.
 # As root it installs what is missing; otherwise it names what to install and stops.
+# A first argument --no-install-recommends leaves out the recommended packages,
+# which for the graphical ones would pull in whole desktops.
 need_packages() {
     local missing=()
+    local apt_flags=()
     local p
+    if [ "${1:-}" = "--no-install-recommends" ]; then
+        apt_flags+=("$1")
+        shift
+    fi
     for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
@@ -10,13 +17,13 @@ need_packages() {
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null || {
+        apt-get update -qq && apt-get install -y -qq "${apt_flags[@]}" "${missing[@]}" >/dev/null || {
             echo "error: could not install ${missing[*]}" >&2
             exit 1
         }
     else
         echo "error: missing packages; install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
+        echo "  sudo apt-get install ${apt_flags[*]} ${missing[*]}" >&2
         exit 1
     fi
 }
@@ -31,3 +38,6 @@ BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind)
 jobs() { nproc 2>/dev/null || echo 2; }
 # Packages the fuzz targets need (libFuzzer comes with clang's run-time library).
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# The X server, input, screenshots and font that scripts/terminals.sh needs
+# around the emulators (dbus-daemon brings dbus-run-session for VTE and konsole).
+EMULATOR_BASE_PACKAGES=(xvfb xdotool imagemagick x11-apps fonts-dejavu-core dbus-daemon libvterm-dev)

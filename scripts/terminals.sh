@@ -1,0 +1,705 @@
+#!/usr/bin/env bash
+# Runs the tour in real terminal emulators under Xvfb and checks what they
+# show, picture by picture, against a reference shown in the same emulator.
+#
+#   bash scripts/terminals.sh [-j N] [EMULATOR...]
+#
+# EMULATOR is any of: xterm urxvt st kitty alacritty xfce4-terminal konsole
+# mlterm lxterminal tmux screen (tmux and GNU screen run inside xterm). With
+# none given all run, and TERMINALS.md and docs/pictures/ are written anew;
+# with some given only build/terminals/ gets the results. Ends with status 1
+# when any emulator shows any screen wrong. As root it installs the emulators
+# (without their recommended packages), otherwise it names them.
+#
+# Each emulator gets its own X display, a fresh HOME, DejaVu Sans Mono 12,
+# 80x25 cells, no scroll or menu bar and a steady cursor, once in 24-bit
+# colour (COLORTERM=truecolor) and once in 16 colours (COLORTERM unset).
+# Keys go by xdotool to the focused window. Before every picture the window
+# is unmapped and mapped again, so that it repaints whole.
+#
+# The reference for each picture is the same emulator showing the same screen
+# printed by screen_print, one cell at a time with its full SGR, which shares
+# no code with the renderer under test. The screen comes from the headless
+# tour run with the same keys (tour_screen), or, for the screens that hang on
+# the clock (the greeting's two seconds, the random fill and storm), from the
+# very bytes the program sent in this run, recorded by the relay between it
+# and the emulator and replayed in libvterm (vt_screen). The pictures must be
+# equal to the pixel (compare -metric AE gives 0); where they are not, the
+# rows and columns that differ are named and the difference picture is kept.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+
+all_emulators=(xterm urxvt st kitty alacritty xfce4-terminal konsole mlterm lxterminal tmux screen)
+screens=(title name greeting menu page fill storm closing after)
+out=build/terminals
+tools=build/terminals-tools
+parallel=4
+
+# ---- Set-up ----
+
+packages_of() {
+    case $1 in
+        urxvt) echo rxvt-unicode ;;
+        st) echo stterm ;;
+        tmux | screen) echo xterm "$1" ;;
+        *) echo "$1" ;;
+    esac
+}
+
+build_tools() {
+    cmake -S . -B "$tools" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOT_BUILD_TESTS=ON -DZOT_BUILD_BENCH=OFF >/dev/null &&
+        cmake --build "$tools" -j "$(jobs)" --target zotdemo tour_screen screen_print vt_screen relay colour_chart >/dev/null
+}
+
+# Absolute paths, for the scripts the emulators run from their own HOME.
+tool() { echo "$PWD/$tools/tests/emulators/$1"; }
+zotdemo_bin() { echo "$PWD/$tools/demo/zotdemo"; }
+
+# ---- The X server of one emulator ----
+
+start_xvfb() {
+    local disp=$1
+    Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$2/xvfb.log" 2>&1 &
+    echo $! >"$2/xvfb.pid"
+    local i
+    for i in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$disp" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+stop_xvfb() { [ -f "$1/xvfb.pid" ] && kill "$(cat "$1/xvfb.pid")" 2>/dev/null; }
+
+# A display number no X server uses yet.
+free_display() {
+    local d=$1
+    while [ -e "/tmp/.X$d-lock" ] || [ -e "/tmp/.X11-unix/X$d" ]; do d=$((d + 1)); done
+    echo "$d"
+}
+
+# ---- Launching an emulator ----
+
+# Settings that only a file in the fresh HOME can give.
+write_config() {
+    local emu=$1 home=$2
+    mkdir -p "$home/.config" "$home/run"
+    chmod 700 "$home/run"
+    case $emu in
+        mlterm)
+            mkdir -p "$home/.mlterm"
+            printf 'type_engine = xft\nfontsize = 12\nuse_scrollbar = false\nblink_cursor = false\n' >"$home/.mlterm/main"
+            printf 'DEFAULT = DejaVu Sans Mono\n' >"$home/.mlterm/aafont"
+            ;;
+        lxterminal)
+            mkdir -p "$home/.config/lxterminal"
+            printf '[general]\nfontname=DejaVu Sans Mono 12\nhidescrollbar=true\nhidemenubar=true\ncursorblinks=false\ngeometry_columns=80\ngeometry_rows=25\n' \
+                >"$home/.config/lxterminal/lxterminal.conf"
+            ;;
+        tmux)
+            # No status line (it would take a row), and the outer xterm's 24-bit colour.
+            printf 'set -g status off\nset -as terminal-features ",xterm*:RGB"\n' >"$home/tmux.conf"
+            ;;
+        screen)
+            printf 'startup_message off\nautodetach off\n' >"$home/screenrc"
+            ;;
+    esac
+}
+
+# The emulator's command line, running the script $2 in HOME $3.
+emulator_command() {
+    local emu=$1 cmd=$2 home=$3
+    case $emu in
+        xterm) echo_args xterm -fa 'DejaVu Sans Mono' -fs 12 -geometry 80x25+0+0 +sb -xrm 'XTerm*cursorBlink: false' -e "$cmd" ;;
+        tmux) emulator_command xterm "$(inside tmux "$cmd" "$home")" "$home" ;;
+        screen) emulator_command xterm "$(inside screen "$cmd" "$home")" "$home" ;;
+        urxvt) echo_args urxvt -fn 'xft:DejaVu Sans Mono:size=12' -geometry 80x25+0+0 +sb -e "$cmd" ;;
+        st) echo_args stterm -f 'DejaVu Sans Mono:size=12' -g 80x25+0+0 -e "$cmd" ;;
+        kitty)
+            echo_args env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o 'font_family=DejaVu Sans Mono' -o font_size=12 \
+                -o remember_window_size=no -o initial_window_width=80c -o initial_window_height=25c \
+                -o cursor_blink_interval=0 -o placement_strategy=top-left "$cmd"
+            ;;
+        alacritty)
+            echo_args env LIBGL_ALWAYS_SOFTWARE=1 alacritty -o 'font.normal.family=DejaVu Sans Mono' -o font.size=12 \
+                -o window.dimensions.columns=80 -o window.dimensions.lines=25 -o cursor.style.blinking=Never -e "$cmd"
+            ;;
+        xfce4-terminal)
+            echo_args dbus-run-session -- xfce4-terminal --disable-server --geometry 80x25+0+0 --hide-menubar \
+                --hide-toolbar --hide-scrollbar --font='DejaVu Sans Mono 12' -x "$cmd"
+            ;;
+        konsole)
+            echo_args dbus-run-session -- konsole --nofork --hide-menubar --hide-tabbar \
+                -p 'Font=DejaVu Sans Mono,12' -p TerminalColumns=80 -p TerminalRows=25 -p ScrollBarPosition=2 \
+                -p BlinkingCursorEnabled=false -e "$cmd"
+            ;;
+        mlterm) echo_args mlterm -geometry 80x25+0+0 -e "$cmd" ;;
+        lxterminal) echo_args dbus-run-session -- lxterminal --geometry=80x25 -e "$cmd" ;;
+    esac
+}
+
+# Arguments one per line, so that a caller can read them back as an array.
+echo_args() { printf '%s\n' "$@"; }
+
+# A script that runs $2 inside the multiplexer $1.
+inside() {
+    local mux=$1 cmd=$2 home=$3 script=$3/in-$1.sh
+    case $mux in
+        tmux) printf '#!/bin/sh\nexec tmux -f "%s/tmux.conf" -S "%s/tmux.sock" new-session "%s"\n' "$home" "$home" "$cmd" >"$script" ;;
+        screen) printf '#!/bin/sh\nexec screen -c "%s/screenrc" "%s"\n' "$home" "$cmd" >"$script" ;;
+    esac
+    chmod +x "$script"
+    echo "$script"
+}
+
+# Starts emulator $1 on display $2 running script $3 with a fresh HOME $4;
+# sets launched_pid.
+launch() {
+    local emu=$1 disp=$2 cmd=$3 home=$4
+    rm -rf "$home"
+    mkdir -p "$home"
+    write_config "$emu" "$home"
+    local -a argv
+    mapfile -t argv < <(emulator_command "$emu" "$cmd" "$home")
+    env -i HOME="$home" PATH="$PATH" DISPLAY=":$disp" LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" \
+        XDG_CONFIG_HOME="$home/.config" setsid "${argv[@]}" >"$home/emulator.log" 2>&1 &
+    launched_pid=$!
+}
+
+# Ends what launch started: the emulator's process group, and a
+# multiplexer's server that outlives its window.
+finish() {
+    local pid=$1 home=$2
+    [ -S "$home/tmux.sock" ] && tmux -S "$home/tmux.sock" kill-server 2>/dev/null
+    kill -- "-$pid" 2>/dev/null
+    sleep 0.2
+    kill -9 -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+# The emulator's window: the largest top-level window on the display once
+# one shows; waits up to 30 s.
+find_window() {
+    local disp=$1 i w best area best_area
+    for i in $(seq 300); do
+        best='' best_area=0
+        for w in $(DISPLAY=":$disp" xdotool search --onlyvisible --maxdepth 1 . 2>/dev/null); do
+            area=$(DISPLAY=":$disp" xdotool getwindowgeometry --shell "$w" 2>/dev/null |
+                awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w*h}')
+            [ "${area:-0}" -gt "$best_area" ] && best=$w best_area=$area
+        done
+        [ "$best_area" -gt 40000 ] && { echo "$best"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_for_file() {
+    local file=$1 tries=$(($2 * 20)) i
+    for i in $(seq "$tries"); do
+        [ -e "$file" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# ---- Pictures ----
+
+# The window as it shows after a full repaint, focused.
+shot() {
+    local disp=$1 win=$2 png=$3
+    DISPLAY=":$disp" timeout 10 xdotool windowunmap --sync "$win"
+    DISPLAY=":$disp" timeout 10 xdotool windowmap --sync "$win"
+    DISPLAY=":$disp" timeout 5 xdotool windowfocus --sync "$win"
+    sleep 0.7
+    DISPLAY=":$disp" xwd -nobdrs -id "$win" -out "$png.xwd" && convert "$png.xwd" "$png" && rm -f "$png.xwd"
+}
+
+# A blinking screen: one repaint, then pictures every 0.2 s for a bit over a
+# second, so that both phases of the blink are caught: $3.png, $3.2.png ...
+blink_shots=6
+shot_series() {
+    local disp=$1 win=$2 base=$3 i
+    shot "$disp" "$win" "$base.png"
+    for i in $(seq 2 "$blink_shots"); do
+        sleep 0.2
+        DISPLAY=":$disp" xwd -nobdrs -id "$win" -out "$base.xwd" && convert "$base.xwd" "$base.$i.png" && rm -f "$base.xwd"
+    done
+}
+
+# The pixels of a picture, as a checksum.
+pixel_sum() { convert "$1" rgb:- | md5sum | cut -c1-32; }
+
+# The picture of a series showing the most of the blinking line (row 24):
+# the README's picture has its text on.
+brightest() {
+    local f best='' mean top=-1
+    for f in "$@"; do
+        mean=$(convert "$f" -gravity south -crop 100%x8%+0+0 -colorspace gray -format '%[fx:int(1000*mean)]' info:)
+        [ "$mean" -gt "$top" ] && top=$mean best=$f
+    done
+    echo "$best"
+}
+
+# A blinking screen passes when every picture of the emulator's series
+# equals some picture of the reference's; otherwise the first picture is
+# compared with the reference's first for the report.
+compare_series() {
+    local run=$1 s=$2 f
+    local -A ref_sums=()
+    for f in "$run/ref/$s".png "$run/ref/$s".*.png; do [ -f "$f" ] && ref_sums[$(pixel_sum "$f")]=1; done
+    for f in "$run/$s".png "$run/$s".*.png; do
+        [[ $f == *.diff.png ]] && continue
+        [ -n "${ref_sums[$(pixel_sum "$f")]:-}" ] && continue
+        compare_pictures "$run/$s.png" "$run/ref/$s.png" "$run/$s.diff.png" "$run/$s.where" && echo "blink phase" >"$run/$s.where"
+        return 1
+    done
+    return 0
+}
+
+# Sends the keys: xdotool key names, or text:CHARS to type.
+send_keys() {
+    local disp=$1 win=$2 k
+    shift 2
+    DISPLAY=":$disp" timeout 5 xdotool windowfocus --sync "$win"
+    for k in "$@"; do
+        case $k in
+            text:*) DISPLAY=":$disp" xdotool type --delay 40 -- "${k#text:}" ;;
+            *) DISPLAY=":$disp" xdotool key --delay 40 "$k" ;;
+        esac
+        sleep 0.05
+    done
+}
+
+# Waits until the program has sent nothing for 0.6 s (up to $2 seconds).
+settle() {
+    local log=$1 limit=$(($2 * 10)) last=-1 same=0 size i
+    for i in $(seq "$limit"); do
+        size=$(stat -c %s "$log" 2>/dev/null || echo 0)
+        if [ "$size" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 6 ] && return 0
+        else
+            same=0 last=$size
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Holds the program's output at a whole frame; the log then is what the
+# emulator shows.
+hold() {
+    kill -USR1 "$(cat "$1/relay.pid")" && wait_for_file "$1/tour.log.held" 10
+}
+release() { kill -USR2 "$(cat "$1/relay.pid")"; }
+
+# The pixel count of the difference; on any, the difference picture and
+# the cells it covers in $4 (a window of 80x25 cells).
+compare_pictures() {
+    local a=$1 b=$2 diff=$3 where=$4 ae
+    ae=$(compare -metric AE "$a" "$b" "$diff" 2>&1 >/dev/null)
+    # Anything but a number (pictures of different sizes, say) is a difference.
+    [[ $ae =~ ^[0-9.e+]+$ ]] && ae=$(awk -v n="$ae" 'BEGIN{printf "%d", n}') || ae=-1
+    if [ "$ae" = 0 ]; then
+        rm -f "$diff"
+        return 0
+    fi
+    cells_of_difference "$a" "$b" >"$where"
+    return 1
+}
+
+# The rows and columns the differing pixels span, from their bounding box.
+cells_of_difference() {
+    local box size
+    size=$(identify -format '%w %h' "$1")
+    box=$(convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null)
+    echo "$size $box" | awk '{
+        split($3, a, /[x+]/); w = $1; h = $2
+        c1 = int(a[3] * 80 / w) + 1; c2 = int((a[3] + a[1] - 1) * 80 / w) + 1
+        r1 = int(a[4] * 25 / h) + 1; r2 = int((a[4] + a[2] - 1) * 25 / h) + 1
+        if (r1 == r2) r = "row " r1; else r = "rows " r1 "-" r2
+        if (c1 == c2) c = "column " c1; else c = "columns " c1 "-" c2
+        print r ", " c }'
+}
+
+# ---- Colours ----
+
+pc_rgb=(0,0,0 0,0,170 0,170,0 0,170,170 170,0,0 170,0,170 170,85,0 170,170,170
+    85,85,85 85,85,255 85,255,85 85,255,255 255,85,85 255,85,255 255,255,85 255,255,255)
+
+# Samples the chart (colour_chart): the middle of each colour's block, in the
+# upper half (blank cells for 0-7) and the lower (full blocks); prints the
+# samples that are not the exact PC colour.
+sample_chart() {
+    local png=$1 w h n x fmt=''
+    read -r w h < <(identify -format '%w %h' "$png")
+    for n in $(seq 0 15); do
+        x=$(((10 * n + 5) * w / 160))
+        for y in $((13 * h / 50)) $((37 * h / 50)); do
+            fmt+="$n %[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]\n"
+        done
+    done
+    convert "$png" -format "$fmt" info: | while read -r n rgb; do
+        [ "$rgb" = "${pc_rgb[$n]}" ] || echo "$n:$rgb"
+    done | sort -u -t: -k1,1n
+}
+
+# ---- One run of the tour ----
+
+# The keys that lead to each screen, from the start; the headless tour
+# reads the same lists.
+keys_name=(text:Adz BackSpace text:a Home Insert "text:Lady " End)
+keys_greeting=("${keys_name[@]}" Return)
+keys_menu=("${keys_greeting[@]}" Down Down)
+keys_page=("${keys_menu[@]}" Down Down Return)
+keys_fill=("${keys_page[@]}" space)
+keys_storm=("${keys_fill[@]}" space Down Down Down Down Down Down Return space space space)
+keys_closing=("${keys_storm[@]}" space Escape)
+
+# What the emulator runs for the tour: a user's screen first, then the tour
+# through the relay once told to go, then its exit status, and it stays.
+write_tour_script() {
+    local run=$1 mode=$2 colour
+    [ "$mode" = 24 ] && colour='env COLORTERM=truecolor' || colour='env -u COLORTERM'
+    cat >"$run/tour.sh" <<EOF
+#!/bin/sh
+printf '\033[0m\033[H\033[2J\033[1muser@host\033[0m:\033[34m~\033[0m\$ echo before\nbefore\n\033[1muser@host\033[0m:\033[34m~\033[0m\$ zotdemo'
+stty size > "$run/size"
+touch "$run/ready"
+while [ ! -e "$run/go" ]; do sleep 0.05; done
+$colour "$(tool relay)" "$run/tour.log" "$run/relay.pid" "$(zotdemo_bin)"
+echo \$? > "$run/status"
+exec sleep 100000
+EOF
+    chmod +x "$run/tour.sh"
+}
+
+# The log as it stands, replayed in libvterm, as a reference dump.
+log_dump() { "$(tool vt_screen)" "$1/tour.log" "$1/ref/$2.scr" 2>>"$1/notes"; }
+
+# Drives the tour through every screen, taking the emulator's pictures and
+# making the reference dumps; records what went wrong in notes.
+drive_tour() {
+    local emu=$1 disp=$2 run=$3 win start
+    start=$(date +%s.%N)
+    launch "$emu" "$disp" "$run/tour.sh" "$run/home"
+    local pid=$launched_pid
+    if ! wait_for_file "$run/ready" 40 || ! win=$(find_window "$disp"); then
+        echo "the emulator did not come up: $(tail -n 2 "$run/home/emulator.log" | tr '\n' ' ')" >>"$run/notes"
+        finish "$pid" "$run/home"
+        return 1
+    fi
+    echo "$(date +%s.%N) $start" | awk '{printf "%.1f s\n", $1 - $2}' >"$run/first_picture"
+    sleep 0.5
+    [ "$(cat "$run/size")" = "25 80" ] || echo "the terminal is $(cat "$run/size") (rows columns), not 25 80" >>"$run/notes"
+    shot "$disp" "$win" "$run/ref/after.png"
+    touch "$run/go"
+    wait_for_file "$run/relay.pid" 10
+    settle "$run/tour.log" 20
+    shot "$disp" "$win" "$run/title.png"
+    "$(tool tour_screen)" "$run/ref/title.scr"
+
+    send_keys "$disp" "$win" "${keys_name[@]}"
+    settle "$run/tour.log" 10
+    shot "$disp" "$win" "$run/name.png"
+    "$(tool tour_screen)" "$run/ref/name.scr" "${keys_name[@]}"
+
+    # The greeting stands two seconds: held at a whole frame once drawn.
+    send_keys "$disp" "$win" Return
+    sleep 1
+    hold "$run" && shot "$disp" "$win" "$run/greeting.png" && log_dump "$run" greeting
+    release "$run"
+
+    settle "$run/tour.log" 10
+    send_keys "$disp" "$win" Down Down
+    settle "$run/tour.log" 10
+    shot "$disp" "$win" "$run/menu.png"
+    "$(tool tour_screen)" "$run/ref/menu.scr" "${keys_menu[@]}"
+
+    send_keys "$disp" "$win" Down Down Return
+    settle "$run/tour.log" 10
+    shot "$disp" "$win" "$run/page.png"
+    "$(tool tour_screen)" "$run/ref/page.scr" "${keys_page[@]}"
+
+    send_keys "$disp" "$win" space
+    settle "$run/tour.log" 60
+    shot "$disp" "$win" "$run/fill.png"
+    log_dump "$run" fill
+
+    # The storm runs until a key; the next key ends the pile of windows
+    # under the blinking help line, which is held mid-way.
+    send_keys "$disp" "$win" space
+    settle "$run/tour.log" 10
+    send_keys "$disp" "$win" Down Down Down Down Down Down Return
+    settle "$run/tour.log" 10
+    send_keys "$disp" "$win" space
+    settle "$run/tour.log" 10
+    send_keys "$disp" "$win" space
+    sleep 2
+    send_keys "$disp" "$win" space
+    sleep 0.4  # the pile fills the heap within about a second
+    hold "$run" && shot_series "$disp" "$win" "$run/storm" && log_dump "$run" storm
+    release "$run"
+
+    send_keys "$disp" "$win" space
+    settle "$run/tour.log" 30
+    send_keys "$disp" "$win" Escape
+    settle "$run/tour.log" 10
+    shot "$disp" "$win" "$run/closing.png"
+    "$(tool tour_screen)" "$run/ref/closing.scr" "${keys_closing[@]}"
+
+    send_keys "$disp" "$win" space
+    wait_for_file "$run/status" 10 || echo "the tour did not end after the closing key" >>"$run/notes"
+    sleep 0.3
+    shot "$disp" "$win" "$run/after.png"
+    [ "$(cat "$run/status" 2>/dev/null)" = 0 ] || echo "exit status $(cat "$run/status" 2>/dev/null)" >>"$run/notes"
+    finish "$pid" "$run/home"
+}
+
+# The colours the tour really used in this run: 24 when it sent any 24-bit SGR.
+mode_used() { grep -aq $'\x1b\\[[0-9;]*38;2;' "$1/tour.log" && echo 24 || echo 16; }
+
+# The colour chart drawn by the renderer in the tour's colours, its
+# reference dump beside it.
+chart_run() {
+    local emu=$1 disp=$2 run=$3 mode=$4 win
+    printf '#!/bin/sh\nexec "%s" %s "%s"\n' "$(tool colour_chart)" "$mode" "$run/ref/chart.scr" >"$run/chart.sh"
+    chmod +x "$run/chart.sh"
+    launch "$emu" "$disp" "$run/chart.sh" "$run/home"
+    local pid=$launched_pid
+    if win=$(find_window "$disp") && wait_for_file "$run/ref/chart.scr" 20; then
+        sleep 1
+        shot "$disp" "$win" "$run/chart.png"
+    fi
+    finish "$pid" "$run/home"
+}
+
+# Shows every reference dump with screen_print in the emulator and takes
+# its picture beside the emulator's own.
+reference_run() {
+    local emu=$1 disp=$2 run=$3 mode=$4 win s
+    local -a dumps=()
+    for s in "${screens[@]}" chart; do
+        [ "$s" = after ] && continue
+        [ -f "$run/ref/$s.scr" ] && dumps+=("$run/ref/$s.scr")
+    done
+    [ ${#dumps[@]} -eq 0 ] && return 1
+    printf '#!/bin/sh\nexec "%s" %s' "$(tool screen_print)" "$mode" >"$run/print.sh"
+    printf ' "%s"' "${dumps[@]}" >>"$run/print.sh"
+    chmod +x "$run/print.sh"
+    launch "$emu" "$disp" "$run/print.sh" "$run/home"
+    local pid=$launched_pid
+    if win=$(find_window "$disp"); then
+        for s in "${dumps[@]}"; do
+            wait_for_file "$s.shown" 20 || break
+            if [ "$s" = "$run/ref/storm.scr" ]; then
+                shot_series "$disp" "$win" "${s%.scr}"
+            else
+                shot "$disp" "$win" "${s%.scr}.png"
+            fi
+            touch "$s.next"
+        done
+    fi
+    finish "$pid" "$run/home"
+}
+
+# One colour mode of one emulator: tour, chart, references, comparisons.
+# Writes result lines "SCREEN ok|missing|CELLS" to $run/results.
+run_mode() {
+    local emu=$1 disp=$2 run=$3 mode=$4 used s
+    rm -rf "$run"
+    mkdir -p "$run/ref"
+    : >"$run/notes"
+    write_tour_script "$run" "$mode"
+    drive_tour "$emu" "$disp" "$run" || true
+    used=$mode
+    [ -f "$run/tour.log" ] && used=$(mode_used "$run")
+    [ "$used" = "$mode" ] || echo "the tour used $used colours" >>"$run/notes"
+    echo "$used" >"$run/mode_used"
+    chart_run "$emu" "$disp" "$run" "$used"
+    reference_run "$emu" "$disp" "$run" "$used"
+    : >"$run/results"
+    for s in "${screens[@]}" chart; do
+        if [ ! -f "$run/$s.png" ] || [ ! -f "$run/ref/$s.png" ]; then
+            echo "$s missing" >>"$run/results"
+        elif [ "$s" = storm ] && compare_series "$run" "$s"; then
+            echo "$s ok" >>"$run/results"
+        elif [ "$s" != storm ] && compare_pictures "$run/$s.png" "$run/ref/$s.png" "$run/$s.diff.png" "$run/$s.where"; then
+            echo "$s ok" >>"$run/results"
+        else
+            echo "$s $(cat "$run/$s.where")" >>"$run/results"
+        fi
+    done
+    if [ "$mode" = 24 ] && [ -f "$run/chart.png" ]; then
+        sample_chart "$run/chart.png" >"$run/colours"
+    fi
+}
+
+emulator_version() {
+    local p v=''
+    for p in $(packages_of "$1"); do
+        v+="${v:+ in }$p $(dpkg-query -W -f='${Version}' "$p" 2>/dev/null)"
+    done
+    # Read as "tmux 3.3a in xterm 379": the multiplexer first.
+    [ "$1" = tmux ] || [ "$1" = screen ] && v="$(echo "$v" | awk -F' in ' '{print $2 " in " $1}')"
+    echo "$v"
+}
+
+run_emulator() {
+    local emu=$1 disp=$2 dir=$out/$1
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    emulator_version "$emu" >"$dir/version"
+    if ! start_xvfb "$disp" "$dir"; then
+        echo "Xvfb did not start on :$disp" >"$dir/failed"
+        return
+    fi
+    run_mode "$emu" "$disp" "$dir/24" 24
+    run_mode "$emu" "$disp" "$dir/16" 16
+    stop_xvfb "$dir"
+}
+
+# ---- The table ----
+
+# A screen's cell: ok, or what differs in which mode.
+table_cell() {
+    local dir=$1 s=$2 r24 r16
+    r24=$(awk -v s="$s" '$1 == s {sub(/^[^ ]+ /, ""); print}' "$dir/24/results" 2>/dev/null)
+    r16=$(awk -v s="$s" '$1 == s {sub(/^[^ ]+ /, ""); print}' "$dir/16/results" 2>/dev/null)
+    if [ "$r24" = ok ] && [ "$r16" = ok ]; then
+        echo "ok"
+    else
+        echo "24-bit: ${r24:-missing}; 16: ${r16:-missing}"
+    fi
+}
+
+colours_cell() {
+    local dir=$1
+    if [ ! -f "$dir/24/colours" ]; then
+        echo "not sampled"
+    elif [ "$(cat "$dir/24/mode_used")" != 24 ]; then
+        echo "16 colours only"
+    elif [ ! -s "$dir/24/colours" ]; then
+        echo "exact"
+    else
+        echo "limit: $(awk -F: '{printf "%s%s as %s", (NR > 1 ? ", " : ""), $1, $2}' "$dir/24/colours")"
+    fi
+}
+
+keys_cell() {
+    local dir=$1 s
+    for s in name menu page; do
+        grep -qx "$s ok" "$dir/24/results" 2>/dev/null && grep -qx "$s ok" "$dir/16/results" 2>/dev/null || {
+            echo "see name, menu, page"
+            return
+        }
+    done
+    echo "ok"
+}
+
+notes_cell() {
+    local dir=$1
+    [ -f "$dir/failed" ] && cat "$dir/failed"
+    cat "$dir/24/notes" "$dir/16/notes" 2>/dev/null | sort -u | paste -sd ';' | sed 's/;/; /g'
+}
+
+write_table() {
+    local file=$1 emu dir s
+    shift
+    {
+        echo "# The tour in real terminal emulators"
+        echo
+        echo "Made by \`bash scripts/terminals.sh\` on $(date -u +%Y-%m-%d); do not edit by hand."
+        echo "Each emulator ran under Xvfb with a fresh HOME, DejaVu Sans Mono 12, 80×25 cells,"
+        echo "once in 24-bit colour and once in 16 colours. \"ok\" means the emulator's picture"
+        echo "of that screen equals, pixel for pixel, the same screen printed in the same"
+        echo "emulator by a plain cell-by-cell printer (see the script); otherwise the rows and"
+        echo "columns that differ, in each mode. The screens: the title with the name prompt,"
+        echo "the name typed and edited, the greeting, the menu with the bar moved, the"
+        echo "\"fill()\" tutorial page, the end of the fill demonstration, the window pile under"
+        echo "the blinking help line, the closing message, and the terminal after the tour"
+        echo "ended (compared with the same terminal before it started); chart is a colour"
+        echo "chart drawn by the renderer. Colours: the 16 PC colours sampled in the 24-bit"
+        echo "run; \"exact\" means every one is the PC's RGB, otherwise the emulator's limit"
+        echo "(PC colour number as the RGB shown). Keys: the typed, edited and moved screens"
+        echo "came out right. First picture: from starting the emulator to its first"
+        echo "picture of the run."
+        echo
+        printf '| Emulator | %s | colours | keys | first picture | notes |\n' "$(printf '%s | ' "${screens[@]}" chart | sed 's/ | $//')"
+        printf '|---%.0s' $(seq $((${#screens[@]} + 6)))
+        echo '|'
+        for emu in "$@"; do
+            dir=$out/$emu
+            printf '| %s |' "$(cat "$dir/version" 2>/dev/null || echo "$emu")"
+            for s in "${screens[@]}" chart; do printf ' %s |' "$(table_cell "$dir" "$s")"; done
+            printf ' %s | %s | %s | %s |\n' "$(colours_cell "$dir")" "$(keys_cell "$dir")" \
+                "$(cat "$dir/24/first_picture" 2>/dev/null || echo -)" "$(notes_cell "$dir")"
+        done
+    } >"$file"
+}
+
+# Whether every screen of the emulator came out right.
+passed() {
+    local dir=$out/$1
+    [ ! -f "$dir/failed" ] && [ -s "$dir/24/results" ] && [ -s "$dir/16/results" ] &&
+        ! grep -qv ' ok$' "$dir/24/results" "$dir/16/results"
+}
+
+# The README's pictures, from xterm in 24-bit colour.
+copy_pictures() {
+    mkdir -p docs/pictures
+    local s
+    for s in title menu fill; do cp "$out/xterm/24/$s.png" "docs/pictures/$s.png"; done
+    cp "$(brightest "$out"/xterm/24/storm.png "$out"/xterm/24/storm.[0-9].png)" docs/pictures/storm.png
+}
+
+# ---- Main ----
+
+main() {
+    local -a chosen=()
+    while [ $# -gt 0 ]; do
+        case $1 in
+            -j) parallel=$2; shift 2 ;;
+            *) chosen+=("$1"); shift ;;
+        esac
+    done
+    local full=0
+    [ ${#chosen[@]} -eq 0 ] && chosen=("${all_emulators[@]}") && full=1
+    local -a pkgs=()
+    local emu
+    for emu in "${chosen[@]}"; do
+        case " ${all_emulators[*]} " in *" $emu "*) ;; *) echo "unknown emulator: $emu" >&2; exit 2 ;; esac
+        read -ra p < <(packages_of "$emu")
+        pkgs+=("${p[@]}")
+    done
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    need_packages --no-install-recommends "${EMULATOR_BASE_PACKAGES[@]}" "${pkgs[@]}"
+    build_tools || { echo "error: the tools did not build" >&2; exit 1; }
+    mkdir -p "$out"
+    local disp=60 running=0
+    for emu in "${chosen[@]}"; do
+        disp=$(free_display "$disp")
+        run_emulator "$emu" "$disp" &
+        sleep 1  # the display is taken before the next one looks for a free one
+        disp=$((disp + 1))
+        running=$((running + 1))
+        if [ "$running" -ge "$parallel" ]; then
+            wait -n
+            running=$((running - 1))
+        fi
+    done
+    wait
+    write_table "$out/TERMINALS.md" "${chosen[@]}"
+    if [ "$full" = 1 ]; then
+        cp "$out/TERMINALS.md" TERMINALS.md
+        passed xterm && copy_pictures
+    fi
+    cat "$out/TERMINALS.md"
+    local failed=0
+    for emu in "${chosen[@]}"; do passed "$emu" || { echo "FAILED: $emu (see $out/$emu)"; failed=1; }; done
+    return "$failed"
+}
+
+main "$@"

@@ -1,0 +1,65 @@
+// Runs the tour on the headless console with the keys given and writes the
+// screen as it stands when the keys run out: the reference for a screen that
+// does not depend on the clock.
+//
+//   tour_screen OUT.scr KEY...
+// Each KEY is an xdotool key name (keys.h) or text:CHARS for typed characters,
+// the same words the emulator script sends.
+#include <cstdio>
+#include <string_view>
+
+#include "dump.h"
+#include "keys.h"
+#include "platform/headless.h"
+#include "zotdemo.h"
+
+namespace {
+
+// Queues one word of the key list; false for a name nobody knows.
+bool queue(std::string_view word) {
+    constexpr std::string_view text = "text:";
+    if (word.substr(0, text.size()) == text) {
+        for (const char c : word.substr(text.size())) platform::headless::press(static_cast<unsigned char>(c));
+        return true;
+    }
+    const int code = emu::key_code(word);
+    if (code < 0) return false;
+    platform::headless::press(code);
+    return true;
+}
+
+// The screen and cursor as the program left them.
+emu::dump snapshot() {
+    emu::dump d;
+    const unsigned char* s = platform::headless::screen();
+    for (std::size_t i = 0; i < emu::cell_bytes; ++i) d.cells[i] = s[i];
+    d.cursor_col = platform::headless::cursor_col();
+    d.cursor_row = platform::headless::cursor_row();
+    return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tour_screen OUT.scr KEY...\n");
+        return 2;
+    }
+    platform::headless::reset();
+    for (int i = 2; i < argc; ++i) {
+        if (!queue(argv[i])) {
+            std::fprintf(stderr, "tour_screen: unknown key %s\n", argv[i]);
+            return 2;
+        }
+    }
+    try {
+        zotdemo_main();
+        std::fprintf(stderr, "tour_screen: the tour ended before the keys ran out\n");
+        return 1;
+    } catch (const platform::headless::out_of_keys&) {
+    } catch (const platform::headless::exit_called&) {
+        std::fprintf(stderr, "tour_screen: the tour ended before the keys ran out\n");
+        return 1;
+    }
+    return emu::write_dump(argv[1], snapshot()) ? 0 : 1;
+}
