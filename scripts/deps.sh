@@ -30,8 +30,9 @@ need_packages() {
 
 # Packages every build needs.
 BUILD_PACKAGES=(cmake g++ make pkg-config)
-# Packages the tests need on top.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev)
+# Packages the tests need on top (tmux: the real multiplexer between the
+# terminal console and libvterm).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev tmux)
 # Packages the benchmarks need (scripts/bench.sh); without them the build skips bench/.
 BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind)
 

@@ -312,4 +312,30 @@ TEST(CompatPty, ColoursInsideScreenAndTmux) {
     }
 }
 
+// The real tmux between the program and libvterm, told by its configuration
+// whether the outer terminal takes RGB: the program's colours come through
+// tmux in 24-bit only where tmux knows they reach the terminal.
+TEST(CompatPty, ThroughTheRealTmux) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    for (const bool rgb : {true, false}) {
+        const std::string socket = "zot-compat-" + std::to_string(getpid()) + (rgb ? "-rgb" : "-16");
+        const std::string conf = "/tmp/" + socket + ".conf";
+        std::ofstream(conf) << "set -g status off\n"
+                            << (rgb ? "set -as terminal-features ',xterm-256color:RGB'\n" : "");
+        pty::options opt;
+        opt.env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"TMUX", ""}};
+        {
+            pty::session s({"/usr/bin/env", "tmux", "-L", socket, "-f", conf, "new-session", probe + " keys"}, opt);
+            ASSERT_TRUE(ready(s)) << "RGB " << rgb;
+            const pty::colour want =
+                rgb ? pty::colour{pty::colour::rgb, -1, 0xAAAAAA} : pty::colour{pty::colour::indexed, 7, 0};
+            EXPECT_EQ(s.fg(1, 1), want) << "RGB " << rgb << ": " << pty::to_string(s.fg(1, 1));
+            s.send("q");
+            EXPECT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        }
+        EXPECT_EQ(std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1; true").c_str()), 0);
+        unlink(conf.c_str());
+    }
+}
+
 }  // namespace
