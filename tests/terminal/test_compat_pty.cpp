@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "pty_harness.h"
@@ -36,8 +35,16 @@ std::string screen_text(const pty::session& s) {
 // Whether out holds a window resize, CSI 8 ; rows ; cols t (not a cursor
 // move to row 8, which starts alike).
 bool has_resize(const std::string& out) {
-    static const std::regex resize("\x1b\\[8;[0-9]+;[0-9]+t");
-    return std::regex_search(out, resize);
+    const auto digits = [&](std::size_t& at) {
+        const std::size_t from = at;
+        while (at < out.size() && out[at] >= '0' && out[at] <= '9') ++at;
+        return at > from;
+    };
+    for (std::size_t at = out.find("\x1b[8;"); at != std::string::npos; at = out.find("\x1b[8;", at + 1)) {
+        std::size_t i = at + 4;
+        if (digits(i) && i < out.size() && out[i++] == ';' && digits(i) && i < out.size() && out[i] == 't') return true;
+    }
+    return false;
 }
 
 // The text at (row, col) on, cell by cell (rows hold UTF-8).
@@ -144,6 +151,7 @@ TEST(CompatPty, ATerminalThatDoesNotGrowShowsTheNoticeAndKeysDoNotReachTheProgra
     pty::session s({probe, "keys"}, opt);
     ASSERT_TRUE(s.wait_until([&] { return notice_up(s); }, patience_ms)) << s.describe();
     EXPECT_TRUE(contains(s.output(), "\x1b[8;25;80t")) << "asked first";
+    EXPECT_TRUE(has_resize(s.output()));
     EXPECT_TRUE(contains(screen_text(s), "80 x 24")) << s.describe();
     // Keys typed while the notice stands, ESC and Enter among them.
     s.send("abc\x1b[A\r\x1b");
