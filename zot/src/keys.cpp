@@ -1,5 +1,6 @@
 // Key reading and the line editor.
 #include "platform/console.h"
+#include "wide.h"
 #include "zot/zot.h"
 
 namespace zot {
@@ -113,8 +114,9 @@ void draw_pass(int r, int c, int l, int p, int ec, const char* s) {
     display(label_row, label_left, ec, mode);
     display(r, c, ec, s);
     const int sl = length(s);
-    if (sl < l) display(r, c + sl, ec, " ");
-    platform::gotoxy(c + p, r);
+    // Wide: a field can start at any int column.
+    if (sl < l) wide::display(r, wide::coord{c} + sl, ec, " ");
+    wide::gotoxy(wide::coord{c} + p, r);
 }
 
 }  // namespace

@@ -6,10 +6,18 @@
 // at; so where a whole row (or a whole string) lies in the array and the
 // console is not due within it, its waits are counted at once and the cells
 // go in a plain loop. The console sees exactly the same stores either way.
+//
+// Positions are worked out wide (wide.h), so that no int a caller passes can
+// overflow, and cut to the array before anything is stored. A block's stores
+// beyond the array are dropped together with their waits: a block may be as
+// large as an int allows, and waiting for stores that land nowhere would make
+// such a call last for ages. A string's are waited for, as its own length
+// bounds them.
 #include <cstring>
 
 #include "platform/console.h"
 #include "platform/video.h"
+#include "wide.h"
 #include "zot/zot.h"
 
 namespace zot {
@@ -17,9 +25,40 @@ namespace zot {
 namespace {
 
 using platform::row_bytes;
+using wide::coord;
 
-// Byte offset of the character byte of cell (row, col).
-constexpr long cell_offset(int row, int col) { return (row - 1L) * row_bytes + 2L * (col - 1); }
+constexpr coord array_end = platform::screen_bytes;
+
+// Byte offset of the character byte of cell (row, col), exact for any int
+// row and column and the few steps the library adds to them.
+constexpr coord cell_offset(coord row, coord col) { return (row - 1) * row_bytes + 2 * (col - 1); }
+
+// Cuts a run of n cells from the cell offset pos to the part inside the
+// array; false when none of it is.
+bool clip_run(coord& pos, coord& n) {
+    if (pos < 0) {
+        n -= -pos / 2;
+        pos = 0;
+    }
+    if (n > (array_end - pos) / 2) n = (array_end - pos) / 2;
+    return n > 0;
+}
+
+// Calls run(pos, n) for the runs of cells a rows x cols block from the cell
+// offset pos covers. Rows as wide as a screen row or wider meet or overlap
+// in the array, and every cell of the block gets the same value, so they are
+// one run over all they cover. Narrower rows are a run each, and only the
+// rows that can reach the array are visited.
+template <typename Run>
+void for_each_run(coord pos, coord rows, coord cols, Run run) {
+    if (rows <= 0 || cols <= 0) return;
+    if (cols >= platform::screen_cols) {
+        run(pos, (rows - 1) * platform::screen_cols + cols);
+        return;
+    }
+    const coord first = pos + 2 * cols > 0 ? 0 : (-pos - 2 * cols) / row_bytes + 1;
+    for (coord k = first; k < rows && pos + k * row_bytes < array_end; ++k) run(pos + k * row_bytes, cols);
+}
 
 // Claims n stores from pos on for a plain loop: they lie in the array and no
 // wait among them would reach the console (on the monochrome adapter there
@@ -32,9 +71,9 @@ bool claim_run(long pos, long n, bool mono) {
     return true;
 }
 
-// A wait before each store, and each store checked against the array's ends.
-void fill_cells_waiting(long pos, int cols, bool mono, unsigned char ch, unsigned char at) {
-    for (int cells_left = cols; cells_left > 0; --cells_left) {
+// A wait before each store.
+void fill_cells_waiting(long pos, long cells, bool mono, unsigned char ch, unsigned char at) {
+    for (long cells_left = cells; cells_left > 0; --cells_left) {
         if (!mono) platform::retrace_wait();
         platform::store_cell(pos, ch, at);
         pos += 2;
@@ -48,8 +87,8 @@ void fill_cells_plain(unsigned char* p, long cells, unsigned char ch, unsigned c
     for (long i = 0; i < cells; ++i) std::memcpy(p + 2 * i, cell, 2);
 }
 
-void attr_cells_waiting(long pos, int cols, bool mono, unsigned char at) {
-    for (int cells_left = cols; cells_left > 0; --cells_left) {
+void attr_cells_waiting(long pos, long cells, bool mono, unsigned char at) {
+    for (long cells_left = cells; cells_left > 0; --cells_left) {
         if (!mono) platform::retrace_wait();
         platform::store_attr(pos, at);
         pos += 2;
@@ -58,6 +97,24 @@ void attr_cells_waiting(long pos, int cols, bool mono, unsigned char at) {
 
 void attr_cells_plain(unsigned char* p, long cells, unsigned char at) {
     for (long i = 0; i < cells; ++i) p[2 * i] = at;
+}
+
+// One run of fill, the part of it inside the array.
+void fill_run(coord pos, coord n, bool mono, unsigned char ch, unsigned char at) {
+    if (!clip_run(pos, n)) return;
+    const auto p = static_cast<long>(pos);
+    const auto cells = static_cast<long>(n);
+    if (claim_run(p, cells, mono)) fill_cells_plain(platform::video_ram + p, cells, ch, at);
+    else fill_cells_waiting(p, cells, mono, ch, at);
+}
+
+// One run of attribute, the part of it inside the array.
+void attr_run(coord pos, coord n, bool mono, unsigned char at) {
+    if (!clip_run(pos, n)) return;
+    const auto p = static_cast<long>(pos);
+    const auto cells = static_cast<long>(n);
+    if (claim_run(p, cells, mono)) attr_cells_plain(platform::video_ram + p + 1, cells, at);
+    else attr_cells_waiting(p + 1, cells, mono, at);
 }
 
 // Stores n characters of s from p on, all in one attribute.
@@ -91,8 +148,9 @@ long display_plain(unsigned char* p, const unsigned char*& s, unsigned char& at,
     return stored;
 }
 
-// A wait before each store, and each store checked against the array's ends.
-void display_waiting(long pos, const unsigned char* s, unsigned char at, bool mono) {
+// A wait before each store, those beyond the array included (a string is
+// as long as its bytes, so these are few); those stores are dropped.
+void display_waiting(coord pos, const unsigned char* s, unsigned char at, bool mono) {
     for (;;) {
         const unsigned char b = *s++;
         if (b == 0xFF) {
@@ -101,66 +159,56 @@ void display_waiting(long pos, const unsigned char* s, unsigned char at, bool mo
         }
         if (b == 0) break;
         if (!mono) platform::retrace_wait();
-        platform::store_cell(pos, b, at);
+        if (pos >= 0 && pos < array_end) platform::store_cell(static_cast<long>(pos), b, at);
         pos += 2;
     }
 }
 
 }  // namespace
 
-void fill(int row, int col, int rows, int cols, int attr, char chr) {
-    long pos = cell_offset(row, col);
+void wide::fill(coord row, coord col, coord rows, coord cols, int attr, char chr) {
     const bool mono = platform::monochrome();
     const auto ch = static_cast<unsigned char>(chr);
     const auto at = static_cast<unsigned char>(attr);
-    if (cols <= 0) return;
-    // Whole rows lie end to end in the array: one run for the lot.
-    if (cols == platform::screen_cols && rows > 0 && claim_run(pos, long(rows) * cols, mono)) {
-        fill_cells_plain(platform::video_ram + pos, long(rows) * cols, ch, at);
-        return;
-    }
-    for (int rows_left = rows; rows_left > 0; --rows_left, pos += row_bytes) {
-        if (claim_run(pos, cols, mono)) fill_cells_plain(platform::video_ram + pos, cols, ch, at);
-        else fill_cells_waiting(pos, cols, mono, ch, at);
-    }
+    for_each_run(cell_offset(row, col), rows, cols, [&](coord pos, coord n) { fill_run(pos, n, mono, ch, at); });
 }
 
-void attribute(int row, int col, int rows, int cols, int attr) {
-    long pos = cell_offset(row, col);
+void wide::attribute(coord row, coord col, coord rows, coord cols, int attr) {
     const bool mono = platform::monochrome();
     const auto at = static_cast<unsigned char>(attr);
-    if (cols <= 0) return;
-    if (cols == platform::screen_cols && rows > 0 && claim_run(pos, long(rows) * cols, mono)) {
-        attr_cells_plain(platform::video_ram + pos + 1, long(rows) * cols, at);
-        return;
-    }
-    for (int rows_left = rows; rows_left > 0; --rows_left, pos += row_bytes) {
-        if (claim_run(pos, cols, mono)) attr_cells_plain(platform::video_ram + pos + 1, cols, at);
-        else attr_cells_waiting(pos + 1, cols, mono, at);
-    }
+    for_each_run(cell_offset(row, col), rows, cols, [&](coord pos, coord n) { attr_run(pos, n, mono, at); });
 }
 
-void display(int row, int col, int attr, const char* chr) {
-    long pos = cell_offset(row, col);
+void wide::display(coord row, coord col, int attr, const char* chr) {
+    coord pos = cell_offset(row, col);
     auto at = static_cast<unsigned char>(attr);
     const bool mono = platform::monochrome();
     const auto* s = reinterpret_cast<const unsigned char*>(chr);
     // The byte length bounds the cells stored (escapes store none) and places the cursor.
-    const long len = static_cast<long>(platform::strlen(chr));
-    if (platform::in_array(pos, 2 * len) && (mono || platform::retrace_room(len))) {
-        const long stored = display_plain(platform::video_ram + pos, s, at, len);
+    const auto len = static_cast<coord>(platform::strlen(chr));
+    if (pos >= 0 && pos + 2 * len <= array_end && (mono || platform::retrace_room(static_cast<long>(len)))) {
+        const long stored = display_plain(platform::video_ram + pos, s, at, static_cast<long>(len));
         if (!mono) platform::retrace_pass(stored);
         pos += 2 * stored;
     }
     display_waiting(pos, s, at, mono);  // whatever the plain loop left, if anything
-    // Off-screen cursor positions (beyond column 80) are ignored by gotoxy.
-    const long cursor_col = col + len;
-    if (cursor_col <= platform::screen_cols) platform::gotoxy(static_cast<int>(cursor_col), row);
+    wide::gotoxy(col + len, row);
 }
 
+void wide::gotoxy(coord col, coord row) {
+    if (col < 1 || col > platform::screen_cols || row < 1 || row > platform::screen_rows) return;
+    platform::gotoxy(static_cast<int>(col), static_cast<int>(row));
+}
+
+void fill(int row, int col, int rows, int cols, int attr, char chr) { wide::fill(row, col, rows, cols, attr, chr); }
+
+void attribute(int row, int col, int rows, int cols, int attr) { wide::attribute(row, col, rows, cols, attr); }
+
+void display(int row, int col, int attr, const char* chr) { wide::display(row, col, attr, chr); }
+
 void center(int row, int color, const char* s) {
-    const int len = static_cast<int>(platform::strlen(s));
-    display(row, 40 - len / 2, color, s);
+    const auto len = static_cast<wide::coord>(platform::strlen(s));
+    wide::display(row, 40 - len / 2, color, s);
 }
 
 }  // namespace zot

@@ -1,8 +1,11 @@
 // The window stack: pop-up boxes over a saved copy of the screen beneath,
 // closed again in reverse order with a shrinking animation.
+#include <climits>
+#include <cstddef>
 #include <new>
 
 #include "platform/console.h"
+#include "wide.h"
 #include "zot/zot.h"
 
 namespace zot {
@@ -27,37 +30,47 @@ zotwin* current() {
     return cw;
 }
 
+using wide::coord;
+
 // Shadow cells keep their characters and turn dark grey on black.
 constexpr int shadow_attr = 8;
 
-// The rectangle a window saves: box, shadow and a spare row and column.
+// The rectangle a window saves: box, shadow and a spare row and column. It
+// is worked out wide; the record keeps the nearest ints, which differ only
+// for a rectangle so far off the screen that nothing of it shows.
 struct saved_rect {
-    int top, left, bottom, right;
+    coord top, left, bottom, right;
 };
 
 // Any shadow value other than left or right is taken as no shadow.
-saved_rect rect_for(int row, int col, int rows, int cols, int shadow) {
+saved_rect rect_for(coord row, coord col, coord rows, coord cols, int shadow) {
     if (shadow == SH_LEFT) return {row, col - 2, row + rows + 1, col + cols};
     if (shadow == SH_RIGHT) return {row, col, row + rows + 1, col + cols + 2};
     return {row, col, row + rows, col + cols};
 }
 
 // One column's worth more than the cells need, as the save area always had.
-unsigned save_bytes(const saved_rect& r) {
-    const unsigned rows = static_cast<unsigned>(r.bottom - r.top + 1);
-    const unsigned cols = static_cast<unsigned>(r.right - r.left + 1);
-    return 2 * rows * (cols + 1);
+// 0 when no save area can be had at all: a rectangle without rows or columns
+// (a box of negative size) has nothing to save, and one too large for any
+// heap to count would only overflow the count.
+std::size_t save_bytes(const saved_rect& r) {
+    const coord rows = r.bottom - r.top + 1;
+    const coord cols = r.right - r.left + 1;
+    if (rows < 1 || cols < 1) return 0;
+    constexpr coord most = LLONG_MAX / 4;
+    if (cols + 1 > most / rows) return 0;
+    return static_cast<std::size_t>(2 * rows * (cols + 1));
 }
 
 // The shadow: the box's outline moved one row down and one column sideways,
 // vertical strip first, then the horizontal one.
-void draw_shadow(int row, int col, int rows, int cols, int shadow) {
+void draw_shadow(coord row, coord col, coord rows, coord cols, int shadow) {
     if (shadow == SH_LEFT) {
-        attribute(row + 1, col - 1, rows, 1, shadow_attr);
-        attribute(row + rows, col - 1, 1, cols, shadow_attr);
+        wide::attribute(row + 1, col - 1, rows, 1, shadow_attr);
+        wide::attribute(row + rows, col - 1, 1, cols, shadow_attr);
     } else if (shadow == SH_RIGHT) {
-        attribute(row + 1, col + cols, rows, 1, shadow_attr);
-        attribute(row + rows, col + 1, 1, cols, shadow_attr);
+        wide::attribute(row + 1, col + cols, rows, 1, shadow_attr);
+        wide::attribute(row + rows, col + 1, 1, cols, shadow_attr);
     }
 }
 
@@ -66,21 +79,21 @@ void restore_beneath(const zotwin* w) { platform::puttext(w->topc, w->topr, w->b
 
 // Columns shrink faster than rows on a wide window, at most four a side. A
 // window without rows (never opened by callers) shrinks sideways at full speed.
-int shrink_ratio(int h, int w) {
-    const int ratio = h > 0 ? w / h + 1 : 4;
+coord shrink_ratio(coord h, coord w) {
+    const coord ratio = h > 0 ? w / h + 1 : 4;
     return ratio > 4 ? 4 : ratio;
 }
 
 // The closing animation: each frame stands alone on the restored background
 // and shrinks towards a 2 x 2 box of corners at the centre.
 void shrink(const zotwin* win) {
-    int h = win->botr - win->topr;
-    int w = win->botc - win->topc;
-    const int rt = win->topr + h / 2 - 1;
-    const int ct = win->topc + w / 2 - 1;
-    const int ratio = shrink_ratio(h, w);
-    int r1 = win->topr;
-    int c1 = win->topc;
+    coord h = coord{win->botr} - win->topr;
+    coord w = coord{win->botc} - win->topc;
+    const coord rt = win->topr + h / 2 - 1;
+    const coord ct = win->topc + w / 2 - 1;
+    const coord ratio = shrink_ratio(h, w);
+    coord r1 = win->topr;
+    coord c1 = win->topc;
     do {
         r1 += 1;
         c1 += ratio;
@@ -91,7 +104,7 @@ void shrink(const zotwin* win) {
         if (h < 2) h = 2;
         if (w < 2) w = 2;
         restore_beneath(win);
-        drawbox(r1, c1, h, w, win->att, win->bor, "");
+        wide::drawbox(r1, c1, h, w, win->att, win->bor, "");
     } while (h != 2 || w != 2);
 }
 
@@ -102,14 +115,18 @@ void shrink(const zotwin* win) {
 int newwin(int row, int col, int rows, int cols, int color, int border, const char* s, int shadow) {
     const saved_rect r = rect_for(row, col, rows, cols, shadow);
     current();
+    const std::size_t bytes = save_bytes(r);
+    if (bytes == 0) return 0;
     void* record = platform::malloc(sizeof(zotwin));
     if (!record) return 0;
-    void* area = platform::malloc(save_bytes(r));
+    void* area = platform::malloc(bytes);
     if (!area) {
         platform::free(record);
         return 0;
     }
-    cw = new (record) zotwin{r.top, r.left, r.bottom, r.right, color, border, area, cw};
+    cw = new (record) zotwin{wide::nearest_int(r.top),    wide::nearest_int(r.left),
+                             wide::nearest_int(r.bottom), wide::nearest_int(r.right),
+                             color, border, area, cw};
     platform::gettext(cw->topc, cw->topr, cw->botc, cw->botr, cw->scrbuff);
     zoombox(row, col, rows, cols, color, border, s);
     draw_shadow(row, col, rows, cols, shadow);
@@ -137,8 +154,8 @@ void killwins() {
 // columns off the box's own title for windows without a right shadow.
 void wcenter(int row, int color, const char* s) {
     if (!current()) return;
-    const int len = static_cast<int>(platform::strlen(s));
-    display(cw->topr + row, cw->topc + (cw->botc - cw->topc) / 2 - len / 2 - 1, color, s);
+    const auto len = static_cast<coord>(platform::strlen(s));
+    wide::display(coord{cw->topr} + row, cw->topc + (coord{cw->botc} - cw->topc) / 2 - len / 2 - 1, color, s);
 }
 
 void wheading(int color, const char* s) { wcenter(0, color, s); }
@@ -147,7 +164,7 @@ void wheading(int color, const char* s) { wcenter(0, color, s); }
 // columns left of the box.
 void wdisp(int row, int col, int attr, const char* chr) {
     if (!current()) return;
-    display(cw->topr + row, cw->topc + col, attr, chr);
+    wide::display(coord{cw->topr} + row, coord{cw->topc} + col, attr, chr);
 }
 
 }  // namespace zot
