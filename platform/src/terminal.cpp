@@ -41,9 +41,10 @@
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
-// signal (the handler writes a prebuilt string, puts the modes back and
-// re-raises) or a dead terminal (status 1). Ctrl-Z, SIGCONT and SIGWINCH only
-// set flags, served at the next wait or frame.
+// signal (the handler puts the modes back, gives a prebuilt string a bounded
+// chance and re-raises) or a dead terminal (status 1). Leaving never waits
+// long for a terminal that has stopped reading (ttyio.h). Ctrl-Z, SIGCONT
+// and SIGWINCH only set flags, served at the next wait or frame.
 #include "platform/terminal.h"
 
 #include <errno.h>
@@ -72,6 +73,7 @@
 #include "platform/render.h"
 #include "platform/termenv.h"
 #include "platform/video.h"
+#include "ttyio.h"
 
 namespace platform {
 
@@ -102,11 +104,7 @@ constexpr int grow_wait_ms = 250;
 constexpr int tmux_wait_ms = 500;
 
 // Nanoseconds of the monotonic clock.
-long long now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
+long long now_ns() { return ttyio::now_ns(); }
 
 struct console_state {
     int in = 0;
@@ -137,11 +135,30 @@ volatile sig_atomic_t active = 0;  // raw mode and the picture are up
 volatile sig_atomic_t got_winch = 0;
 volatile sig_atomic_t got_tstp = 0;
 volatile sig_atomic_t got_cont = 0;
-struct sigaction previous[NSIG];
 
-constexpr std::array<int, 9> fatal_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                              SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose default action ends the program. A crash signal's handler
+// from before (a sanitizer's or a crash reporter's) still runs, after the
+// terminal is back; any other is taken only at its default, since a handler
+// there means the program uses that signal itself.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+#ifdef SIGEMT
+                                 SIGEMT,
+#endif
+};
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2,
+                                  SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM,
+#ifdef SIGPOLL
+                                  SIGPOLL,
+#endif
+#ifdef __linux__
+                                  SIGSTKFLT, SIGPWR,
+#endif
+};
 constexpr std::array<int, 3> flag_signals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// Enough for every signal number, the real-time ones included.
+constexpr int signal_slots = 129;
+struct sigaction previous[signal_slots];
 
 std::string_view leave_string() { return con.linux_console ? leave_linux_seq : leave_seq; }
 
@@ -166,6 +183,8 @@ void put_size_back_on_leaving(int cols, int rows) {
 
 // ---- Putting the terminal back (async-signal-safe) ----
 
+// For what goes out while the terminal is being taken over: blocking, as
+// the pictures are.
 void write_raw(std::string_view s) {
     while (!s.empty()) {
         const ssize_t n = write(con.out, s.data(), s.size());
@@ -175,24 +194,32 @@ void write_raw(std::string_view s) {
     }
 }
 
+// The modes first, as they need no room in the output; then the string,
+// which a terminal that has stopped reading may never take (ttyio.h).
 // Marked done only at the end, so that a signal arriving half-way through
 // (during exit, say) does it all again rather than leave it half done. For
 // good (not Ctrl-Z) the terminal also gets its old size back.
 void leave_terminal(bool for_good = true) {
     if (!active) return;
-    write_raw(for_good ? leave_for_good_string() : leave_string());
     tcsetattr(con.in, TCSANOW, &con.saved);
+    ttyio::send_leave(con.out, for_good ? leave_for_good_string() : leave_string());
     con.in_alt = false;
     active = 0;
 }
 
 // A signal that ends the program: the terminal back first, then the signal's
-// own effect (termination, core dump, or whatever handler was there before).
+// own effect (termination, core dump, or whatever crash handler was there
+// before), delivered here and now by unblocking it, so that no other signal
+// pending meanwhile ends the program in its place.
 void on_fatal_signal(int sig) {
     const int saved_errno = errno;
     leave_terminal();
     sigaction(sig, &previous[sig], nullptr);
-    raise(sig);  // delivered when this handler returns, as the signal is blocked here
+    raise(sig);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, sig);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     errno = saved_errno;
 }
 
@@ -203,15 +230,34 @@ void on_flag_signal(int sig) {
 }
 
 // Installs a handler unless the signal was ignored when the program started
-// (nohup, a background job): that choice is the user's.
+// (nohup, a background job): that choice is the user's. The fatal handler
+// blocks every other signal while it puts the terminal back.
 void install(int sig, void (*handler)(int)) {
+    if (sig <= 0 || sig >= signal_slots) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
+    if (handler == on_fatal_signal)
+        sigfillset(&sa.sa_mask);
+    else
+        sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(sig, nullptr, &previous[sig]);
     if (previous[sig].sa_handler == SIG_IGN) return;
     sigaction(sig, &sa, nullptr);
+}
+
+// An ending signal only where its default would end the program unseen.
+void install_at_default(int sig) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) install(sig, on_fatal_signal);
+}
+
+void install_fatal_handlers() {
+    for (const int sig : crash_signals) install(sig, on_fatal_signal);
+    for (const int sig : ending_signals) install_at_default(sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_at_default(sig);
+#endif
 }
 
 void at_exit_restore() { leave_terminal(); }
@@ -247,12 +293,25 @@ void flush() {
     con.out_buf.clear();
 }
 
+// The update that brings the terminal up to date with the screen array, in
+// out_buf; false when the terminal shows no picture.
+bool render_frame() {
+    if (!active || con.too_small) return false;
+    render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.render_opts, con.out_buf);
+    return true;
+}
+
 // Brings the terminal up to date with the screen array.
 void present() {
     con.last_present_ns = now_ns();
-    if (!active || con.too_small) return;
-    render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.render_opts, con.out_buf);
-    flush();
+    if (render_frame()) flush();
+}
+
+// On the way out the last picture gets the leave string's bounded chance: a
+// program that ends must end even while its terminal has stopped reading.
+void present_last() {
+    if (render_frame()) ttyio::write_by(con.out, con.out_buf, now_ns() + ttyio::leave_chance_ns);
+    con.out_buf.clear();
 }
 
 // ---- Size ----
@@ -397,13 +456,25 @@ void probe_rep(render::options& opt) {
     }
 }
 
+// The program's name for messages, where the C library keeps one.
+const char* program_name() {
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    return program_invocation_short_name;
+#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
+    defined(__DragonFly__)
+    return getprogname();
+#else
+    return "zot";
+#endif
+}
+
 [[noreturn]] void not_a_terminal() {
-    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_invocation_short_name);
+    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_name());
     std::exit(2);
 }
 
 [[noreturn]] void cannot_address(const char* term) {
-    std::fprintf(stderr, "%s\n", termenv::refusal(program_invocation_short_name, term).c_str());
+    std::fprintf(stderr, "%s\n", termenv::refusal(program_name(), term).c_str());
     std::exit(2);
 }
 
@@ -495,7 +566,7 @@ void open_console() {
     const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
     con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
     con.render_opts.palette = choose_palette(term, mux);
-    for (const int sig : fatal_signals) install(sig, on_fatal_signal);
+    install_fatal_handlers();
     for (const int sig : flag_signals) install(sig, on_flag_signal);
     std::atexit(at_exit_restore);
     take_over();
@@ -564,8 +635,7 @@ int take_key() {
 
 // Sleeps until the monotonic time t, serving signals that wake it early.
 void wait_until(long long t) {
-    const timespec ts{static_cast<time_t>(t / 1'000'000'000LL), static_cast<long>(t % 1'000'000'000LL)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) serve_signals();
+    while (!ttyio::sleep_until(t)) serve_signals();
 }
 
 // The stores made so far take the time they took on the colour display.
@@ -652,7 +722,7 @@ long time(long* t) {
 
 // The last picture out, then the atexit hook puts the terminal back.
 void exit(int status) {
-    if (active) present();
+    present_last();
     std::exit(status);
 }
 

@@ -52,10 +52,10 @@ std::vector<std::string> child_environment(const options& opt) {
 }
 
 // In the child after fork: only async-signal-safe calls until execve.
-[[noreturn]] void exec_child(const char* slave_name, int err_fd, const std::vector<int>& ignored, char* const* argv,
-                             char* const* envp) {
+[[noreturn]] void exec_child(const char* slave_name, int err_fd, const std::vector<int>& ignored, bool nonblocking,
+                             char* const* argv, char* const* envp) {
     setsid();
-    const int tty = open(slave_name, O_RDWR);  // the first terminal a session leader opens becomes its own
+    const int tty = open(slave_name, O_RDWR | (nonblocking ? O_NONBLOCK : 0));  // a session leader's first terminal
     if (tty < 0) _exit(126);
     ioctl(tty, TIOCSCTTY, 0);
     dup2(tty, 0);
@@ -196,7 +196,7 @@ session::session(const std::vector<std::string>& argv, const options& opt) : row
 
     const std::vector<int> ignored = opt.ignored_signals;
     pid_ = fork();
-    if (pid_ == 0) exec_child(slave_name.c_str(), err_pipe[1], ignored, argp.data(), envp.data());
+    if (pid_ == 0) exec_child(slave_name.c_str(), err_pipe[1], ignored, opt.nonblocking, argp.data(), envp.data());
     if (err_pipe[1] >= 0) close(err_pipe[1]);
     err_pipe_ = err_pipe[0];
     if (err_pipe_ >= 0) fcntl(err_pipe_, F_SETFL, fcntl(err_pipe_, F_GETFL) | O_NONBLOCK);
@@ -321,6 +321,40 @@ bool session::wait_quiet(int quiet_ms, int timeout_ms) {
         if (left == 0) return false;
         if (pump(static_cast<int>(left < 10 ? left : 10)) > 0) last = clock_type::now();
         if (clock_type::now() - last >= std::chrono::milliseconds(quiet_ms)) return true;
+    }
+}
+
+bool session::stall() {
+    if (slave_ < 0) return false;
+    // Our own hold on the slave is an open file of its own: making it
+    // non-blocking leaves the program's as it is.
+    const int flags = fcntl(slave_, F_GETFL);
+    fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+    // The kernel moves bytes on to the reading side's line buffer in the
+    // background, making room again: full means that a pause made none.
+    static const char filler[4096] = {};
+    bool full = false;
+    for (int round = 0; round < 200 && !full; ++round) {
+        std::size_t taken = 0;
+        for (;;) {
+            const ssize_t n = write(slave_, filler, sizeof filler);
+            if (n > 0) taken += static_cast<std::size_t>(n);
+            if (n < 0 && errno != EINTR) break;
+        }
+        full = errno == EAGAIN && taken == 0 && round > 0;
+        poll(nullptr, 0, 20);
+    }
+    fcntl(slave_, F_SETFL, flags);
+    return full;
+}
+
+bool session::wait_exit_unread(int timeout_ms) {
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        reap(false);
+        if (exited_) return true;
+        if (ms_left(deadline) == 0) return false;
+        poll(nullptr, 0, 10);
     }
 }
 

@@ -79,6 +79,9 @@ struct options {
     // been read (true), or are held until release_answers() (false: never
     // released, a terminal that does not answer).
     bool answer_queries = true;
+    // Whether the program's terminal is opened O_NONBLOCK, as another
+    // program sharing the terminal may leave it.
+    bool nonblocking = false;
 };
 
 class session {
@@ -110,6 +113,17 @@ public:
     // Pumps until no output has come for quiet_ms (or the timeout passes):
     // the screen has settled. True when it settled.
     bool wait_quiet(int quiet_ms, int timeout_ms);
+
+    // The terminal stops reading, as a stalled remote link or a paused
+    // emulator does: nothing is read until the next pump() or wait_*(), and
+    // the terminal's output buffer is topped up with NUL bytes (which the
+    // emulator ignores) until it is full, so that the program's next write
+    // cannot go through. True when the buffer was seen full.
+    bool stall();
+    // Waits for the program to end without reading anything from the
+    // terminal (still stalled); pump() or wait_exit() afterwards reads what
+    // it left. True when it ended within the timeout.
+    bool wait_exit_unread(int timeout_ms);
 
     // Sends a signal to the program.
     void signal(int sig);

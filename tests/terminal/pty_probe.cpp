@@ -2,7 +2,9 @@
 //
 //   pty_probe pattern   draws the test pattern (variant 0), then per key:
 //                       'n' the next variant, 'q' return from main (0),
-//                       'x' exit(3), 'a' abort(), ESC return 27
+//                       'x' exit(3), 'a' abort(), ESC return 27,
+//                       'e' the next variant stored at once (no display
+//                       wait) and exit(4): exit's last picture is all of it
 //   pty_probe runs      the same with the picture of runs (probe_pattern.h)
 //   pty_probe keys      shows "ready" and a run of '=', then each key's getkey code on its
 //                       own row (1, 2, ...), until 'q'
@@ -42,6 +44,13 @@ int getkey() {
     return c ? c : 256 + platform::getch();
 }
 
+// The next picture straight into the screen array, with no frame shown on the way.
+[[noreturn]] void store_and_exit(int variant) {
+    for (int cell = 0; cell < platform::screen_cells; ++cell)
+        platform::store_cell(2L * cell, probe::pattern_char(cell, variant), probe::pattern_attr(cell, variant));
+    platform::exit(4);
+}
+
 void draw_runs(int variant) {
     for (int cell = 0; cell < platform::screen_cells; ++cell)
         store(cell, probe::runs_char(cell, variant), probe::runs_attr(cell, variant));
@@ -57,6 +66,7 @@ int run_pattern(void (*draw)(int)) {
         if (key == 'q') return 0;
         if (key == 'x') platform::exit(3);
         if (key == 'a') std::abort();
+        if (key == 'e') store_and_exit(variant + 1);
         if (key == 27) return 27;
     }
 }

@@ -1,8 +1,9 @@
 // The tour on a real pseudo-terminal under faults: killed with SIGTERM or
-// SIGHUP in the middle of the window storm, its terminal closed under it,
-// its input ending, the terminal resized while the storm rages. Every time
-// the terminal modes come back as they were, the program ends, and it does
-// not spin on its way out.
+// SIGHUP in the middle of the window storm, by every signal whose default
+// ends a program, while the terminal has stopped reading, its terminal
+// closed under it, its input ending, the terminal resized while the storm
+// rages. Every time the terminal modes come back as they were, the program
+// ends, and it does not spin on its way out.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,12 +17,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "pty_harness.h"
 
 namespace {
 
 const std::string zotdemo = ZOTDEMO;
+const std::string probe = PTY_PROBE;
 constexpr int patience_ms = 20000;  // a bound for slow machines, never a speed goal
 
 const std::string down = "\x1b[B";
@@ -122,6 +125,119 @@ TEST(Faults, AFatalSignalMidStormRestoresTheTerminalAndEnds) {
         }
         EXPECT_TRUE(l.did_not_spin()) << strsignal(sig);
     }
+}
+
+// The terminal stops reading mid-storm until its buffer is full; then the
+// signal. The program must end by it at once, its modes back; the user's
+// screen comes back when the terminal reads again.
+void signal_on_a_stalled_terminal(bool nonblocking) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string label = std::string(strsignal(sig)) + (nonblocking ? ", O_NONBLOCK" : "");
+        pty::options opt = user_terminal();
+        opt.nonblocking = nonblocking;
+        pty::session s({zotdemo}, opt);
+        ASSERT_TRUE(into_the_storm(s)) << label;
+        ASSERT_TRUE(s.stall()) << label << ": the terminal's buffer never filled";
+        s.signal(sig);
+        ASSERT_TRUE(s.wait_exit_unread(patience_ms)) << label << ": still running on the stalled terminal";
+        EXPECT_EQ(s.term_signal(), sig) << label;
+        EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label << ": modes while stalled";
+        ASSERT_TRUE(s.wait_exit(patience_ms));
+        expect_terminal_back(s, label + ", once the terminal reads again");
+    }
+}
+
+TEST(Faults, AFatalSignalEndsTheProgramWhileTheTerminalHasStoppedReading) {
+    signal_on_a_stalled_terminal(false);
+}
+
+TEST(Faults, AFatalSignalEndsTheProgramOnAStalledNonBlockingTerminal) { signal_on_a_stalled_terminal(true); }
+
+// The program's own ways out while the terminal reads nothing.
+struct way_out {
+    const char* name;
+    const char* key;  // what the probe answers with it
+    int want_code;
+};
+
+const way_out stalled_ways_out[] = {
+    {"return from main", "q", 0},
+    {"exit()", "x", 3},
+    {"exit() with a whole picture still to show", "e", 4},
+};
+
+TEST(Faults, ExitAndReturnEndTheProgramWhileTheTerminalHasStoppedReading) {
+    for (const bool nonblocking : {false, true}) {
+        for (const way_out& w : stalled_ways_out) {
+            const std::string label = std::string(w.name) + (nonblocking ? ", O_NONBLOCK" : "");
+            pty::options opt = user_terminal();
+            opt.nonblocking = nonblocking;
+            pty::session s({probe, "pattern"}, opt);
+            // The pattern drawn whole: on the alternate screen, and no frame for a while.
+            ASSERT_TRUE(s.wait_until([&] { return s.alt_screen(); }, patience_ms)) << label << "\n" << s.describe();
+            ASSERT_TRUE(s.wait_quiet(300, patience_ms)) << label;
+            ASSERT_TRUE(s.stall()) << label << ": the terminal's buffer never filled";
+            s.send(w.key);
+            ASSERT_TRUE(s.wait_exit_unread(patience_ms)) << label << ": still running on the stalled terminal";
+            EXPECT_EQ(s.exit_code(), w.want_code) << label;
+            EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label << ": modes while stalled";
+            ASSERT_TRUE(s.wait_exit(patience_ms));
+            expect_terminal_back(s, label + ", once the terminal reads again");
+        }
+    }
+}
+
+// Every signal whose default action ends a program. SIGKILL and SIGSTOP
+// cannot be caught; the rest must put the terminal back first.
+std::vector<int> default_fatal_signals() {
+    std::vector<int> v = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                          SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+                          SIGSYS,  SIGPOLL};
+#ifdef __linux__
+    v.push_back(SIGSTKFLT);
+    v.push_back(SIGPWR);
+#endif
+    for (const int sig : {SIGRTMIN, SIGRTMIN + 1, (SIGRTMIN + SIGRTMAX) / 2, SIGRTMAX}) v.push_back(sig);
+    return v;
+}
+
+// The sanitizers report a crash and end by exit; this test wants each
+// signal's own ending, so they leave the crash signals alone.
+void leave_crash_signals_alone(pty::options& opt) {
+    const std::string off = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* now = std::getenv(name);
+        opt.env.emplace_back(name, now && *now ? std::string(now) + ":" + off : off);
+    }
+}
+
+TEST(Faults, EverySignalThatEndsAProgramRestoresTheTerminalAndEndsIt) {
+    for (const int sig : default_fatal_signals()) {
+        const std::string label = std::to_string(sig) + " (" + strsignal(sig) + ")";
+        pty::options opt = user_terminal();
+        leave_crash_signals_alone(opt);
+        pty::session s({zotdemo}, opt);
+        ASSERT_TRUE(wait_for(s, "Please enter your name here")) << label;
+        s.signal(sig);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << label << ": still running\n" << s.describe();
+        EXPECT_EQ(s.term_signal(), sig) << label << "\n" << s.describe();
+        expect_terminal_back(s, label);
+    }
+}
+
+TEST(Faults, ASignalIgnoredAtTheStartStaysIgnored) {
+    // Under nohup or a shell's trap '' the user chose: the tour goes on.
+    pty::options opt = user_terminal();
+    opt.ignored_signals = {SIGUSR1, SIGPIPE, SIGALRM, SIGXCPU};
+    pty::session s({zotdemo}, opt);
+    ASSERT_TRUE(wait_for(s, "Please enter your name here"));
+    for (const int sig : opt.ignored_signals) s.signal(sig);
+    EXPECT_FALSE(s.wait_exit(500)) << "ended by an ignored signal\n" << s.describe();
+    EXPECT_TRUE(s.alt_screen()) << s.describe();
+    press_esc(s);
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 1) << s.describe();
+    expect_terminal_back(s, "after the ignored signals");
 }
 
 TEST(Faults, TheTerminalClosedMidStormEndsTheProgram) {

@@ -1,0 +1,91 @@
+#include "ttyio.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace platform::ttyio {
+
+namespace {
+
+constexpr long long ns_per_s = 1'000'000'000LL;
+constexpr long long ns_per_ms = 1'000'000LL;
+
+// The sleeps take seconds and nanoseconds.
+timespec to_timespec(long long ns) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / ns_per_s);
+    ts.tv_nsec = static_cast<long>(ns % ns_per_s);
+    return ts;
+}
+
+// Writes on a non-blocking descriptor, waiting in poll for room, never past
+// the deadline. A descriptor that fails otherwise (a terminal gone) ends it.
+bool write_nonblocking(int fd, std::string_view s, long long deadline) {
+    while (!s.empty()) {
+        const ssize_t n = write(fd, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        const long long left = deadline - now_ns();
+        if (left <= 0) return false;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>((left + ns_per_ms - 1) / ns_per_ms));
+    }
+    return true;
+}
+
+// Sleeps to t by relative sleeps, for systems without an absolute one.
+bool sleep_relative_until(long long t) {
+    for (;;) {
+        const long long left = t - now_ns();
+        if (left <= 0) return true;
+        const timespec ts = to_timespec(left);
+        if (nanosleep(&ts, nullptr) != 0 && errno == EINTR) return false;
+    }
+}
+
+}  // namespace
+
+long long now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * ns_per_s + ts.tv_nsec;
+}
+
+// A blocking descriptor is made non-blocking for the while, or a write into a
+// full buffer would wait for as long as the terminal does. The flag belongs
+// to the open file, which the shell shares: it is put back as it was.
+bool write_by(int fd, std::string_view s, long long deadline) {
+    const int flags = fcntl(fd, F_GETFL);
+    const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    const bool done = write_nonblocking(fd, s, deadline);
+    if (switched) fcntl(fd, F_SETFL, flags);
+    return done;
+}
+
+void send_leave(int fd, std::string_view s) {
+    if (write_by(fd, s, now_ns() + leave_chance_ns)) return;
+    tcflush(fd, TCOFLUSH);
+    write_by(fd, s, now_ns() + leave_chance_ns);
+}
+
+// The absolute sleep where the system has one (no drift however often a
+// signal wakes it); the relative one elsewhere, and for a clock the absolute
+// one refuses.
+bool sleep_until(long long t) {
+#if defined(_POSIX_CLOCK_SELECTION) && _POSIX_CLOCK_SELECTION > 0
+    const timespec ts = to_timespec(t);
+    const int r = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    if (r == 0) return true;
+    if (r == EINTR) return false;
+#endif
+    return sleep_relative_until(t);
+}
+
+}  // namespace platform::ttyio

@@ -1,0 +1,33 @@
+// Descriptor-level helpers of the terminal console: bounded writes for the
+// way out, and sleeping to a deadline. The writes also run in signal
+// handlers, so they use only async-signal-safe calls (write, poll, fcntl,
+// tcflush, clock_gettime).
+#pragma once
+
+#include <string_view>
+
+namespace platform::ttyio {
+
+// How long the way out waits for a terminal that takes nothing: long enough
+// for a busy local terminal or a remote link to drain, short enough that a
+// stalled one does not hold up a program that must end.
+constexpr long long leave_chance_ns = 100'000'000;
+
+// Nanoseconds of the monotonic clock.
+long long now_ns();
+
+// Writes s to fd, whatever its blocking mode, until it is all out or the
+// monotonic time deadline has passed. True when it all went out.
+bool write_by(int fd, std::string_view s, long long deadline);
+
+// The bytes that put the terminal back: a bounded chance; on a terminal that
+// has stopped reading, the output it has not yet read (the rest of a picture
+// about to be left anyway) is dropped so that these bytes are next in line,
+// and they get a second chance. s must survive being cut off by the drop (it
+// starts with CAN, say) and being sent twice.
+void send_leave(int fd, std::string_view s);
+
+// Sleeps until the monotonic time t; false when a signal woke it first.
+bool sleep_until(long long t);
+
+}  // namespace platform::ttyio
