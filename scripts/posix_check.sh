@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages "${BUILD_PACKAGES[@]}"
 dir=build/posix
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZOT_WERROR=ON -DZOT_BUILD_TESTS=OFF -DZOT_BUILD_BENCH=OFF \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOT_WERROR=ON -DZOT_BUILD_TESTS=OFF -DZOT_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L" >/dev/null
 cmake --build "$dir" -j "$(jobs)" --target zot_terminal
 echo "posix_check: the terminal console builds with POSIX.1-2008 alone"

@@ -75,6 +75,9 @@
 #include "platform/video.h"
 #include "ttyio.h"
 
+// POSIX has the program declare it; the C library declares it only as an extension.
+extern char** environ;
+
 namespace platform {
 
 namespace {
@@ -510,7 +513,7 @@ void grow(termenv::multiplexer m) {
 // input and errors go nowhere, so it cannot touch the terminal.
 std::string ask_tmux_features() {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    if (!ttyio::pipe_cloexec(fds)) return {};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);

@@ -88,4 +88,17 @@ bool sleep_until(long long t) {
     return sleep_relative_until(t);
 }
 
+// One thread here: nothing can exec between the pipe and the flags.
+bool pipe_cloexec(int fds[2]) {
+    if (pipe(fds) != 0) return false;
+    for (int j = 0; j < 2; ++j) {
+        if (fcntl(fds[j], F_SETFD, FD_CLOEXEC) != 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace platform::ttyio

@@ -30,4 +30,7 @@ void send_leave(int fd, std::string_view s);
 // Sleeps until the monotonic time t; false when a signal woke it first.
 bool sleep_until(long long t);
 
+// A pipe whose ends are closed on exec (pipe2 is not everywhere).
+bool pipe_cloexec(int fds[2]);
+
 }  // namespace platform::ttyio
