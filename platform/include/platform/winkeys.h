@@ -1,0 +1,69 @@
+// Windows console key events to PC key codes.
+//
+// A pure function of one KEY_EVENT_RECORD's fields as ReadConsoleInputW gives
+// them, with no handle and no state, so that it is tested on any system. The
+// virtual-key codes and control-key state bits are Windows' own values, named
+// here so that this file needs no Windows header.
+//
+// Codes are in getkey form, as the terminal's key decoder gives them (see
+// keydecode.h and pckeys.h): an ordinary key by its code page 437 code, an
+// extended key as 256 + its PC scan code. Named keys go by the virtual-key
+// code: the cursor group, Ins, Del, F1..F12, Tab and Shift-Tab, with the
+// PC's codes for Ctrl and Alt, Ctrl winning over Alt and Alt over Shift.
+// ESC, Enter and Backspace go by the virtual-key code too, whatever the
+// character (Wine gives ESC with a character of 0). Everything else goes by
+// the character: Ctrl-letter is 1..26, Ctrl-Space and Ctrl-2 the PC's Ctrl-@
+// (256 + 3), Alt with a letter, a digit, minus or equals its PC code, AltGr
+// (Ctrl and Alt together) with a character that character. Alt with the
+// number pad's digits is Windows composing a character, which comes with the
+// Alt key's release; that release is the key. Key-ups otherwise, modifier
+// keys alone, and characters outside code page 437 are not keys.
+#pragma once
+
+namespace platform::winkeys {
+
+// dwControlKeyState bits.
+inline constexpr unsigned right_alt = 0x0001;
+inline constexpr unsigned left_alt = 0x0002;
+inline constexpr unsigned right_ctrl = 0x0004;
+inline constexpr unsigned left_ctrl = 0x0008;
+inline constexpr unsigned shift = 0x0010;
+inline constexpr unsigned enhanced = 0x0100;
+
+// The virtual-key codes the mapping names.
+namespace vk {
+inline constexpr int back = 0x08;
+inline constexpr int tab = 0x09;
+inline constexpr int enter = 0x0D;
+inline constexpr int shift = 0x10;
+inline constexpr int control = 0x11;
+inline constexpr int alt = 0x12;
+inline constexpr int escape = 0x1B;
+inline constexpr int space = 0x20;
+inline constexpr int prior = 0x21;
+inline constexpr int next = 0x22;
+inline constexpr int end = 0x23;
+inline constexpr int home = 0x24;
+inline constexpr int left = 0x25;
+inline constexpr int up = 0x26;
+inline constexpr int right = 0x27;
+inline constexpr int down = 0x28;
+inline constexpr int insert = 0x2D;
+inline constexpr int del = 0x2E;
+inline constexpr int digit_0 = 0x30;  // '0'..'9' are 0x30..0x39
+inline constexpr int letter_a = 0x41; // 'A'..'Z' are 0x41..0x5A
+inline constexpr int numpad_0 = 0x60; // number pad 0..9 are 0x60..0x69
+inline constexpr int f1 = 0x70;       // F1..F12 are 0x70..0x7B
+}  // namespace vk
+
+struct event {
+    bool down;       // bKeyDown
+    int vk;          // wVirtualKeyCode
+    unsigned ch;     // uChar.UnicodeChar, 0 when the key has none
+    unsigned state;  // dwControlKeyState
+};
+
+// The key the event stands for in getkey form, or 0 when it is not a key.
+int map_key(const event& e);
+
+}  // namespace platform::winkeys

@@ -1,0 +1,89 @@
+// Windows console key events to PC key codes; see winkeys.h for the rules.
+#include "platform/winkeys.h"
+
+#include "platform/cp437.h"
+#include "platform/pckeys.h"
+
+namespace platform::winkeys {
+
+namespace {
+
+using namespace pckeys;
+
+// The modifiers held, as pckeys numbers them.
+int mods_of(unsigned state) {
+    int mods = 0;
+    if (state & shift) mods |= mod_shift;
+    if (state & (left_alt | right_alt)) mods |= mod_alt;
+    if (state & (left_ctrl | right_ctrl)) mods |= mod_ctrl;
+    return mods;
+}
+
+// The named key a virtual-key code stands for, or k_none.
+int named_key(int code) {
+    switch (code) {
+        case vk::home: return k_home;
+        case vk::up: return k_up;
+        case vk::prior: return k_pgup;
+        case vk::left: return k_left;
+        case vk::right: return k_right;
+        case vk::end: return k_end;
+        case vk::down: return k_down;
+        case vk::next: return k_pgdn;
+        case vk::insert: return k_ins;
+        case vk::del: return k_del;
+        case vk::tab: return k_tab;
+        default: break;
+    }
+    if (code >= vk::f1 && code < vk::f1 + 12) return k_f1 + (code - vk::f1);
+    return k_none;
+}
+
+bool is_letter_key(int code) { return code >= vk::letter_a && code < vk::letter_a + 26; }
+bool is_numpad_digit(int code) { return code >= vk::numpad_0 && code < vk::numpad_0 + 10; }
+
+// A character as a code page 437 code; 0 for none, a surrogate half or one
+// the set lacks.
+int char_code(unsigned ch) {
+    if (ch == 0 || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+    const int code = cp437_from_unicode(static_cast<char32_t>(ch));
+    return code > 0 ? code : 0;
+}
+
+// Alt alone with a key: the PC's Alt code of its character, or of the letter
+// or digit on the key where the event has no character.
+int alt_key(const event& e) {
+    if (is_numpad_digit(e.vk)) return 0;  // Windows is composing a character
+    if (e.ch > 0 && e.ch < 0x7F) return alt_code(static_cast<int>(e.ch));
+    if (is_letter_key(e.vk) || (e.vk >= vk::digit_0 && e.vk <= vk::digit_0 + 9)) return alt_code(e.vk);
+    return 0;
+}
+
+// Ctrl with a key that is not named: the control characters, as a terminal
+// sends them.
+int ctrl_key(const event& e) {
+    if (e.vk == vk::space || e.vk == vk::digit_0 + 2) return extended + 3;  // Ctrl-@
+    if (is_letter_key(e.vk)) return e.vk - vk::letter_a + 1;
+    return char_code(e.ch);
+}
+
+}  // namespace
+
+int map_key(const event& e) {
+    // Alt released after composing on the number pad brings the character.
+    if (!e.down) return e.vk == vk::alt ? char_code(e.ch) : 0;
+    const int key = named_key(e.vk);
+    const int mods = mods_of(e.state);
+    if (key != k_none) return named_code(key, mods);
+    if (e.vk == vk::escape) return 27;
+    if (e.vk == vk::enter) return 13;
+    if (e.vk == vk::back) return 8;
+    const bool ctrl = (mods & mod_ctrl) != 0;
+    const bool alt = (mods & mod_alt) != 0;
+    if (ctrl && alt && e.ch >= 0x20) return char_code(e.ch);  // AltGr types a character
+    if (ctrl) return ctrl_key(e);
+    if (alt) return alt_key(e);
+    return char_code(e.ch);
+}
+
+}  // namespace platform::winkeys
