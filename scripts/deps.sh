@@ -42,3 +42,5 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # The X server, input, screenshots and font that scripts/terminals.sh needs
 # around the emulators (dbus-daemon brings dbus-run-session for VTE and konsole).
 EMULATOR_BASE_PACKAGES=(xvfb xdotool imagemagick x11-apps fonts-dejavu-core dbus-daemon libvterm-dev)
+# Packages the Windows cross build and its runs under Wine need (scripts/windows.sh).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
