@@ -178,7 +178,9 @@ std::string_view leave_for_good_string() {
 
 void put_size_back_on_leaving(int cols, int rows) {
     leave_for_good_len = 0;
-    const std::string s = "\x18" + termenv::resize_to(cols, rows) + std::string(leave_string());
+    std::string s(1, '\x18');
+    s += termenv::resize_to(cols, rows);
+    s += leave_string();
     if (s.size() > leave_for_good.size()) return;
     std::memcpy(leave_for_good.data(), s.data(), s.size());
     leave_for_good_len = static_cast<sig_atomic_t>(s.size());
