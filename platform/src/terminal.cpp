@@ -228,10 +228,40 @@ void on_fatal_signal(int sig) {
     errno = saved_errno;
 }
 
+// A byte the flag signals' handler writes, which the wait for input also
+// polls: a signal that comes after the flags were last looked at but before
+// the wait began still ends the wait, rather than stand until the next key.
+int wake_pipe[2] = {-1, -1};
+
 void on_flag_signal(int sig) {
     if (sig == SIGWINCH) got_winch = 1;
     if (sig == SIGTSTP) got_tstp = 1;
     if (sig == SIGCONT) got_cont = 1;
+    const int saved_errno = errno;
+    if (wake_pipe[1] >= 0) {
+        const ssize_t n = write(wake_pipe[1], "", 1);  // a full pipe is awake already
+        (void)n;
+    }
+    errno = saved_errno;
+}
+
+// The wake pipe, non-blocking at both ends and kept from child programs;
+// without one the wait ends by EINTR alone, as before.
+void open_wake_pipe() {
+    if (pipe(wake_pipe) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+        return;
+    }
+    for (const int fd : wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+void drain_wake_pipe() {
+    char buf[64];
+    while (read(wake_pipe[0], buf, sizeof buf) > 0) {
+    }
 }
 
 // Installs a handler unless the signal was ignored when the program started
@@ -572,6 +602,7 @@ void open_console() {
     con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
     con.render_opts.palette = choose_palette(term, mux);
     install_fatal_handlers();
+    open_wake_pipe();
     for (const int sig : flag_signals) install(sig, on_flag_signal);
     std::atexit(at_exit_restore);
     take_over();
@@ -586,14 +617,20 @@ void open_console() {
 // Waits up to timeout_ms (-1: no limit) for input and adds it to the buffer.
 // A signal ends the wait early and is served.
 void read_input(int timeout_ms) {
-    pollfd p{con.in, POLLIN, 0};
-    const int r = poll(&p, 1, timeout_ms);
+    pollfd both[2] = {{con.in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int r = poll(both, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (r < 0) {
         if (errno != EINTR && errno != EAGAIN) lost_terminal();
         serve_signals();
         return;
     }
     if (r == 0) return;
+    if (both[1].revents & POLLIN) {
+        drain_wake_pipe();
+        serve_signals();
+        return;  // the input is looked at again (a stop may have let the shell read it)
+    }
+    const pollfd& p = both[0];
     if (p.revents & POLLIN) {
         char buf[256];
         const ssize_t n = read(con.in, buf, sizeof buf);

@@ -347,3 +347,20 @@ TEST(CompatPty, ThroughTheRealTmux) {
 }
 
 }  // namespace
+
+// A resize that comes just after a picture, while the program is on its way
+// into the wait for a key, is served at once: every one of many brings its
+// repaint, or the notice, without a key to wake the program.
+TEST(CompatPty, EveryResizeIsServedWithoutAKey) {
+    pty::session s({probe, "keys"});
+    ASSERT_TRUE(ready(s));
+    for (int i = 0; i < 2000; ++i) {
+        const bool small = i % 2 == 0;
+        const std::size_t before = s.output().size();
+        s.resize(small ? 60 : 80, small ? 20 : 25);
+        const auto served = [&] {
+            return s.output().size() > before && (small ? notice_up(s) : s.row_text(1).rfind("ready", 0) == 0);
+        };
+        ASSERT_TRUE(s.wait_until(served, patience_ms)) << "resize " << i << " not served\n" << s.describe();
+    }
+}
