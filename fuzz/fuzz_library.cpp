@@ -5,11 +5,16 @@
 // windows whose saved rectangle fits, fields and strings that end on the
 // screen, text lists that fit a window) and with the keys an interactive call
 // needs queued beforehand. Every argument the library only stores (attributes,
-// border styles, characters) takes any value.
+// border styles, characters) takes any value. A second set of the same calls
+// takes coordinates and sizes from the whole int range, where the library
+// must neither overflow nor store anything but the cells exact arithmetic
+// puts in the array; the line editor gets texts with colour escapes anywhere,
+// also last, and the menu empty and one-item lists.
 //
 // Checked after every call, besides what the sanitizers see:
 // - the heap holds exactly one record and one save area per open window, and
-//   the chain from cw is the stack of windows this program opened;
+//   the chain from cw is the stack of windows this program opened, also when
+//   a console reset has taken the heap away beneath open windows;
 // - newwin succeeds exactly when the heap has room, and a failed one changes
 //   nothing; rmwin and killwins put back the screen each window covered and
 //   change nothing else; msgwin and showmenu leave screen and stack as found;
@@ -17,11 +22,13 @@
 //   store exactly the cells a simple model says, and boxes stay in their cells;
 // - interactive calls return the key that ended them and use no other key;
 // - strings and buffers passed in are written only where allowed (the line
-//   editor's buffer is allocated to its exact size, so ASan sees any overrun).
+//   editor's buffer is allocated to its exact size, so ASan sees any overrun),
+//   and the line editor hands back a valid colour-coded string.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,18 +84,36 @@ void expect_screen(const screen_copy& want, const char* what) {
 
 // ---- The model ----
 
+// Wide enough for any int coordinate plus the steps the library adds.
+using coord = long long;
+
+// The int nearest to v, as a window record keeps a rectangle beyond int.
+int nearest_int(coord v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
 // A window this program opened: its saved rectangle and the screen it covered.
 struct model_window {
-    int top, left, bottom, right;
+    coord top, left, bottom, right;
     screen_copy beneath;
+    bool small;  // a box under 2 x 2
 };
+
+// Only a rectangle wholly on the screen is saved and put back, and only the
+// closing frames of a box of at least 2 x 2 stay inside it; of any other
+// window the frames stay where they fall.
+bool restores_exactly(const model_window& w) {
+    return !w.small && w.top >= 1 && w.left >= 1 && w.bottom <= 25 && w.right <= 80 && w.top <= w.bottom &&
+           w.left <= w.right;
+}
 
 std::vector<model_window> stack;  // the lowest first
 std::size_t heap_room = 0;
 
-// A save area is one column wider than the rectangle it saves.
-std::size_t save_bytes(int top, int left, int bottom, int right) {
-    return 2 * static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 2);
+// A save area is one column wider than the rectangle it saves; a rectangle
+// without rows or columns has none (0), nor one too large to count.
+std::size_t save_bytes(coord top, coord left, coord bottom, coord right) {
+    const coord rows = bottom - top + 1, cols = right - left + 1;
+    if (rows < 1 || cols < 1 || cols + 1 > LLONG_MAX / 4 / rows) return 0;
+    return static_cast<std::size_t>(2 * rows * (cols + 1));
 }
 
 // What the open windows hold: a record and a save area each.
@@ -100,8 +125,9 @@ std::size_t expected_heap() {
 
 // Copies the saved rectangle of w from its saved screen into s.
 void put_back(screen_copy& s, const model_window& w) {
-    for (int row = w.top; row <= w.bottom; ++row)
-        for (int col = w.left; col <= w.right; ++col) {
+    if (!restores_exactly(w)) return;
+    for (int row = int(w.top); row <= w.bottom; ++row)
+        for (int col = int(w.left); col <= w.right; ++col) {
             const std::size_t off = static_cast<std::size_t>((row - 1) * 160 + 2 * (col - 1));
             s[off] = w.beneath[off];
             s[off + 1] = w.beneath[off + 1];
@@ -114,7 +140,8 @@ void check_invariants() {
     for (std::size_t i = stack.size(); i-- > 0; w = w->prev) {
         expect(w != nullptr, "the chain from cw is shorter than the stack of open windows");
         const model_window& m = stack[i];
-        expect(w->topr == m.top && w->topc == m.left && w->botr == m.bottom && w->botc == m.right,
+        expect(w->topr == nearest_int(m.top) && w->topc == nearest_int(m.left) && w->botr == nearest_int(m.bottom) &&
+                   w->botc == nearest_int(m.right),
                "a window record does not hold its saved rectangle");
         expect(w->scrbuff != nullptr, "a window without a save area");
     }
@@ -125,9 +152,10 @@ void check_invariants() {
     expect(hl::keys_left() == 0, "an interactive call left keys unread or took too many");
 }
 
-// What display() stores: the model the exact checks use.
-void model_display(screen_copy& s, int row, int col, int attr, const std::string& str) {
-    long off = 2L * ((row - 1) * 80 + (col - 1));
+// What display() stores, in exact arithmetic: the characters go into the
+// cells from (row, col) on, and those beyond the array are lost.
+void model_display(screen_copy& s, coord row, coord col, int attr, const std::string& str) {
+    coord cell = (row - 1) * 80 + (col - 1);
     unsigned char cur = static_cast<unsigned char>(attr);
     const char* p = str.c_str();
     for (;; ++p) {
@@ -137,11 +165,24 @@ void model_display(screen_copy& s, int row, int col, int attr, const std::string
         } else if (b == 0) {
             break;
         } else {
-            s[static_cast<std::size_t>(off)] = b;
-            s[static_cast<std::size_t>(off) + 1] = cur;
-            off += 2;
+            if (cell >= 0 && cell < 2000) {
+                s[static_cast<std::size_t>(2 * cell)] = b;
+                s[static_cast<std::size_t>(2 * cell) + 1] = cur;
+            }
+            ++cell;
         }
     }
+}
+
+// Whether cell n (0..1999) is one of the block's: n lies d cells after the
+// block's first, and d falls in the first cols cells of one of its rows,
+// each row 80 cells after the last.
+bool in_block(int n, coord row, coord col, coord rows, coord cols) {
+    const coord d = n - ((row - 1) * 80 + (col - 1));
+    if (d < 0 || rows <= 0 || cols <= 0) return false;
+    const coord k = d / 80;  // the last row that starts at or before n
+    if (d - 80 * std::min(k, rows - 1) < cols) return true;
+    return false;
 }
 
 // The cells display() writes: every byte but the escapes and their attributes.
@@ -160,19 +201,21 @@ int shown(const std::string& s) {
 int length(const std::string& s) { return static_cast<int>(std::strlen(s.c_str())); }
 
 // A display from (row, col) stays on the screen: its last cell is row 25, column 80 at most.
-bool fits(int row, int col, const std::string& s) { return col >= 1 && (row - 1) * 80 + (col - 1) + shown(s) <= 2000; }
+bool fits(coord row, coord col, const std::string& s) {
+    return col >= 1 && (row - 1) * 80 + (col - 1) + shown(s) <= 2000;
+}
 
 // Runs display-like call f and checks that it stored exactly what display
 // of s at (row, col) in attr stores, and placed the cursor as display does.
 template <typename F>
-void expect_display(int row, int col, int attr, const std::string& s, F f) {
+void expect_display(coord row, coord col, int attr, const std::string& s, F f) {
     screen_copy want = snapshot();
     model_display(want, row, col, attr, s);
     const int cur_row = hl::cursor_row(), cur_col = hl::cursor_col();
     f();
     expect_screen(want, "the cells stored differ from the colour-coded string");
-    const int to = col + length(s);
-    const bool moved = to >= 1 && to <= 80;
+    const coord to = col + length(s);
+    const bool moved = to >= 1 && to <= 80 && row >= 1 && row <= 25;
     expect(hl::cursor_row() == (moved ? row : cur_row) && hl::cursor_col() == (moved ? to : cur_col),
            "the cursor is not behind the string");
 }
@@ -213,6 +256,32 @@ struct input {
 
     // A key as the console delivers it: 1..255, or 256 + a scan code.
     int key() { return in(1, 511); }
+
+    // Any int, mostly near the screen or near either end of the range, where
+    // the library's sums would overflow an int.
+    int any() {
+        switch (in(0, 3)) {
+            case 0: return in(-100, 200);
+            case 1: return INT_MIN + in(0, 200);
+            case 2: return INT_MAX - in(0, 200);
+            default: return fdp.ConsumeIntegral<int>();
+        }
+    }
+
+    // A row and column anywhere, now and then a pair whose cell lands in or
+    // near the array although both are far off: the column runs on over
+    // many rows, as the array is linear.
+    void any_place(int& row, int& col) {
+        col = any();
+        row = any();
+        if (flag()) {
+            const coord r = 1 - (coord{col} - 1) / 80 + in(-3, 27);
+            if (r >= INT_MIN && r <= INT_MAX) row = static_cast<int>(r);
+        }
+    }
+
+    // A size anywhere in the int range, or a small one.
+    int any_size() { return flag() ? in(-3, 100) : any(); }
 };
 
 // ---- The calls ----
@@ -244,6 +313,38 @@ void do_attribute(input& in) {
         for (int c = col; c < col + cols; ++c) want[static_cast<std::size_t>((r - 1) * 160 + 2 * (c - 1) + 1)] = static_cast<unsigned char>(attr);
     zot::attribute(row, col, rows, cols, attr);
     expect_screen(want, "attribute changed other bytes than its block's attributes");
+}
+
+// fill or attribute anywhere: exactly the cells of the block that lie in the
+// array (a block reaching beyond it is cut, not wrapped).
+void do_block_anywhere(input& in, bool attr_only) {
+    int row = 0, col = 0;
+    in.any_place(row, col);
+    const int rows = in.any_size(), cols = in.any_size();
+    const int attr = in.attr();
+    const char chr = in.chr();
+    screen_copy want = snapshot();
+    for (int n = 0; n < 2000; ++n) {
+        if (!in_block(n, row, col, rows, cols)) continue;
+        if (!attr_only) want[static_cast<std::size_t>(2 * n)] = static_cast<unsigned char>(chr);
+        want[static_cast<std::size_t>(2 * n) + 1] = static_cast<unsigned char>(attr);
+    }
+    if (attr_only) zot::attribute(row, col, rows, cols, attr);
+    else zot::fill(row, col, rows, cols, attr, chr);
+    expect_screen(want, "a block stored other cells than it reaches in the array");
+}
+
+// display and center anywhere: the characters that land in the array.
+void do_display_anywhere(input& in, bool centred) {
+    int row = 0, col = 0;
+    in.any_place(row, col);
+    const int attr = in.attr();
+    const std::string s = in.text(90, true);
+    if (centred) col = 40 - length(s) / 2;
+    expect_display(row, col, attr, s, [&] {
+        if (centred) zot::center(row, attr, s.c_str());
+        else zot::display(row, col, attr, s.c_str());
+    });
 }
 
 // display: long strings too, running on over rows to the last cell.
@@ -292,6 +393,30 @@ void do_box(input& in, bool zoom) {
     if (rows > 2 && cols > 2) expect(hl::cell_char(row + 1, col + 1) == ' ', "a box whose inside is not blank");
 }
 
+// drawbox and zoombox anywhere: nothing outside the box's cells in the
+// array. zoombox draws a frame per step, so its sizes stay small enough to
+// finish; its place is anywhere.
+void do_box_anywhere(input& in, bool zoom) {
+    int row = 0, col = 0;
+    in.any_place(row, col);
+    const int rows = zoom ? in.in(-3, 300) : in.any_size();
+    const int cols = zoom ? in.in(-3, 300) : in.any_size();
+    const int color = in.attr(), border = in.in(-2, 5);
+    const std::string title = in.text(static_cast<int>(std::min<coord>(80, coord{cols} - 2)));
+    const screen_copy before = snapshot();
+    if (zoom) zot::zoombox(row, col, rows, cols, color, border, title.c_str());
+    else zot::drawbox(row, col, rows, cols, color, border, title.c_str());
+    if (rows < 1 || cols < 2) return;  // a box too small for its edges: only that it is safe
+    const unsigned char* now = hl::screen();
+    for (int n = 0; n < 2000; ++n)
+        if (!in_block(n, row, col, rows, cols))
+            expect(now[2 * n] == before[static_cast<std::size_t>(2 * n)] &&
+                       now[2 * n + 1] == before[static_cast<std::size_t>(2 * n) + 1],
+                   "a box anywhere wrote outside its cells");
+}
+
+void open_window(input& in, int row, int col, int rows, int cols, int shadow);
+
 // newwin: a window whose saved rectangle lies on the screen, for each shadow.
 void do_newwin(input& in) {
     const int shadow = in.in(0, 2);
@@ -299,12 +424,29 @@ void do_newwin(input& in) {
     const int rows = in.in(2, (shadow ? 24 : 25) - row);
     const int col = in.in(shadow == zot::SH_LEFT ? 3 : 1, shadow == zot::SH_RIGHT ? 76 : 78);
     const int cols = in.in(2, (shadow == zot::SH_RIGHT ? 78 : 80) - col);
+    open_window(in, row, col, rows, cols, shadow);
+}
+
+// newwin anywhere: a window whose saved rectangle lies anywhere, of any size,
+// with any shadow value. It opens exactly when its save area can be had.
+void do_newwin_anywhere(input& in) {
+    int row = 0, col = 0;
+    in.any_place(row, col);
+    const int rows = in.any_size(), cols = in.any_size();
+    open_window(in, row, col, rows, cols, in.in(-1, 3));
+}
+
+// Opens a window and follows it in the model.
+void open_window(input& in, int row, int col, int rows, int cols, int shadow) {
     const int color = in.attr(), border = in.in(-2, 5);
-    const std::string title = in.text(cols - 2);
-    model_window m{row, col, row + rows + (shadow ? 1 : 0), col + cols, snapshot()};
-    if (shadow == zot::SH_LEFT) m.left = col - 2;
-    if (shadow == zot::SH_RIGHT) m.right = col + cols + 2;
-    const bool room = hl::heap_used() + sizeof(zot::zotwin) + save_bytes(m.top, m.left, m.bottom, m.right) <= heap_room;
+    const std::string title = in.text(static_cast<int>(std::min<coord>(80, coord{cols} - 2)));
+    const bool any_shadow = shadow == zot::SH_LEFT || shadow == zot::SH_RIGHT;
+    model_window m{row, col, coord{row} + rows + (any_shadow ? 1 : 0), coord{col} + cols, snapshot(),
+                   rows < 2 || cols < 2};
+    if (shadow == zot::SH_LEFT) m.left = coord{col} - 2;
+    if (shadow == zot::SH_RIGHT) m.right = coord{col} + cols + 2;
+    const std::size_t bytes = save_bytes(m.top, m.left, m.bottom, m.right);
+    const bool room = bytes != 0 && hl::heap_used() + sizeof(zot::zotwin) + bytes <= heap_room;
     const zot::zotwin* under = zot::cw;
     const int got = zot::newwin(row, col, rows, cols, color, border, title.c_str(), shadow);
     expect(got == (room ? 1 : 0), "newwin's result does not follow the heap's room");
@@ -320,20 +462,47 @@ void do_newwin(input& in) {
 // rmwin: the screen beneath the top window back over its rectangle, nothing else.
 void do_rmwin() {
     screen_copy want = snapshot();
+    const bool known = stack.empty() || restores_exactly(stack.back());
     if (!stack.empty()) put_back(want, stack.back());
     zot::rmwin();
     if (!stack.empty()) stack.pop_back();
-    expect_screen(want, "rmwin did not put back exactly the screen its window covered");
+    if (known) expect_screen(want, "rmwin did not put back exactly the screen its window covered");
 }
 
 // killwins: every window's screen back, topmost first.
 void do_killwins() {
     screen_copy want = snapshot();
-    for (std::size_t i = stack.size(); i-- > 0;) put_back(want, stack[i]);
+    bool known = true;
+    for (std::size_t i = stack.size(); i-- > 0;) {
+        known = known && restores_exactly(stack[i]);
+        put_back(want, stack[i]);
+    }
     zot::killwins();
     stack.clear();
     expect(zot::cw == nullptr, "killwins left a window open");
-    expect_screen(want, "killwins did not put back the screen beneath every window");
+    if (known) expect_screen(want, "killwins did not put back the screen beneath every window");
+}
+
+// wcenter, wheading and wdisp anywhere relative to the current window: the
+// place worked out exactly from its record.
+void do_window_text_anywhere(input& in, int which) {
+    const int color = in.attr();
+    const std::string s = in.text(80, true);
+    const int r = in.any(), c = in.any();
+    if (!zot::cw) {
+        const screen_copy before = snapshot();
+        if (which == 0) zot::wcenter(r, color, s.c_str());
+        if (which == 2) zot::wdisp(r, c, color, s.c_str());
+        expect_screen(before, "window text with no window open wrote");
+        return;
+    }
+    const zot::zotwin& w = *zot::cw;
+    const coord row = coord{w.topr} + r;
+    const coord col = which == 2 ? coord{w.topc} + c : w.topc + (coord{w.botc} - w.topc) / 2 - length(s) / 2 - 1;
+    expect_display(row, col, color, s, [&] {
+        if (which == 0) zot::wcenter(r, color, s.c_str());
+        if (which == 2) zot::wdisp(r, c, color, s.c_str());
+    });
 }
 
 // wcenter, wheading and wdisp: display at the place the current window gives,
@@ -349,6 +518,7 @@ void do_window_text(input& in, int which) {
         expect_screen(before, "window text with no window open wrote");
         return;
     }
+    if (!restores_exactly(stack.back())) return;  // a window opened anywhere: the calls anywhere check that
     const zot::zotwin& w = *zot::cw;
     int row = 0, col = 0, r = 0, c = 0;
     if (which == 2) {
@@ -453,10 +623,23 @@ int menu_key(input& in) {
 
 // showmenu: moves that the model follows, then Enter or ESC.
 void do_showmenu(input& in) {
-    const text_list items = make_list(in, 1, 20, 71);
+    const int kind = in.in(0, 3);  // an empty list, one item, or up to 20
+    const text_list items = make_list(in, kind == 0 ? 0 : 1, kind <= 1 ? kind : 20, 71);
     const std::string title = in.text(71);
     const int clrn = in.attr(), clrr = in.attr();
     const int n = static_cast<int>(items.lines.size());
+    if (n == 0) {
+        // Nothing to choose: -1 at once, the key left unread, nothing drawn.
+        hl::press(in.key());
+        const screen_copy before = snapshot();
+        const zot::zotwin* under = zot::cw;
+        expect(zot::showmenu(clrn, clrr, title.c_str(), items.ptrs.data()) == -1, "an empty menu did not return -1");
+        expect(hl::keys_left() > 0, "an empty menu read a key");
+        zot::getkey();
+        expect(zot::cw == under, "an empty menu changed the window stack");
+        expect_screen(before, "an empty menu drew");
+        return;
+    }
     int i = 0;
     for (int j = in.in(0, 12); j > 0; --j) {
         const int k = menu_key(in);
@@ -497,37 +680,79 @@ int ending_key(input& in) {
     return e == 327 || e == 331 || e == 333 || e == 335 || e == 338 || e == 339 ? 328 : e;
 }
 
-// getline: a field on the screen, editing keys, then a key that ends it.
-void do_getline(input& in) {
-    const int l = in.in(0, 80);
-    const int r = in.in(1, 25);
-    const int c = in.in(1, l == 0 ? 80 : 81 - l);
-    const int ec = in.attr(), xc = in.attr(), t = in.in(-1, 3);
-    // Plain text: the field shows it as a colour-coded string, and an edit
-    // could leave an escape without its attribute.
+// A caller's text for the line editor: any bytes but the terminator, colour
+// escapes among them, and now and then an escape just where the field ends,
+// so that the cut at entry or an insert parts it from its attribute.
+std::string editor_text(input& in, int field) {
     std::string text;
-    for (int j = in.in(0, 80); j > 0; --j) {
-        const int b = in.in(1, 254);
-        text += static_cast<char>(b);
+    for (int j = in.in(0, 80); j > 0; --j) text += static_cast<char>(in.in(0, 5) == 0 ? 255 : in.in(1, 254));
+    if (in.flag() && field >= 1) {
+        const auto at = static_cast<std::size_t>(field - in.in(0, 1));
+        if (at < text.size()) text[at] = zot::color_escape;
     }
-    // Ctrl-R shows the whole text passed in, which must end on the screen too.
-    const int room_left = 2000 - ((r - 1) * 80 + c - 1);
-    if (static_cast<int>(text.size()) > room_left) text.resize(static_cast<std::size_t>(room_left));
+    return text;
+}
+
+// The text handed back is a colour-coded string: no escape lacks its attribute.
+bool valid_colour_coded(const char* s) {
+    for (; *s; ++s)
+        if (*s == zot::color_escape && *++s == '\0') return false;
+    return true;
+}
+
+// getline at (r, c) with length l: editing keys, then a key that ends it.
+// Afterwards the field shows the text handed back, in xc over l blanks, the
+// mode label's cells are back, and nothing else changed but the cells behind
+// the field that a longer text drew while editing.
+void run_getline(input& in, int r, int c, int l, std::string text) {
+    const int field = std::clamp(l, 0, 80);
+    const int ec = in.attr(), xc = in.attr(), t = in.in(-1, 3);
     for (int j = in.in(0, 24); j > 0; --j) hl::press(editing_key(in));
     const int end = ending_key(in);
     hl::press(end);
     // Exactly the bytes the editor may use: l + 1, and the text with its NUL.
-    std::vector<char> buf(std::max(static_cast<std::size_t>(l) + 1, text.size() + 1), '\0');
+    std::vector<char> buf(std::max(static_cast<std::size_t>(field) + 1, text.size() + 1), '\0');
     std::memcpy(buf.data(), text.c_str(), text.size() + 1);
     const screen_copy before = snapshot();
     expect(zot::getline(r, c, l, ec, xc, buf.data(), t) == end, "getline did not return the key that ended it");
     expect(std::memchr(buf.data(), '\0', buf.size()) != nullptr, "getline left its buffer without an end");
-    for (int col = 70; col <= 74; ++col) {
-        const int off = 24 * 160 + 2 * (col - 1);
-        expect(hl::screen()[off] == before[static_cast<std::size_t>(off)] &&
-                   hl::screen()[off + 1] == before[static_cast<std::size_t>(off) + 1],
-               "getline did not put back the cells under its mode label");
+    expect(valid_colour_coded(buf.data()), "getline handed back an escape without its attribute");
+    const std::string after(buf.data());
+    screen_copy want = before;
+    model_display(want, r, c, xc, std::string(static_cast<std::size_t>(field), ' '));
+    model_display(want, r, c, xc, after);
+    const coord base = (coord{r} - 1) * 80 + (coord{c} - 1);
+    const coord drawn = std::max(field, shown(after));
+    for (int n = 0; n < 2000; ++n) {
+        const bool label = n >= 24 * 80 + 69 && n <= 24 * 80 + 73;
+        const coord d = n - base;
+        if (!label && d >= drawn && d <= 81) continue;  // a longer text may have been drawn there
+        const std::size_t off = static_cast<std::size_t>(2 * n);
+        const screen_copy& from = label ? before : want;
+        expect(hl::screen()[off] == from[off] && hl::screen()[off + 1] == from[off + 1],
+               label ? "getline did not put back the cells under its mode label"
+                     : "getline left other cells than its field and its text");
     }
+}
+
+// getline: a field on the screen, whose text ends on the screen too (Ctrl-R
+// shows the whole text passed in).
+void do_getline(input& in) {
+    const int l = in.in(0, 80);
+    const int r = in.in(1, 25);
+    const int c = in.in(1, l == 0 ? 80 : 81 - l);
+    std::string text = editor_text(in, l);
+    const int room_left = 2000 - ((r - 1) * 80 + c - 1);
+    if (static_cast<int>(text.size()) > room_left) text.resize(static_cast<std::size_t>(room_left));
+    run_getline(in, r, c, l, text);
+}
+
+// getline anywhere, of any length.
+void do_getline_anywhere(input& in) {
+    int r = 0, c = 0;
+    in.any_place(r, c);
+    const int l = in.any_size();
+    run_getline(in, r, c, l, editor_text(in, std::clamp(l, 0, 80)));
 }
 
 // getkey: the key as queued, extended ones folded into one code.
@@ -557,10 +782,42 @@ void do_mcat(input& in) {
     expect(want == buf.data(), "mcat did not append every string");
 }
 
-// The calls by number; newwin twice, so that stacks get deep.
+// A console reset with windows open gives their heap back: the next window
+// call, whichever it is, must find the stack empty (cw is not to be read
+// before it).
+void do_reset(input& in) {
+    hl::reset();
+    hl::set_heap_limit(heap_room);
+    stack.clear();
+    const screen_copy blank = snapshot();
+    const int which = in.in(0, 4);
+    if (which == 4) {
+        model_window m{5, 5, 10, 15, blank, false};
+        const bool room = sizeof(zot::zotwin) + save_bytes(m.top, m.left, m.bottom, m.right) <= heap_room;
+        expect(zot::newwin(5, 5, 5, 10, in.attr(), 1, "", zot::SH_NONE) == (room ? 1 : 0),
+               "newwin after a reset does not follow the heap's room");
+        if (room) {
+            expect(zot::cw->prev == nullptr, "a window after a reset lies on a window that is gone");
+            stack.push_back(m);
+        }
+        return;
+    }
+    if (which == 0) zot::rmwin();
+    if (which == 1) zot::killwins();
+    if (which == 2) zot::wdisp(in.any(), in.any(), in.attr(), "x");
+    if (which == 3) zot::wcenter(in.any(), in.attr(), "x");
+    expect(zot::cw == nullptr, "a window call after a reset did not find the stack empty");
+    expect_screen(blank, "a window call after a reset drew a window that is gone");
+}
+
+// The calls by number; newwin twice, so that stacks get deep. Then the same
+// calls with coordinates from the whole int range.
 constexpr const char* op_names[] = {"fill",    "attribute", "display", "center",   "drawbox", "zoombox", "newwin",
                                     "rmwin",   "killwins",  "wcenter", "wheading", "wdisp",   "clearscr", "helpline",
-                                    "msgwin",  "showmenu",  "getline", "getkey",   "mcat",    "newwin"};
+                                    "msgwin",  "showmenu",  "getline", "getkey",   "mcat",    "newwin",
+                                    "fill anywhere",    "attribute anywhere", "display anywhere", "center anywhere",
+                                    "drawbox anywhere", "zoombox anywhere",   "newwin anywhere",  "wcenter anywhere",
+                                    "wdisp anywhere",   "getline anywhere",   "reset"};
 
 // One call, then the invariants that hold between any two calls.
 void run_one(input& in, int op) {
@@ -585,6 +842,17 @@ void run_one(input& in, int op) {
         case 16: do_getline(in); break;
         case 17: do_getkey(in); break;
         case 18: do_mcat(in); break;
+        case 20: do_block_anywhere(in, false); break;
+        case 21: do_block_anywhere(in, true); break;
+        case 22: do_display_anywhere(in, false); break;
+        case 23: do_display_anywhere(in, true); break;
+        case 24: do_box_anywhere(in, false); break;
+        case 25: do_box_anywhere(in, true); break;
+        case 26: do_newwin_anywhere(in); break;
+        case 27: do_window_text_anywhere(in, 0); break;
+        case 28: do_window_text_anywhere(in, 2); break;
+        case 29: do_getline_anywhere(in); break;
+        case 30: do_reset(in); break;
         default: break;
     }
     check_invariants();
@@ -603,7 +871,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Mostly the full heap; sometimes so little that pushes fail part way.
     heap_room = in.flag() ? platform::heap_default_room : static_cast<std::size_t>(in.in(0, 12000));
     hl::set_heap_limit(heap_room);
-    for (int n = 0; n < max_calls && fdp.remaining_bytes() > 0; ++n) run_one(in, in.in(0, op_count - 1));
+    try {
+        for (int n = 0; n < max_calls && fdp.remaining_bytes() > 0; ++n) run_one(in, in.in(0, op_count - 1));
+    } catch (const hl::out_of_keys&) {
+        fail("an interactive call waited for more keys than it was given");
+    }
     current_op = "the final killwins";
     do_killwins();
     check_invariants();
