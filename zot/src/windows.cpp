@@ -51,8 +51,8 @@ saved_rect rect_for(coord row, coord col, coord rows, coord cols, int shadow) {
 
 // One column's worth more than the cells need, as the save area always had.
 // 0 when no save area can be had at all: a rectangle without rows or columns
-// (a box of negative size) has nothing to save, and one too large for any
-// heap to count would only overflow the count.
+// (from a size far below zero) has nothing to save, and one too large for
+// any heap to count would only overflow the count.
 std::size_t save_bytes(const saved_rect& r) {
     const coord rows = r.bottom - r.top + 1;
     const coord cols = r.right - r.left + 1;
@@ -114,7 +114,7 @@ void shrink(const zotwin* win) {
 // runs out of heap leaves stack, screen and heap exactly as they were.
 int newwin(int row, int col, int rows, int cols, int color, int border, const char* s, int shadow) {
     const saved_rect r = rect_for(row, col, rows, cols, shadow);
-    current();
+    current();  // a stack lost to a reset is forgotten before the new window links to it
     const std::size_t bytes = save_bytes(r);
     if (bytes == 0) return 0;
     void* record = platform::malloc(sizeof(zotwin));

@@ -7,6 +7,8 @@
 // string; lengths count bytes, two for each such escape.
 //
 // Nothing here checks coordinates: callers keep every write on the screen.
+// Still, any int is safe as a coordinate or size: positions are worked out
+// exactly, and whatever falls outside the 2,000-cell screen array is dropped.
 // Interactive calls return the key that ended them; 27 (ESC) means "leave".
 #pragma once
 
@@ -66,7 +68,9 @@ struct zotwin {
 extern zotwin* cw;
 
 // Opens a window over a saved copy of the screen beneath. Returns 1, or 0 when
-// the heap has no room (then nothing is opened or drawn).
+// the heap has no room, or when a size so negative that the saved rectangle
+// has no rows or columns leaves nothing to save (then nothing is opened or
+// drawn).
 int newwin(int row, int col, int rows, int cols, int color, int border, const char* s, int shadow);
 // Closes the current window with its shrinking animation; nothing when none is open.
 void rmwin();
