@@ -1,6 +1,7 @@
 // Terminal key sequences to PC key codes. See keydecode.h for the forms
 // understood; the layout of a sequence is ESC [ params intermediates final
-// (CSI) or ESC O params final (SS3), params being digits, ';' and ':'.
+// (CSI) or ESC O params final (SS3), params being digits, ';' and ':'; a
+// control string is ESC and its introducer, any bytes, and its terminator.
 #include "platform/keydecode.h"
 
 #include <array>
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int esc = 0x1B;
 using namespace pckeys;
+constexpr int bel = 0x07;
+constexpr int can = 0x18;
+constexpr int sub = 0x1A;
 
 // What a single byte below 0x80 means on its own.
 int plain_byte(int b) {
@@ -33,12 +37,21 @@ struct result {
     std::size_t used;
     int key = k_none;
     int mods = 0;
+    inside after = inside::nothing;
+    int row = 0;
 };
 
 result key_of(int code, std::size_t used) { return {step::key, code, used}; }
 result named_key(int key, int mods, std::size_t used) { return {step::key, named_code(key, mods), used, key, mods}; }
 result skip(std::size_t used) { return {step::skipped, 0, used}; }
 result more() { return {step::need_more, 0, 0}; }
+// Bytes swallowed with the sequence still going on after them.
+result skip_inside(std::size_t used, inside still) {
+    result r = skip(used);
+    r.after = still;
+    return r;
+}
+result marker(step kind, std::size_t used) { return {kind, 0, used}; }
 
 unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -174,6 +187,8 @@ result csi_key(const params& p, char final, std::size_t used) {
     switch (final) {
         case '~':
             if (p.get(0, 0) == 27) return other_key(p.get(2, 0), mods_at(p, 1), used);
+            if (p.count == 1 && p.v[0] == 200) return marker(step::paste_start, used);
+            if (p.count == 1 && p.v[0] == 201) return marker(step::paste_end, used);
             key = tilde_key(p.get(0, 0));
             mods = mods_at(p, 1);
             break;
@@ -184,9 +199,13 @@ result csi_key(const params& p, char final, std::size_t used) {
         case 'Z': key = k_tab; mods = mod_shift | mods_at(p, 1); break;
         case 'R':
             // F3 with modifiers is CSI 1 ; m R; with another first number it
-            // is a cursor position report (the console's REP probe answered
-            // late), never a key.
-            if (p.get(0, 1) != 1) return skip(used);
+            // is a cursor position report (the console's REP probe), never a key.
+            if (p.get(0, 1) != 1) {
+                result r = marker(step::position, used);
+                r.row = p.get(0, 1);
+                r.code = p.get(1, 1);
+                return r;
+            }
             key = letter_key(final);
             mods = mods_at(p, 1);
             break;
@@ -228,6 +247,9 @@ result ss3_key(const params& p, char final, std::size_t used) {
     return c ? key_of(c, used) : skip(used);
 }
 
+// The bytes of an X10 mouse report after its CSI M: button, column, row.
+constexpr std::size_t x10_bytes = 3;
+
 // CSI or SS3 at s (s[0] is ESC, s[1] '[' or 'O'): scan parameter and
 // intermediate bytes up to the final byte.
 result decode_sequence(std::string_view s, bool more_may_come) {
@@ -238,6 +260,13 @@ result decode_sequence(std::string_view s, bool more_may_come) {
         if (i + 1 >= s.size()) return more_may_come ? more() : skip(s.size());
         const char c = s[i + 1];
         return (c >= 'A' && c <= 'E') ? named_key(k_f1 + (c - 'A'), 0, i + 2) : skip(i + 2);
+    }
+    // An X10 mouse report: CSI M and three bytes of any value, a mouse mode
+    // some program before us left on. No key is CSI M.
+    if (csi && i < s.size() && s[i] == 'M') {
+        const std::size_t whole = i + 1 + x10_bytes;
+        if (s.size() >= whole) return skip(whole);
+        return more_may_come ? more() : skip(s.size());
     }
     // Scanning stops at max_sequence whatever has arrived, so that a run too
     // long to be a key is cut at the same place however the reads split it.
@@ -250,8 +279,10 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     if (csi && i < limit && s[i] == '$' && param_end > param_start) {
         return csi_key(parse_params(s.substr(param_start, param_end - param_start)), '$', i + 1);
     }
-    while (csi && i < limit && at(s, i) >= 0x20 && at(s, i) <= 0x2F) ++i;
-    if (i >= max_sequence) return skip(max_sequence);
+    // Intermediate bytes; a parameter byte among them breaks the form but
+    // not the sequence, which still runs to its final byte.
+    while (csi && i < limit && at(s, i) >= 0x20 && at(s, i) <= 0x3F) ++i;
+    if (i >= max_sequence) return skip_inside(max_sequence, inside::csi);
     if (i >= s.size()) return more_may_come ? more() : skip(s.size());
     const unsigned char final = at(s, i);
     if (final < 0x40 || final > 0x7E) return skip(i);  // broken off: drop what came before
@@ -259,6 +290,61 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     const bool has_intermediates = i != param_end;
     if (has_intermediates) return skip(i + 1);
     return csi ? csi_key(p, static_cast<char>(final), i + 1) : ss3_key(p, static_cast<char>(final), i + 1);
+}
+
+// ---- Control strings, and sequences longer than a step ----
+
+// The control string an introducer after ESC starts, if any.
+inside string_after(unsigned char introducer) {
+    switch (introducer) {
+        case ']': return inside::osc;
+        case 'P': case 'X': case '^': case '_': return inside::control_string;  // DCS, SOS, PM, APC
+        default: return inside::nothing;
+    }
+}
+
+// The body of a control string from the front of s: swallowed up to its
+// terminator, which goes with it. An ESC that is not ST ends the string
+// without being taken; at the end of what has come, an ESC waits to see
+// whether a backslash follows.
+result in_string(std::string_view s, bool more_may_come, inside kind) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char b = at(s, i);
+        if ((b == bel && kind == inside::osc) || b == can || b == sub) return skip(i + 1);
+        if (b != esc) continue;
+        if (i + 1 < s.size()) return at(s, i + 1) == '\\' ? skip(i + 2) : skip(i);
+        if (i > 0) return skip_inside(i, kind);
+        return more_may_come ? more() : skip(0);
+    }
+    return skip_inside(s.size(), kind);
+}
+
+// The rest of a CSI too long for one step: parameter and intermediate bytes
+// up to the final byte, which goes with them. Any other byte breaks the
+// sequence off and is read afresh.
+result in_csi(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char b = at(s, i);
+        if (b >= 0x40 && b <= 0x7E) return skip(i + 1);
+        if (b < 0x20 || b > 0x3F) return skip(i);
+    }
+    return skip_inside(s.size(), inside::csi);
+}
+
+// ESC and a control string's introducer: the string goes on in the steps
+// after. With nothing after the introducer once the wait is over, it was
+// typed: ESC P and ESC X are Alt-P and Alt-X.
+result start_string(std::string_view s, bool more_may_come, inside kind) {
+    if (s.size() == 2) {
+        if (more_may_come) return more();
+        const int code = alt_code(at(s, 1));
+        return code ? key_of(code, 2) : skip(2);
+    }
+    const result body = in_string(s.substr(2), more_may_come, kind);
+    if (body.kind == step::need_more) return skip_inside(2, kind);
+    result r = body;
+    r.used += 2;
+    return r;
 }
 
 result decode_escape(std::string_view s, bool more_may_come);
@@ -281,6 +367,7 @@ result decode_escape(std::string_view s, bool more_may_come) {
     const unsigned char next = at(s, 1);
     if (next == '[' || next == 'O') return decode_sequence(s, more_may_come);
     if (next == esc) return decode_double_escape(s, more_may_come);
+    if (const inside kind = string_after(next); kind != inside::nothing) return start_string(s, more_may_come, kind);
     if (next >= 0x20 && next < 0x7F) {
         const int code = alt_code(next);
         return code ? key_of(code, 2) : skip(2);
@@ -294,20 +381,42 @@ result decode_escape(std::string_view s, bool more_may_come) {
 
 }  // namespace
 
-decoded decode(std::string_view bytes, bool more_may_come) {
-    if (bytes.empty()) return {step::need_more, 0, 0};
+namespace {
+
+// A fresh step: what the byte at the front starts.
+result decode_fresh(std::string_view bytes, bool more_may_come) {
     const unsigned char b = at(bytes, 0);
-    result r = b == esc ? decode_escape(bytes, more_may_come)
-               : b >= 0x80 ? decode_utf8(bytes, more_may_come)
-                           : key_of(plain_byte(b), 1);
-    return {r.kind, r.code, r.used};
+    return b == esc ? decode_escape(bytes, more_may_come)
+           : b >= 0x80 ? decode_utf8(bytes, more_may_come)
+                       : key_of(plain_byte(b), 1);
+}
+
+// Going on with what the step before left half swallowed. Where that ends
+// at once (at a byte that breaks it off), the step starts afresh there.
+result decode_inside(std::string_view bytes, bool more_may_come, inside state) {
+    const result r = state == inside::csi ? in_csi(bytes) : in_string(bytes, more_may_come, state);
+    if (r.kind == step::skipped && r.used == 0) return decode_fresh(bytes, more_may_come);
+    return r;
+}
+
+}  // namespace
+
+decoded decode(std::string_view bytes, bool more_may_come, inside state) {
+    if (bytes.empty()) return {step::need_more, 0, 0, state};
+    const result r = state == inside::nothing ? decode_fresh(bytes, more_may_come)
+                                              : decode_inside(bytes, more_may_come, state);
+    // Asking for more leaves the state as it was.
+    const inside after = r.kind == step::need_more ? state : r.after;
+    return {r.kind, r.code, r.used, after, r.row};
 }
 
 std::vector<int> decode_all(std::string_view bytes) {
     std::vector<int> out;
+    inside state = inside::nothing;
     while (!bytes.empty()) {
-        const decoded d = decode(bytes, false);
+        const decoded d = decode(bytes, false, state);
         if (d.kind == step::key) out.push_back(d.code);
+        state = d.after;
         bytes.remove_prefix(d.used > 0 ? d.used : bytes.size());
     }
     return out;

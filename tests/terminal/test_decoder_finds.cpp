@@ -15,14 +15,16 @@ namespace keys = platform::keys;
 std::vector<int> decode_bytewise(const std::string& bytes) {
     std::vector<int> out;
     std::string buf;
+    keys::inside state = keys::inside::nothing;
     const auto drain = [&](bool more) {
         while (!buf.empty()) {
-            const keys::decoded d = keys::decode(buf, more);
+            const keys::decoded d = keys::decode(buf, more, state);
             if (d.kind == keys::step::need_more) {
                 EXPECT_LE(buf.size(), keys::max_sequence) << "waits on more than the longest sequence";
                 return;
             }
             if (d.kind == keys::step::key) out.push_back(d.code);
+            state = d.after;
             buf.erase(0, d.used);
         }
     };

@@ -148,6 +148,32 @@ const std::vector<key_case> key_table = {
     {"focus report", "\x1b[Ix", {'x'}},
     {"intermediate byte", "\x1b[1 qx", {'x'}},
     {"unknown Linux F key", "\x1b[[Zx", {'x'}},
+    // Sequences that are no key, of any length, swallowed up to their end
+    {"CSI longer than the cut", "\x1b[" + std::string(200, '1') + "Ax", {'x'}},
+    {"CSI longer than the cut, with intermediates", "\x1b[" + std::string(40, '2') + "  qx", {'x'}},
+    {"parameter byte after an intermediate", "\x1b[1 2qx", {'x'}},
+    {"SGR mouse press", "\x1b[<0;12;5Mx", {'x'}},
+    {"SGR mouse release", "\x1b[<0;212;105mx", {'x'}},
+    {"X10 mouse report", "\x1b[M !!x", {'x'}},
+    {"X10 mouse report far right", "\x1b[M\x23\xff\xc3x", {'x'}},
+    {"X10 mouse report of ESC bytes", "\x1b[M\x1b\x1b\x1bx", {'x'}},
+    {"OSC ended by BEL", "\x1b]0;my title\x07x", {'x'}},
+    {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {'x'}},
+    {"DCS", "\x1bP1$r0;1m\x1b\\x", {'x'}},
+    {"DCS holding a BEL", "\x1bPab\x07" "cd\x1b\\x", {'x'}},
+    {"SOS", "\x1bXhello\x1b\\x", {'x'}},
+    {"PM", "\x1b^hello\x1b\\x", {'x'}},
+    {"APC", "\x1b_Gi=1;OK\x1b\\x", {'x'}},
+    {"control string with UTF-8 and controls", "\x1b]2;\xc3\xa9\r\n\t\x07x", {'x'}},
+    {"control string cancelled by CAN", "\x1bPab\x18x", {'x'}},
+    {"control string cancelled by SUB", "\x1b]ab\x1ax", {'x'}},
+    {"unended control string broken by a key", "\x1b]0;ab\x1b[A", {ext + 72}},
+    {"unended control string, then ESC", "\x1b_ab\x1b", {27}},
+    {"ESC before an OSC is ESC", "\x1b\x1b]0;t\x07x", {27, 'x'}},
+    {"lone Alt-P", "\x1bP", {ext + 25}},
+    {"lone Alt-X", "\x1bX", {ext + 45}},
+    {"lone ESC ] is nothing", "\x1b]", {}},
+    {"bracketed paste markers are no keys", "\x1b[200~ab\x1b[201~", {'a', 'b'}},
     // F3 with modifiers against cursor position reports (a late answer to the
     // console's probe), which share the final R
     {"Shift-F3 xterm", "\x1b[1;2R", {ext + 86}},
@@ -184,11 +210,13 @@ const std::vector<key_case> key_table = {
 std::vector<int> decode_pieces(const std::vector<std::string>& pieces) {
     std::vector<int> out;
     std::string buf;
+    platform::keys::inside state = platform::keys::inside::nothing;
     const auto run = [&](bool more) {
         while (!buf.empty()) {
-            const auto d = decode(buf, more);
+            const auto d = decode(buf, more, state);
             if (d.kind == step::need_more) return;
             if (d.kind == step::key) out.push_back(d.code);
+            state = d.after;
             buf.erase(0, d.used);
         }
     };
@@ -262,13 +290,59 @@ TEST(KeyDecode, AnOverlongSequenceIsCutTheSameHoweverItArrives) {
         for (const char ch : run) bytewise.emplace_back(1, ch);
         EXPECT_EQ(decode_pieces(bytewise), decode_all(run)) << digits << " digits";
         std::string buf = run;
+        platform::keys::inside state = platform::keys::inside::nothing;
         while (!buf.empty()) {
-            const auto d = decode(buf, true);
+            const auto d = decode(buf, true, state);
             if (d.kind == step::need_more) break;
+            state = d.after;
             buf.erase(0, d.used);
         }
         EXPECT_LT(buf.size(), platform::keys::max_sequence) << digits << " digits: waits on a run it can never finish";
     }
+}
+
+TEST(KeyDecode, ASequenceOfAnyLengthIsSwallowedInBoundedMemory) {
+    // Control strings and a CSI of a megabyte, arriving in reads of 4 KB:
+    // no key from inside, and the caller never keeps more than a prefix.
+    const std::string body(1 << 20, '[');
+    const std::vector<std::pair<std::string, std::string>> runs = {
+        {"\x1b]0;" + body, "\x07"},       {"\x1b]0;" + body, "\x1b\\"}, {"\x1bP" + body, "\x1b\\"},
+        {"\x1bX" + body, "\x1b\\"},      {"\x1b^" + body, "\x1b\\"},   {"\x1b_" + body, "\x1b\\"},
+        {"\x1b[" + std::string(1 << 20, '1'), "~"},
+    };
+    for (const auto& [start, end] : runs) {
+        const std::string bytes = start + end + "x";
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < bytes.size(); at += 4096) pieces.push_back(bytes.substr(at, 4096));
+        std::vector<int> out;
+        std::string buf;
+        std::size_t most = 0;
+        platform::keys::inside state = platform::keys::inside::nothing;
+        for (const auto& p : pieces) {
+            buf += p;
+            while (!buf.empty()) {
+                const auto d = decode(buf, true, state);
+                if (d.kind == step::need_more) break;
+                if (d.kind == step::key) out.push_back(d.code);
+                state = d.after;
+                buf.erase(0, d.used);
+            }
+            most = std::max(most, buf.size());
+        }
+        EXPECT_EQ(out, std::vector<int>{'x'}) << show(start.substr(0, 4)) << "...";
+        EXPECT_LE(most, platform::keys::max_sequence) << show(start.substr(0, 4)) << "...";
+    }
+}
+
+TEST(KeyDecode, ReportsAndPasteMarkersAreNamed) {
+    const auto report = decode("\x1b[2;3R", false);
+    EXPECT_EQ(report.kind, step::position);
+    EXPECT_EQ(report.row, 2);
+    EXPECT_EQ(report.code, 3);
+    EXPECT_EQ(report.used, 6u);
+    EXPECT_EQ(decode("\x1b[200~", false).kind, step::paste_start);
+    EXPECT_EQ(decode("\x1b[201~", false).kind, step::paste_end);
+    EXPECT_EQ(decode("\x1b[200;5~", false).kind, step::skipped) << "a modified 200 is no marker";
 }
 
 TEST(KeyDecode, EveryStepMakesProgressOnAnyBytes) {

@@ -1,12 +1,13 @@
 // Turning the bytes a terminal sends for keys into PC key codes.
 //
-// A pure function of the bytes: no descriptor, no clock, no state. The caller
-// keeps the bytes read so far, asks for the key at their front, and drops the
-// bytes used. Whether more bytes may still follow is the caller's knowledge
-// (the terminal console waits 20 ms after a lone ESC), passed in as a flag:
-// with it set, a prefix of a sequence asks for more; with it clear, the bytes
-// are all there is, so a lone ESC is the ESC key and a cut-off sequence is
-// swallowed.
+// A pure function of the bytes and of one small value carried from step to
+// step: no descriptor, no clock. The caller keeps the bytes read so far, asks
+// for the key at their front, drops the bytes used and keeps the step's
+// `after` for the next step. Whether more bytes may still follow is the
+// caller's knowledge (the terminal console waits a moment after a lone ESC),
+// passed in as a flag: with it set, a prefix of a sequence asks for more; with
+// it clear, the bytes are all there is, so a lone ESC is the ESC key and a
+// cut-off sequence is swallowed.
 //
 // Keys come in getkey form: an ordinary key is its character code 1..255, an
 // extended key 256 + its PC scan code (Up 328, F1 315, Alt-X 301, ...). The
@@ -20,9 +21,19 @@
 // text. Backspace is 8 for DEL and BS; Enter is 13 for CR and LF. A modified
 // key the PC has a code for gets it (Ctrl-Left 371, Alt-Up 408, Shift-F1 340);
 // a modifier the PC has no code for is dropped (Shift-Up is Up). Ctrl wins
-// over Alt, and Alt over Shift. A character outside code page 437, and any
-// escape sequence not understood, is swallowed whole; so is a cursor position
-// report (CSI r ; c R with r other than 1, which no key sends).
+// over Alt, and Alt over Shift. A character outside code page 437 is
+// swallowed whole.
+//
+// What is no key is swallowed whole, however long: any CSI up to its final
+// byte (an unknown key, a mouse report in SGR form, a terminal's report), an
+// X10 mouse report (CSI M and three bytes), and the control strings OSC, DCS,
+// SOS, PM and APC (ESC ] P X ^ _) up to their terminator: ST (ESC \), for OSC
+// also BEL, and CAN or SUB, which cancel. An ESC inside a control string that
+// is not ST ends it and is read afresh, so that a string whose end never comes
+// costs the keys only up to the next ESC. ESC P or ESC X with nothing after it
+// once the wait is over is Alt-P or Alt-X. A cursor position report (CSI r ; c
+// R with r other than 1, which no key sends) is reported as such; a bracketed
+// paste's start and end markers (CSI 200 ~, CSI 201 ~) too.
 #pragma once
 
 #include <cstddef>
@@ -32,26 +43,41 @@
 namespace platform::keys {
 
 enum class step {
-    key,        // a key: code holds it, used the bytes it took
-    skipped,    // used bytes that make no key (unknown sequence, foreign character)
-    need_more,  // the bytes are a prefix of something longer; used is 0
+    key,          // a key: code holds it, used the bytes it took
+    skipped,      // used bytes that make no key (unknown sequence, foreign character)
+    need_more,    // the bytes are a prefix of something longer; used is 0
+    position,     // a cursor position report: row and code (the column)
+    paste_start,  // the terminal begins a bracketed paste
+    paste_end,    // and ends it
+};
+
+// What a step leaves half swallowed, for the next step to go on with: a
+// sequence longer than anything a caller keeps is taken a piece at a time.
+enum class inside : unsigned char {
+    nothing,
+    csi,             // a CSI (or SS3) run past max_sequence: up to its final byte
+    osc,             // an OSC: up to BEL or ST
+    control_string,  // a DCS, SOS, PM or APC: up to ST
 };
 
 struct decoded {
     step kind;
-    int code;          // for step::key: the key in getkey form
+    int code;          // step::key: the key in getkey form; step::position: the column
     std::size_t used;  // bytes taken from the front
+    inside after = inside::nothing;  // what the next step goes on with
+    int row = 0;       // step::position: the row
 };
 
 // The longest sequence the decoder waits for, so a caller's buffer never
-// needs to grow beyond it. No key is that long: of a longer run the first
-// max_sequence bytes are swallowed and what follows is read afresh, at the
-// same place however the reads split it.
+// needs to grow beyond it. No key is that long: of a longer CSI the first
+// max_sequence bytes are swallowed and the rest by the steps after, at the
+// same places however the reads split it.
 inline constexpr std::size_t max_sequence = 32;
 
-// Decodes the key at the front of bytes (which must not be empty).
-// need_more comes only when more_may_come is set.
-decoded decode(std::string_view bytes, bool more_may_come);
+// Decodes the key at the front of bytes (which must not be empty), going on
+// with what the step before left half swallowed. need_more comes only when
+// more_may_come is set.
+decoded decode(std::string_view bytes, bool more_may_come, inside state = inside::nothing);
 
 // Every key in bytes, taken as complete input; for tests and tools.
 std::vector<int> decode_all(std::string_view bytes);
