@@ -5,6 +5,8 @@
 // render.cpp):
 //   CSI ? 1049 h / l   enter / leave the alternate screen; leaving brings back
 //                      the user's screen and cursor
+//   CSI ? 2004 h / l   bracketed paste on / off: a paste comes marked, so
+//                      that the type-ahead can cut it to what fits
 //   CSI ? 2026 l       end a synchronized update (sent on leaving in case a
 //                      signal cut one off)
 //   CSI 0 m            SGR reset: the user's colours
@@ -23,17 +25,19 @@
 //                      terminal repeated the glyph, 2 where it did not: REP
 //                      for ASCII after the first, for every glyph after both.
 //                      Up to probe_wait_ms for them, one round trip; no
-//                      answer in time means no REP. Keys read meanwhile
-//                      stay in the input for the decoder, which also
-//                      swallows an answer that comes late (a report's row is
-//                      never 1, a key's always). Not on the Linux console,
-//                      which has no REP.
+//                      answer in time means no REP. Input is decoded as it
+//                      comes meanwhile: keys go to the type-ahead, the
+//                      answers are the decoder's position reports (a
+//                      report's row is never 1, a key's always), and one
+//                      that comes late is swallowed. Not on the Linux
+//                      console, which has no REP.
 //   CSI 8 ; rows ; cols t
 //                      resize the window: once at opening where the terminal
 //                      is smaller than 80x25 (termenv.h says where), then on
 //                      leaving for good back to the old size, where it grew
 //                      and the user has not resized it since
-// It reads no other answers from the terminal: keys only (keydecode.cpp).
+// It reads no other answers from the terminal: keys only (keydecode.cpp,
+// typeahead.cpp).
 //
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
@@ -62,7 +66,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -72,6 +75,7 @@
 #include "platform/pacing.h"
 #include "platform/render.h"
 #include "platform/termenv.h"
+#include "platform/typeahead.h"
 #include "platform/video.h"
 #include "ttyio.h"
 
@@ -82,15 +86,14 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view enter_seq = "\x1b[?1049h";
+constexpr std::string_view enter_seq = "\x1b[?1049h\x1b[?2004h";
 // Everything that puts the terminal back, written in one go (also from signal handlers).
-constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?1049l";
 constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
 
-// How long a lone ESC, or the start of a sequence, waits for the next byte:
-// short enough that ESC feels instant (reported within 25 ms), long
-// enough for a terminal's sequence to arrive whole.
-constexpr long long esc_wait_ns = 20'000'000;
+// The most bytes read at one look: a flood of input (a huge paste) is read
+// in these steps between keys, never holding the program in one read.
+constexpr std::size_t read_limit = 64 * 1024;
 
 // How long the REP probe waits for the terminal's answer: a local terminal
 // answers within a millisecond or two, a remote one within a round trip; the
@@ -123,9 +126,8 @@ struct console_state {
     int grown_rows = 0;          // while leaving is to put the old one back
     bool in_alt = false;         // the alternate screen is up
     std::string out_buf;
-    std::string in_buf;
-    long long last_input_ns = 0;
-    std::deque<int> keys;        // decoded, in getkey form
+    typeahead::state ahead;      // input decoded, keys in getkey form
+    long long quiet_ns = 0;      // the last time there was no input to read
     int pending_scan = -1;       // second half of an extended key
     pacing::clock display;       // the emulated colour display's clock
     long long last_present_ns = 0;
@@ -366,8 +368,7 @@ void read_size(int& cols, int& rows) {
 // unread input and the console's own go.
 void drop_typed_keys() {
     tcflush(con.in, TCIFLUSH);
-    con.in_buf.clear();
-    con.keys.clear();
+    typeahead::drop_input(con.ahead);
 }
 
 // After a resize (or a return from the background) the whole picture goes
@@ -440,25 +441,8 @@ void serve_signals() {
 constexpr std::string_view probe_seq =
     "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
     "\x1b[3;1H\xe2\x96\x91\x1b[1b\x1b[6n";
-constexpr std::string_view ascii_answer = "\x1b[2;";
-constexpr std::string_view glyph_answer = "\x1b[3;";
-
-// The column of the probe's answer that begins with prefix, taken out of the
-// input, or 0 while it has not (wholly) come. Every other byte stays where it
-// is, for the decoder.
-int take_probe_answer(std::string_view prefix) {
-    for (std::size_t at = con.in_buf.find(prefix); at != std::string::npos; at = con.in_buf.find(prefix, at + 1)) {
-        std::size_t end = at + prefix.size();
-        int col = 0;
-        while (end < con.in_buf.size() && con.in_buf[end] >= '0' && con.in_buf[end] <= '9' && col < 1000)
-            col = col * 10 + (con.in_buf[end++] - '0');
-        if (end < con.in_buf.size() && con.in_buf[end] == 'R' && end > at + prefix.size()) {
-            con.in_buf.erase(at, end + 1 - at);
-            return col;
-        }
-    }
-    return 0;
-}
+constexpr int ascii_row = 2;  // the rows the answers name
+constexpr int glyph_row = 3;
 
 void read_input(int timeout_ms);
 
@@ -471,12 +455,12 @@ void probe_rep(render::options& opt) {
     int cols = 0, rows = 0;
     read_size(cols, rows);
     if (rows < 3 || cols < 3) return;
+    typeahead::clear_reports(con.ahead);
     write_raw(probe_seq);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
-    int ascii = 0;
     for (;;) {
-        if (ascii == 0) ascii = take_probe_answer(ascii_answer);
-        const int glyph = ascii > 0 ? take_probe_answer(glyph_answer) : 0;
+        const int ascii = typeahead::reported_col(con.ahead, ascii_row);
+        const int glyph = ascii > 0 ? typeahead::reported_col(con.ahead, glyph_row) : 0;
         if (glyph > 0) {
             opt.rep = ascii == 3;
             opt.rep_any_glyph = opt.rep && glyph == 3;
@@ -614,60 +598,67 @@ void open_console() {
 
 // ---- Keys ----
 
-// Waits up to timeout_ms (-1: no limit) for input and adds it to the buffer.
-// A signal ends the wait early and is served.
-void read_input(int timeout_ms) {
+// Waits up to timeout_ms (-1: no limit) for input; true when there is some.
+// A signal ends the wait early and is served; a terminal gone ends the program.
+bool input_ready(int timeout_ms) {
     pollfd both[2] = {{con.in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int r = poll(both, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (r < 0) {
         if (errno != EINTR && errno != EAGAIN) lost_terminal();
         serve_signals();
-        return;
+        return false;
     }
-    if (r == 0) return;
+    if (r == 0) return false;
     if (both[1].revents & POLLIN) {
         drain_wake_pipe();
         serve_signals();
-        return;  // the input is looked at again (a stop may have let the shell read it)
+        return false;  // the input is looked at again (a stop may have let the shell read it)
     }
-    const pollfd& p = both[0];
-    if (p.revents & POLLIN) {
-        char buf[256];
+    if (both[0].revents & POLLIN) return true;
+    lost_terminal();  // POLLHUP, POLLERR or POLLNVAL without data
+}
+
+// Reads what the terminal has sent, up to read_limit bytes, into the
+// type-ahead, decoding each piece as it comes so that the bytes kept stay
+// few however much arrives. The bytes came after arrived_after_ns.
+void read_available(long long arrived_after_ns) {
+    char buf[4096];
+    for (std::size_t total = 0; total < read_limit;) {
         const ssize_t n = read(con.in, buf, sizeof buf);
-        if (n > 0) {
-            con.in_buf.append(buf, static_cast<std::size_t>(n));
-            con.last_input_ns = now_ns();
-            return;
-        }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        lost_terminal();  // end of input
+        if (n <= 0) lost_terminal();  // end of input
+        const long long now = now_ns();
+        typeahead::add(con.ahead, std::string_view(buf, static_cast<std::size_t>(n)), now, arrived_after_ns);
+        typeahead::decode(con.ahead, now);
+        total += static_cast<std::size_t>(n);
+        if (static_cast<std::size_t>(n) < sizeof buf || !input_ready(0)) return;
     }
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) lost_terminal();
+}
+
+// Reads what has come, or else waits up to timeout_ms (-1: no limit) for
+// input and reads that. Input found at once came at some time since the last
+// look found none; input a wait ended with came just now (the ESC wait
+// learns from the difference).
+void read_input(int timeout_ms) {
+    if (input_ready(0)) {
+        read_available(con.quiet_ns);
+        return;
+    }
+    con.quiet_ns = now_ns();
+    if (timeout_ms == 0 || !input_ready(timeout_ms)) return;
+    read_available(now_ns());
 }
 
 // Turns buffered bytes into keys, as far as they are complete; a prefix waits
-// for more until esc_wait_ns have passed since its last byte.
-void decode_input() {
-    while (!con.in_buf.empty()) {
-        const bool more_may_come = now_ns() - con.last_input_ns < esc_wait_ns;
-        const keys::decoded d = keys::decode(con.in_buf, more_may_come);
-        if (d.kind == keys::step::need_more) return;
-        if (d.kind == keys::step::key) con.keys.push_back(d.code);
-        con.in_buf.erase(0, d.used);
-    }
-}
+// for more until the ESC wait has passed since its last byte.
+void decode_input() { typeahead::decode(con.ahead, now_ns()); }
 
 // Milliseconds until a waiting prefix counts as complete; -1 when nothing waits.
-int prefix_timeout_ms() {
-    if (con.in_buf.empty()) return -1;
-    const long long left = con.last_input_ns + esc_wait_ns - now_ns();
-    return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
-}
+int prefix_timeout_ms() { return typeahead::wait_ms(con.ahead, now_ns()); }
 
 // One key in getch form.
 int take_key() {
-    const int code = con.keys.front();
-    con.keys.pop_front();
+    const int code = typeahead::take(con.ahead);
     if (code >= 256) {
         con.pending_scan = code - 256;
         return 0;
@@ -720,10 +711,13 @@ int getch() {
         return scan;
     }
     settle();
+    // What has come meanwhile, however many keys wait already: a long paste
+    // is read (and cut) as fast as it comes, not at the program's pace.
+    read_input(0);
     for (;;) {
         decode_input();
-        if (con.too_small) con.keys.clear();  // the notice is up: keys are not the program's
-        if (!con.keys.empty()) break;
+        if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
+        if (typeahead::has_key(con.ahead)) break;
         read_input(prefix_timeout_ms());
     }
     catch_up();
@@ -734,15 +728,15 @@ int getch() {
 // picture is brought up to date at most once a frame, so that a program
 // polling between single stores does not send a write per store.
 int kbhit() {
-    if (con.pending_scan >= 0 || !con.keys.empty()) return 1;
+    if (con.pending_scan >= 0 || typeahead::has_key(con.ahead)) return 1;
     open_console();
     serve_signals();
     if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
     read_input(0);
     decode_input();
-    if (con.too_small) con.keys.clear();  // the notice is up: keys are not the program's
+    if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
     catch_up();
-    return con.keys.empty() ? 0 : 1;
+    return typeahead::has_key(con.ahead) ? 1 : 0;
 }
 
 // A pause in real time, after the stores before it have taken theirs.

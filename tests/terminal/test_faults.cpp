@@ -2,7 +2,8 @@
 // SIGHUP in the middle of the window storm, by every signal whose default
 // ends a program, while the terminal has stopped reading, its terminal
 // closed under it, its input ending, the terminal resized while the storm
-// rages. Every time the terminal modes come back as they were, the program
+// rages, a megabyte typed ahead or pasted, a slow link that spreads keys
+// apart. Every time the terminal modes come back as they were, the program
 // ends, and it does not spin on its way out.
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pty_harness.h"
@@ -30,6 +32,7 @@ constexpr int patience_ms = 20000;  // a bound for slow machines, never a speed 
 const std::string down = "\x1b[B";
 const std::string user_prompt = "user$ ";  // what the user's screen showed before
 const std::string esc = "\x1b";
+const std::string probe_request = "\x1b[6n";  // the console's start-up question to the terminal
 
 // True when some row of the terminal shows text.
 bool shows(const pty::session& s, const std::string& text) {
@@ -47,6 +50,47 @@ bool shows(const pty::session& s, const std::string& text) {
 void press_esc(pty::session& s) {
     s.send(esc);
     s.wait_quiet(100, 1000);
+}
+
+// Types bytes in pieces, giving up once patience has run out: a program that
+// takes its input a key at a time at the display's pace would hold a
+// megabyte's typing for hours.
+::testing::AssertionResult type_in_time(pty::session& s, const std::string& bytes) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+    constexpr std::size_t piece = 1024;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        if (std::chrono::steady_clock::now() > until)
+            return ::testing::AssertionFailure() << "took only " << at << " of " << bytes.size() << " bytes\n" << s.describe();
+        s.send(std::string_view(bytes).substr(at, piece));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Sends bytes one at a time, gap_ms apart, as a slow link delivers them.
+void send_spread(pty::session& s, const std::string& bytes, int gap_ms) {
+    for (const char c : bytes) {
+        s.send(std::string(1, c));
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(gap_ms);
+        while (std::chrono::steady_clock::now() < next) s.pump(1);
+    }
+}
+
+// ESC, again after a moment if the program lives on, as a person presses
+// it again when a full type-ahead dropped it; true once the program has ended.
+bool esc_until_it_ends(pty::session& s) {
+    for (int tries = 0; tries < patience_ms / 1000; ++tries) {
+        s.send(esc);
+        if (s.wait_exit(1000)) return true;
+    }
+    return false;
+}
+
+// A megabyte of text as it is pasted: words and spaces, no line ends.
+std::string megabyte_of_text() {
+    const std::string words = "the quick brown fox jumps over the lazy dog ";
+    std::string text;
+    while (text.size() < (1u << 20)) text += words;
+    return text;
 }
 
 // From the start to the middle of the window storm: a name, the greeting's
@@ -380,6 +424,78 @@ TEST(Faults, ResizesMidStormAndTheTourGoesOnToItsNormalEnd) {
         expect_terminal_back(s, "after the resizes");
     }
     EXPECT_TRUE(l.did_not_spin());
+}
+
+TEST(Faults, AMegabyteTypedAheadOfTheFirstPictureCostsOnlyWhatFits) {
+    // Typed while the console waits for its probe's answer, which comes
+    // behind it: read and decoded in linear time, the type-ahead keeps what
+    // fits, and the prompt takes ESC at once.
+    const life l;
+    {
+        pty::session s({zotdemo}, user_terminal());
+        ASSERT_TRUE(s.wait_until([&] { return s.output().find(probe_request) != std::string::npos; }, patience_ms))
+            << "no probe\n" << s.describe();
+        ASSERT_TRUE(type_in_time(s, std::string(1u << 20, 'a')));
+        ASSERT_TRUE(wait_for(s, "Please enter your name here"));
+        ASSERT_TRUE(wait_for(s, "aaaaaaaaaaaaaaaaaaaa")) << "the type-ahead did not reach the name field";
+        ASSERT_TRUE(esc_until_it_ends(s)) << "still busy with the type-ahead\n" << s.describe();
+        EXPECT_EQ(s.exit_code(), 1) << s.describe();
+        expect_terminal_back(s, "after a megabyte of type-ahead");
+    }
+    EXPECT_TRUE(l.did_not_spin());
+}
+
+TEST(Faults, AHugePasteAtTheMenuLetsTheEscBehindItThrough) {
+    // Bracketed, the paste is cut to what fits and the ESC typed right
+    // behind it is kept; plain, the keys beyond the bound are dropped and
+    // ESC gets through once pressed again.
+    for (const bool bracketed : {true, false}) {
+        const std::string label = bracketed ? "bracketed" : "plain";
+        const life l;
+        {
+            pty::session s({zotdemo}, user_terminal());
+            ASSERT_TRUE(wait_for(s, "Please enter your name here")) << label;
+            s.send("Ada\r");
+            ASSERT_TRUE(wait_for(s, "[ Choose Your Poison ]")) << label;
+            const std::string text = megabyte_of_text();
+            if (bracketed) {
+                ASSERT_TRUE(type_in_time(s, "\x1b[200~" + text + "\x1b[201~" + esc)) << label;
+                ASSERT_TRUE(wait_for(s, "Okay, we're all done for now.")) << label << ": the ESC was lost";
+                s.send("x");
+                ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
+            } else {
+                ASSERT_TRUE(type_in_time(s, text)) << label;
+                ASSERT_TRUE(esc_until_it_ends(s)) << label << ": still busy with the paste\n" << s.describe();
+            }
+            EXPECT_EQ(s.exit_code(), 0) << label << "\n" << s.describe();
+            expect_terminal_back(s, label);
+        }
+        EXPECT_TRUE(l.did_not_spin()) << label;
+    }
+}
+
+TEST(Faults, OnASlowLinkTheBytesOfOneKeyStayOneKey) {
+    // Every byte 30 ms behind the one before, beyond the short ESC wait:
+    // the probe's answers show the console the link, and Down at the menu
+    // then moves the bar instead of quitting as ESC and two letters.
+    pty::options opt = user_terminal();
+    opt.answer_queries = false;  // the test answers, as slowly as the link
+    pty::session s({zotdemo}, opt);
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find(probe_request) != std::string::npos; }, patience_ms))
+        << "no probe\n" << s.describe();
+    send_spread(s, "\x1b[2;3R\x1b[3;3R", 30);
+    ASSERT_TRUE(wait_for(s, "Please enter your name here"));
+    s.send("Ada\r");
+    ASSERT_TRUE(wait_for(s, "[ Choose Your Poison ]"));
+    ASSERT_TRUE(s.wait_quiet(200, patience_ms)) << "the menu is drawn and waits for a key";
+    send_spread(s, down, 30);
+    s.send("\r");
+    ASSERT_TRUE(wait_for(s, "[ clearscr() ]")) << "Down came apart";
+    press_esc(s);
+    ASSERT_TRUE(wait_for(s, "[ Choose Your Poison ]"));
+    ASSERT_TRUE(esc_until_it_ends(s)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0) << s.describe();
+    expect_terminal_back(s, "on a slow link");
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The terminal console's type-ahead: the bytes read from the terminal,
+// decoded into keys as they come and kept, a bounded number of them, until
+// the program takes them.
+//
+// No descriptor and no clock: the console hands in what it reads and the
+// time (monotonic nanoseconds), and asks how long a waiting prefix may still
+// wait. So the bound, the cut of a paste and the ESC wait are tested without
+// a terminal.
+//
+// The bound is the PC's: its keyboard buffer held 15 keys and dropped what
+// was typed beyond. Here it holds `capacity` keys, so that a pasted line as
+// long as any field is never cut, while a paste of any size costs the
+// program no more than that many keys of work and a key typed after it is
+// still read within moments. A bracketed paste is cut to what fits: it keeps
+// its first keys and loses all of the rest, never keys from its middle, and
+// it leaves `kept_for_typing` places free, so that the ESC typed after it is
+// never among the keys dropped.
+//
+// The ESC wait: a lone ESC is the ESC key once `base_wait_ns` have passed
+// without a further byte, and the start of a sequence is complete by then.
+// On a link that spreads a sequence's bytes apart (a slow or jittery remote
+// line), the bytes of one key would come apart into ESC and letters. So once
+// a sequence has been seen to arrive spread out, the wait grows to twice the
+// largest gap seen, up to `longest_wait_ns`. A local terminal delivers a
+// sequence whole and keeps the short wait.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/keydecode.h"
+
+namespace platform::typeahead {
+
+inline constexpr std::size_t capacity = 128;
+inline constexpr std::size_t kept_for_typing = 16;
+
+inline constexpr long long base_wait_ns = 20'000'000;
+inline constexpr long long longest_wait_ns = 100'000'000;
+// A gap inside one sequence shorter than this is the reads' own splitting,
+// not the link's: it teaches nothing.
+inline constexpr long long spread_gap_ns = 5'000'000;
+
+// A cursor position report the terminal sent.
+struct position {
+    int row = 0;
+    int col = 0;
+};
+// How many reports are kept until the console clears them: the answers to
+// the questions of one round trip.
+inline constexpr std::size_t reports_kept = 4;
+
+struct state {
+    std::string bytes;   // read and not yet decoded: a waiting prefix, mostly
+    keys::inside inside = keys::inside::nothing;
+    bool waiting = false;           // the bytes are a prefix waiting for more
+    long long last_byte_ns = 0;     // when the latest bytes were read
+    std::array<int, capacity> ring{};
+    std::size_t head = 0;           // the oldest key waiting
+    std::size_t count = 0;          // keys waiting
+    bool in_paste = false;
+    bool paste_cut = false;         // this paste has lost a key: the rest of it goes too
+    long long wait_ns = base_wait_ns;
+    std::string cut_prefix;         // a prefix the wait ended, to know its late rest
+    long long cut_prefix_ns = 0;    // when that prefix was read
+    std::array<position, reports_kept> reports{};  // the first ones since cleared
+    std::size_t report_count = 0;
+    std::size_t dropped = 0;        // keys lost to the bound
+    std::size_t shifted = 0;        // bytes ever moved to the front of bytes
+};
+
+// Bytes read at now_ns, which arrived after arrived_after_ns (the last time
+// the console saw no input, or now_ns when its wait ended with their arrival).
+void add(state& t, std::string_view bytes, long long now_ns, long long arrived_after_ns);
+
+// Decodes the bytes as far as they are complete at now_ns: keys into the
+// queue (or dropped), reports kept, a prefix left waiting for more.
+void decode(state& t, long long now_ns);
+
+// Milliseconds until a waiting prefix counts as complete; -1 when none waits.
+int wait_ms(const state& t, long long now_ns);
+
+inline bool has_key(const state& t) { return t.count > 0; }
+
+// Every key waiting goes, as if never typed.
+inline void drop_keys(state& t) { t.count = 0; }
+
+// And with them every byte not yet decoded, and whatever it was in the middle of.
+void drop_input(state& t);
+
+// The column of the first report on row since the reports were cleared, or
+// 0 when none has come.
+int reported_col(const state& t, int row);
+
+inline void clear_reports(state& t) { t.report_count = 0; }
+
+// The oldest key waiting; has_key must hold.
+int take(state& t);
+
+}  // namespace platform::typeahead

@@ -1,0 +1,131 @@
+// The type-ahead: bytes to keys, a bounded queue, the cut of a paste and the
+// ESC wait that learns from the link. See typeahead.h.
+#include "platform/typeahead.h"
+
+#include <algorithm>
+
+namespace platform::typeahead {
+
+namespace {
+
+// A sequence has been seen to take gap_ns between two of its bytes: from
+// now on the wait covers twice that, so that jitter on the link does not cut
+// the next one.
+void learn_gap(state& t, long long gap_ns) {
+    if (gap_ns < spread_gap_ns) return;
+    t.wait_ns = std::min(longest_wait_ns, std::max(t.wait_ns, 2 * gap_ns));
+}
+
+// Whether bytes read after the wait ended prefix are its rest: together they
+// make one sequence. A lone ESC counts only with an introducer after it,
+// since ESC and a letter a moment later is what a person types.
+bool continues(std::string_view prefix, std::string_view late) {
+    if (late.empty()) return false;
+    if (prefix == "\x1b" && late[0] != '[' && late[0] != 'O') return false;
+    std::string joined(prefix);
+    joined.append(late.substr(0, keys::max_sequence));
+    const keys::decoded d = keys::decode(joined, true);
+    return d.kind == keys::step::need_more || d.used > prefix.size();
+}
+
+void push(state& t, int code) { t.ring[(t.head + t.count++) % capacity] = code; }
+
+// A key into the queue, or dropped when it does not fit; a paste that has
+// lost one key loses the rest of itself too.
+void queue_key(state& t, int code) {
+    const std::size_t room = t.in_paste ? capacity - kept_for_typing : capacity;
+    if (t.in_paste && !t.paste_cut && t.count >= room) t.paste_cut = true;
+    if ((t.in_paste && t.paste_cut) || t.count >= room) {
+        ++t.dropped;
+        return;
+    }
+    push(t, code);
+}
+
+// What one decoded step means for the queue.
+void apply(state& t, const keys::decoded& d) {
+    switch (d.kind) {
+        case keys::step::key: queue_key(t, d.code); break;
+        case keys::step::position:
+            if (t.report_count < reports_kept) t.reports[t.report_count++] = {d.row, d.code};
+            break;
+        case keys::step::paste_start: t.in_paste = true; t.paste_cut = false; break;
+        case keys::step::paste_end: t.in_paste = false; break;
+        case keys::step::skipped: case keys::step::need_more: break;
+    }
+}
+
+}  // namespace
+
+void add(state& t, std::string_view bytes, long long now_ns, long long arrived_after_ns) {
+    if (bytes.empty()) return;
+    // The gap is counted from when the earlier bytes were read to the last
+    // moment these were known not to be there: never more than it was.
+    if (t.waiting) {
+        learn_gap(t, arrived_after_ns - t.last_byte_ns);
+    } else if (!t.cut_prefix.empty() && arrived_after_ns - t.cut_prefix_ns <= longest_wait_ns &&
+               continues(t.cut_prefix, bytes)) {
+        learn_gap(t, arrived_after_ns - t.cut_prefix_ns);
+    }
+    t.cut_prefix.clear();
+    t.waiting = false;
+    t.bytes.append(bytes);
+    t.last_byte_ns = now_ns;
+}
+
+void decode(state& t, long long now_ns) {
+    const bool more_may_come = now_ns - t.last_byte_ns < t.wait_ns;
+    std::string_view rest = t.bytes;
+    while (!rest.empty()) {
+        const keys::decoded d = keys::decode(rest, more_may_come, t.inside);
+        if (d.kind == keys::step::need_more) break;
+        // The wait ended a prefix that would have waited on: remember it, in
+        // case its rest turns up late.
+        if (!more_may_come && t.inside == keys::inside::nothing && d.used == rest.size() &&
+            keys::decode(rest, true, t.inside).kind == keys::step::need_more) {
+            t.cut_prefix = rest;
+            t.cut_prefix_ns = t.last_byte_ns;
+        }
+        t.inside = d.after;
+        apply(t, d);
+        rest.remove_prefix(d.used);
+    }
+    // One move per call, of what is left (a prefix of at most
+    // max_sequence bytes), however many keys came out: linear in the input.
+    const std::size_t used = t.bytes.size() - rest.size();
+    if (used > 0) {
+        t.shifted += rest.size();
+        t.bytes.erase(0, used);
+    }
+    t.waiting = !t.bytes.empty();
+}
+
+int wait_ms(const state& t, long long now_ns) {
+    if (t.bytes.empty()) return -1;
+    const long long left = t.last_byte_ns + t.wait_ns - now_ns;
+    return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+}
+
+void drop_input(state& t) {
+    drop_keys(t);
+    t.bytes.clear();
+    t.waiting = false;
+    t.inside = keys::inside::nothing;
+    t.in_paste = t.paste_cut = false;
+    t.cut_prefix.clear();
+}
+
+int reported_col(const state& t, int row) {
+    for (std::size_t i = 0; i < t.report_count; ++i)
+        if (t.reports[i].row == row) return t.reports[i].col;
+    return 0;
+}
+
+int take(state& t) {
+    const int code = t.ring[t.head];
+    t.head = (t.head + 1) % capacity;
+    --t.count;
+    return code;
+}
+
+}  // namespace platform::typeahead
