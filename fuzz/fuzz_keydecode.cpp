@@ -11,9 +11,13 @@
 // Checked: no crash (the sanitizers), no hang (libFuzzer's timeout; every
 // step must take at least one byte or ask for more), every key a valid getkey
 // code (1..511), need_more only when more may come and only for a prefix of
-// at most max_sequence bytes, and, when no
-// read is followed by a pause, the same keys whatever the split.
+// at most max_sequence bytes, when no read is followed by a pause the same
+// keys whatever the split, and no key from inside a sequence that is no key:
+// a CSI however long, an X10 mouse report, an OSC, DCS, SOS, PM or APC. Where
+// those end is worked out apart from the decoder, from the input and the
+// pauses alone (foreign_end below).
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,26 +48,126 @@ struct read_step {
     bool pause;
 };
 
-// Decodes the front of buffer as long as it can, as the console's loop does,
-// appending keys to out.
-void drain(std::string& buffer, bool more_may_come, std::vector<int>& out) {
-    while (!buffer.empty()) {
-        const keys::decoded d = keys::decode(buffer, more_may_come);
-        switch (d.kind) {
-            case keys::step::need_more:
-                if (!more_may_come) fail("need_more although nothing more may come", buffer);
-                if (d.used != 0) fail("need_more that uses bytes", buffer);
-                if (buffer.size() > keys::max_sequence) fail("need_more on a prefix longer than the longest sequence", buffer);
-                return;
-            case keys::step::key:
-                if (d.code < lowest_code || d.code > highest_code) fail("key code out of range", buffer, d.code);
-                out.push_back(d.code);
-                [[fallthrough]];
-            case keys::step::skipped:
-                if (d.used == 0 || d.used > buffer.size()) fail("a step that takes no byte or too many", buffer);
-                buffer.erase(0, d.used);
-                break;
+// The decoder as the console drives it: the bytes not yet taken, where they
+// start in the input, and what the last step left half swallowed. Every key
+// and every step is noted with the offset it starts at.
+struct run {
+    std::string buffer;
+    std::size_t base = 0;
+    keys::inside state = keys::inside::nothing;
+    std::vector<int> keys;
+    std::vector<std::size_t> key_at;
+    struct step_at {
+        std::size_t offset;
+        keys::inside before;
+    };
+    std::vector<step_at> steps;
+};
+
+// Decodes the front of the buffer as long as it can, as the console's loop does.
+void drain(run& r, bool more_may_come) {
+    while (!r.buffer.empty()) {
+        const keys::decoded d = keys::decode(r.buffer, more_may_come, r.state);
+        if (d.kind == keys::step::need_more) {
+            if (!more_may_come) fail("need_more although nothing more may come", r.buffer);
+            if (d.used != 0) fail("need_more that uses bytes", r.buffer);
+            if (r.buffer.size() > keys::max_sequence) fail("need_more on a prefix longer than the longest sequence", r.buffer);
+            return;
         }
+        if (d.used == 0 || d.used > r.buffer.size()) fail("a step that takes no byte or too many", r.buffer);
+        if (d.kind == keys::step::key) {
+            if (d.code < lowest_code || d.code > highest_code) fail("key code out of range", r.buffer, d.code);
+            r.keys.push_back(d.code);
+            r.key_at.push_back(r.base);
+        }
+        r.steps.push_back({r.base, r.state});
+        r.state = d.after;
+        r.base += d.used;
+        r.buffer.erase(0, d.used);
+    }
+}
+
+// ---- Where a sequence that is no key ends, apart from the decoder ----
+
+constexpr unsigned char esc = 0x1B;
+
+bool is_pause(const std::vector<std::size_t>& pauses, std::size_t offset) {
+    return std::binary_search(pauses.begin(), pauses.end(), offset);
+}
+
+// The first pause after offset: there, what had come counted as complete.
+std::size_t next_pause(const std::vector<std::size_t>& pauses, std::size_t offset) {
+    return *std::upper_bound(pauses.begin(), pauses.end(), offset);
+}
+
+// A CSI at a: ESC [ M and three bytes (X10 mouse), ESC [ [ and one (the
+// Linux console's F keys), or else bytes 0x20..0x3F up to a final byte
+// 0x40..0x7E, which belongs to it; rxvt's $ right after parameters is final
+// too. A pause within its first max_sequence bytes ends it there.
+std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::size_t>& pauses) {
+    std::size_t end = a + 2;
+    if (end < in.size() && (in[end] == 'M' || in[end] == '[')) {
+        end = std::min(in.size(), a + (in[end] == 'M' ? 6 : 4));
+    } else {
+        bool only_params = true;
+        while (end < in.size()) {
+            const unsigned char b = static_cast<unsigned char>(in[end]);
+            const bool rxvt_final = b == '$' && only_params && end > a + 2 && end < a + keys::max_sequence;
+            if ((b >= 0x40 && b <= 0x7E) || rxvt_final) {
+                ++end;
+                break;
+            }
+            if (b < 0x20 || b > 0x3F) break;
+            only_params = only_params && b >= 0x30;
+            ++end;
+        }
+    }
+    const std::size_t pause = next_pause(pauses, a);
+    return pause < end && pause < a + keys::max_sequence ? pause : end;
+}
+
+// A control string at a (ESC and ] P X ^ _), up to BEL (OSC only), CAN or
+// SUB, or ST (ESC \), all of which belong to it, or up to an ESC that is
+// no ST (or is followed by a pause, or by nothing), which does not. With a
+// pause or the end right after the introducer, it was a key typed: none.
+std::size_t string_end(std::string_view in, std::size_t a, const std::vector<std::size_t>& pauses) {
+    if (a + 2 >= in.size() || is_pause(pauses, a + 2)) return a;
+    const bool osc = in[a + 1] == ']';
+    for (std::size_t j = a + 2; j < in.size(); ++j) {
+        const unsigned char b = static_cast<unsigned char>(in[j]);
+        if ((b == 0x07 && osc) || b == 0x18 || b == 0x1A) return j + 1;
+        if (b != esc) continue;
+        if (j + 1 < in.size() && in[j + 1] == '\\' && !is_pause(pauses, j + 1)) return j + 2;
+        return j;
+    }
+    return in.size();
+}
+
+// Where the sequence that is no key starting at a ends, or a when none starts
+// there (an ESC followed by a pause is the ESC key).
+std::size_t foreign_end(std::string_view in, std::size_t a, const std::vector<std::size_t>& pauses) {
+    if (a + 1 >= in.size() || static_cast<unsigned char>(in[a]) != esc || is_pause(pauses, a + 1)) return a;
+    const char introducer = in[a + 1];
+    if (introducer == '[') return csi_end(in, a, pauses);
+    if (introducer == ']' || introducer == 'P' || introducer == 'X' || introducer == '^' || introducer == '_')
+        return string_end(in, a, pauses);
+    return a;
+}
+
+// No key starts inside such a sequence. Candidates are the places a step
+// starts afresh: after one that left nothing half swallowed, or where the
+// sequence before ended.
+void check_no_key_inside(std::string_view in, const run& r, const std::vector<std::size_t>& pauses) {
+    std::size_t covered = 0;
+    for (const run::step_at& s : r.steps) {
+        if (s.offset < covered || (s.before != keys::inside::nothing && s.offset != covered)) continue;
+        const std::size_t end = foreign_end(in, s.offset, pauses);
+        if (end <= s.offset + 1) continue;
+        covered = end;
+        const auto k = std::upper_bound(r.key_at.begin(), r.key_at.end(), s.offset);
+        if (k != r.key_at.end() && *k < end)
+            fail("a key from inside a sequence that is no key", in.substr(s.offset, end - s.offset),
+                 r.keys[static_cast<std::size_t>(std::distance(r.key_at.begin(), k))]);
     }
 }
 
@@ -82,21 +186,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reads.empty()) reads.push_back({keys::max_sequence, false});
     const std::string_view input(reinterpret_cast<const char*>(data + 1 + described), size - 1 - described);
 
-    std::string buffer;
-    std::vector<int> got;
+    run r;
+    std::vector<std::size_t> pauses;  // offsets where what had come counted as complete
     std::size_t at = 0;
     for (std::size_t n = 0; at < input.size(); ++n) {
-        const read_step& r = reads[n % reads.size()];
-        const std::size_t take = std::min(r.length, input.size() - at);
-        buffer.append(input.substr(at, take));
+        const read_step& step = reads[n % reads.size()];
+        const std::size_t take = std::min(step.length, input.size() - at);
+        r.buffer.append(input.substr(at, take));
         at += take;
-        drain(buffer, true, got);
+        drain(r, true);
         // A pause: the ESC wait runs out and the prefix counts as complete.
-        if (r.pause) drain(buffer, false, got);
+        if (step.pause) {
+            drain(r, false);
+            pauses.push_back(at);
+        }
     }
-    drain(buffer, false, got);
-    if (!buffer.empty()) fail("bytes left over at the end of input", buffer);
+    drain(r, false);
+    pauses.push_back(input.size());
+    if (!r.buffer.empty()) fail("bytes left over at the end of input", r.buffer);
 
-    if (!any_pause && got != keys::decode_all(input)) fail("a split of the reads changed the keys", input);
+    if (!any_pause && r.keys != keys::decode_all(input)) fail("a split of the reads changed the keys", input);
+    check_no_key_inside(input, r, pauses);
     return 0;
 }
