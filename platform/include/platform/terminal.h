@@ -10,8 +10,10 @@
 //
 // Colours: 24-bit when COLORTERM is truecolor or 24bit (not on the Linux
 // console), else the 16 ANSI colours by number; see platform/render.h.
-// Keys: see platform/keydecode.h; a lone ESC counts as the ESC key once
-// 20 ms have passed without a further byte.
+// Keys: see platform/keydecode.h and platform/typeahead.h; a lone ESC counts
+// as the ESC key once 20 ms have passed without a further byte (up to 100 ms
+// on a link seen to spread the bytes of a key apart), and at most 128 keys
+// wait to be read.
 #pragma once
 
 namespace platform::terminal {
