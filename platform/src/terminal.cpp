@@ -353,15 +353,18 @@ void present_last() {
 
 // ---- Size ----
 
+// TIOCGWINSZ is not POSIX.1-2008, though every system here has it; where it
+// is missing the terminal is taken to fit.
 void read_size(int& cols, int& rows) {
+    cols = screen_cols;  // a terminal that does not say: assume it fits
+    rows = screen_rows;
+#ifdef TIOCGWINSZ
     winsize ws{};
     if (ioctl(con.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         cols = ws.ws_col;
         rows = ws.ws_row;
-    } else {
-        cols = screen_cols;  // a terminal that does not say: assume it fits
-        rows = screen_rows;
     }
+#endif
 }
 
 // Keys typed while the notice was up are not the program's: the kernel's
