@@ -83,6 +83,20 @@ bool has_rgb(std::string_view features) {
     return false;
 }
 
+tmux_answer read_tmux_answer(std::string_view out) {
+    tmux_answer a;
+    const std::size_t space = std::min(out.find(' '), out.size());
+    a.rgb = has_rgb(out.substr(0, space));
+    for (std::size_t i = space + 1; i < out.size() && out[i] >= '0' && out[i] <= '9' && a.created < 1'000'000'000'000;
+         ++i)
+        a.created = a.created * 10 + (out[i] - '0');
+    return a;
+}
+
+bool ask_tmux_again(const tmux_answer& a, long long now_s) {
+    return !a.rgb && a.created > 0 && now_s - a.created <= 2 && now_s - a.created >= -2;
+}
+
 bool ask_to_grow(int cols, int rows, multiplexer m, bool linux_console) {
     return (cols < screen_cols || rows < screen_rows) && m == multiplexer::none && !linux_console;
 }

@@ -41,7 +41,8 @@
 //
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
-// takes 24-bit colour (the tmux command, at most tmux_wait_ms).
+// takes 24-bit colour (the tmux command, at most tmux_wait_ms; a second time
+// tmux_learning_ms later for a client that has only just attached).
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
@@ -108,6 +109,11 @@ constexpr int grow_wait_ms = 250;
 // How long tmux has to say what its client's terminal takes; it answers in a
 // few milliseconds, and a tmux that hangs must not hold the start for long.
 constexpr int tmux_wait_ms = 500;
+
+// How long a client that has just attached is given to hear from its
+// terminal before tmux is asked again: a local terminal answers tmux's
+// queries within milliseconds, one over a network within a round trip.
+constexpr int tmux_learning_ms = 250;
 
 // Nanoseconds of the monotonic clock.
 long long now_ns() { return ttyio::now_ns(); }
@@ -538,7 +544,7 @@ std::string ask_tmux_features() {
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::string cmd = "tmux", verb = "display-message", flag = "-p", format = "#{client_termfeatures}";
+    std::string cmd = "tmux", verb = "display-message", flag = "-p", format(termenv::tmux_question);
     char* argv[] = {cmd.data(), verb.data(), flag.data(), format.data(), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, cmd.c_str(), &fa, nullptr, argv, environ);
@@ -562,11 +568,21 @@ std::string ask_tmux_features() {
     return out;
 }
 
+// Whether tmux says its client's terminal takes RGB; asked twice where the
+// client has only just attached (tmux new-session with the program in it).
+bool tmux_says_rgb() {
+    termenv::tmux_answer a = termenv::read_tmux_answer(ask_tmux_features());
+    if (termenv::ask_tmux_again(a, ::time(nullptr))) {
+        nap(tmux_learning_ms);
+        a = termenv::read_tmux_answer(ask_tmux_features());
+    }
+    return a.rgb;
+}
+
 // The palette, tmux asked only where its answer matters.
 render::colours choose_palette(const char* term, termenv::multiplexer m) {
     const char* colorterm = std::getenv("COLORTERM");
-    const bool rgb = termenv::worth_asking_tmux(term, colorterm, std::getenv("TMUX"), m) &&
-                     termenv::has_rgb(ask_tmux_features());
+    const bool rgb = termenv::worth_asking_tmux(term, colorterm, std::getenv("TMUX"), m) && tmux_says_rgb();
     return termenv::palette(term, colorterm, m, rgb);
 }
 

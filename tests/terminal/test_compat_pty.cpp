@@ -274,6 +274,7 @@ public:
         chmod((dir_ + "/tmux").c_str(), 0755);
     }
     ~fake_tmux() {
+        unlink((dir_ + "/tmux.asked").c_str());
         unlink((dir_ + "/tmux").c_str());
         rmdir(dir_.c_str());
     }
@@ -287,7 +288,15 @@ private:
 
 TEST(CompatPty, ColoursInsideScreenAndTmux) {
     const std::string rgb_features =
-        "[ \"$*\" = 'display-message -p #{client_termfeatures}' ] && echo 256,bpaste,clipboard,RGB,title";
+        "[ \"$*\" = 'display-message -p #{client_termfeatures} #{client_created}' ] && "
+        "echo 256,bpaste,clipboard,RGB,title $(date +%s)";
+    // A client that has just attached: tmux hears from its terminal between
+    // the first question and the second.
+    const std::string learns_late =
+        "if [ -e \"$0.asked\" ]; then echo RGB,title $(date +%s); else touch \"$0.asked\"; echo title $(date +%s); fi";
+    // One attached long ago that has no RGB: asked once.
+    const std::string long_attached =
+        "if [ -e \"$0.asked\" ]; then echo RGB,title 1; else touch \"$0.asked\"; echo title 1; fi";
     const struct {
         const char* name;
         const char* term;
@@ -301,6 +310,10 @@ TEST(CompatPty, ColoursInsideScreenAndTmux) {
         {"GNU screen, its own TERM", "screen.xterm-256color", nullptr, "123.pts-1.host", nullptr, false},
         {"tmux that knows RGB", "screen", "/tmp/x,1,0", nullptr, rgb_features.c_str(), true},
         {"tmux that does not", "tmux-256color", "/tmp/x,1,0", nullptr, "echo 256,bpaste,title", false},
+        {"tmux that learns RGB after the client attached", "tmux-256color", "/tmp/x,1,0", nullptr,
+         learns_late.c_str(), true},
+        {"tmux whose client attached long ago", "tmux-256color", "/tmp/x,1,0", nullptr, long_attached.c_str(),
+         false},
         {"tmux that cannot be asked", "tmux-256color", "/tmp/x,1,0", nullptr, nullptr, false},
         {"tmux that hangs", "tmux-256color", "/tmp/x,1,0", nullptr, "exec sleep 30", false},
         {"screen inside tmux", "screen", "/tmp/x,1,0", "123.pts-1.host", rgb_features.c_str(), false},
@@ -321,23 +334,41 @@ TEST(CompatPty, ColoursInsideScreenAndTmux) {
 }
 
 // The real tmux between the program and libvterm, told by its configuration
-// whether the outer terminal takes RGB: the program's colours come through
-// tmux in 24-bit only where tmux knows they reach the terminal.
+// or by the terminal whether the terminal takes RGB: the program's colours
+// come through tmux in 24-bit only where tmux knows they reach the terminal.
 TEST(CompatPty, ThroughTheRealTmux) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-    for (const bool rgb : {true, false}) {
-        const std::string socket = "zot-compat-" + std::to_string(getpid()) + (rgb ? "-rgb" : "-16");
+    const struct {
+        const char* name;
+        bool configured;  // terminal-features gives RGB
+        bool late;        // the terminal says it is xterm just after the program asked
+        bool rgb;
+    } table[] = {
+        {"configured", true, false, true},
+        {"not told", false, false, false},
+        {"told by the terminal after the program started", false, true, true},
+    };
+    for (const auto& c : table) {
+        const std::string socket = "zot-compat-" + std::to_string(getpid());
         const std::string conf = "/tmp/" + socket + ".conf";
         std::ofstream(conf) << "set -g status off\n"
-                            << (rgb ? "set -as terminal-features ',xterm-256color:RGB'\n" : "");
+                            << (c.configured ? "set -as terminal-features ',xterm-256color:RGB'\n" : "");
         pty::options opt;
         opt.env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"TMUX", ""}};
         {
             pty::session s({"/usr/bin/env", "tmux", "-L", socket, "-f", conf, "new-session", probe + " keys"}, opt);
-            ASSERT_TRUE(ready(s)) << "RGB " << rgb;
+            if (c.late) {
+                // tmux asks the terminal for its name and version (XTVERSION)
+                // as the client starts; libvterm does not answer, so the test
+                // does, as xterm would, after the program has asked tmux.
+                ASSERT_TRUE(s.wait_until([&] { return contains(s.output(), "\x1b[>q"); }, patience_ms)) << c.name;
+                s.wait_quiet(50, patience_ms);
+                s.send("\x1bP>|XTerm(379)\x1b\\");
+            }
+            ASSERT_TRUE(ready(s)) << c.name;
             const pty::colour want =
-                rgb ? pty::colour{pty::colour::rgb, -1, 0xAAAAAA} : pty::colour{pty::colour::indexed, 7, 0};
-            EXPECT_EQ(s.fg(1, 1), want) << "RGB " << rgb << ": " << pty::to_string(s.fg(1, 1));
+                c.rgb ? pty::colour{pty::colour::rgb, -1, 0xAAAAAA} : pty::colour{pty::colour::indexed, 7, 0};
+            EXPECT_EQ(s.fg(1, 1), want) << c.name << ": " << pty::to_string(s.fg(1, 1));
             s.send("q");
             EXPECT_TRUE(s.wait_exit(patience_ms)) << s.describe();
         }

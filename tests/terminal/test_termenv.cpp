@@ -111,6 +111,34 @@ TEST(TermEnv, RgbAmongTmuxsFeatures) {
     for (const auto& c : table) EXPECT_EQ(termenv::has_rgb(c.features), c.rgb) << show(c.features);
 }
 
+TEST(TermEnv, TmuxsAnswerAndWhetherToAskAgain) {
+    constexpr long long now = 1'800'000'000;
+    const struct {
+        const char* out;  // what tmux printed
+        bool rgb;
+        long long created;
+        bool again;  // asked at now
+    } table[] = {
+        {"256,bpaste,RGB,title 1800000000\n", true, now, false},
+        {"bpaste,clipboard,title 1800000000\n", false, now, true},
+        {"bpaste,clipboard,title 1799999998\n", false, now - 2, true},
+        {"bpaste,clipboard,title 1799999997\n", false, now - 3, false},
+        {"bpaste,clipboard,title 1800000002\n", false, now + 2, true},
+        {"bpaste,clipboard,title 1800000060\n", false, now + 60, false},
+        {"RGB \n", true, 0, false},  // a tmux that does not know client_created
+        {" \n", false, 0, false},    // one that knows neither
+        {"", false, 0, false},
+        {"bpaste 99999999999999999999999\n", false, 9'999'999'999'999, false},  // cut, not overflowed
+        {"RGB,256x 1800000000", true, now, false},
+    };
+    for (const auto& c : table) {
+        const termenv::tmux_answer a = termenv::read_tmux_answer(c.out);
+        EXPECT_EQ(a.rgb, c.rgb) << show(c.out);
+        EXPECT_EQ(a.created, c.created) << show(c.out);
+        EXPECT_EQ(termenv::ask_tmux_again(a, now), c.again) << show(c.out);
+    }
+}
+
 TEST(TermEnv, AskingToGrow) {
     const struct {
         int cols, rows;

@@ -48,6 +48,21 @@ bool worth_asking_tmux(const char* term, const char* colorterm, const char* tmux
 // separated by commas, as tmux prints it, newline and all) holds RGB.
 bool has_rgb(std::string_view features);
 
+// What tmux says of its client, asked as tmux_question: whether its terminal
+// takes RGB, and when the client attached (seconds of the calendar clock; 0
+// where tmux does not say).
+inline constexpr std::string_view tmux_question = "#{client_termfeatures} #{client_created}";
+struct tmux_answer {
+    bool rgb = false;
+    long long created = 0;
+};
+tmux_answer read_tmux_answer(std::string_view out);
+
+// Whether to ask tmux once more a moment later: no RGB yet from a client that
+// attached within the last two seconds (now_s), which may still be waiting
+// for its terminal to say what it is; tmux adds RGB when it hears.
+bool ask_tmux_again(const tmux_answer& a, long long now_s);
+
 // Whether to ask the terminal to grow, once at opening: when it is smaller
 // than the screen and is a window that can be resized (not a multiplexer's
 // pane, nor the Linux console).
