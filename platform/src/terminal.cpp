@@ -77,8 +77,8 @@
 #include "platform/render.h"
 #include "platform/termenv.h"
 #include "platform/typeahead.h"
+#include "platform/ttyio.h"
 #include "platform/video.h"
-#include "ttyio.h"
 
 // POSIX has the program declare it; the C library declares it only as an extension.
 extern char** environ;

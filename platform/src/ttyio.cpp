@@ -1,4 +1,4 @@
-#include "ttyio.h"
+#include "platform/ttyio.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -21,10 +21,11 @@ long long now_ns();
 bool write_by(int fd, std::string_view s, long long deadline);
 
 // The bytes that put the terminal back: a bounded chance; on a terminal that
-// has stopped reading, the output it has not yet read (the rest of a picture
-// about to be left anyway) is dropped so that these bytes are next in line,
-// and they get a second chance. s must survive being cut off by the drop (it
-// starts with CAN, say) and being sent twice.
+// has stopped reading, the output still queued for it (the rest of a picture
+// about to be left anyway; what its side has already taken in stays) is
+// dropped so that these bytes are next in line, and they get a second
+// chance. s must survive following a sequence cut off by the drop (it starts
+// with CAN, say) and being sent twice.
 void send_leave(int fd, std::string_view s);
 
 // Sleeps until the monotonic time t; false when a signal woke it first.
