@@ -348,15 +348,17 @@ TEST(CompatPty, ThroughTheRealTmux) {
         {"not told", false, false, false},
         {"told by the terminal after the program started", false, true, true},
     };
+    char dir_template[] = "/tmp/zot-tmux-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    const std::string socket = dir + "/socket", conf = dir + "/conf";
     for (const auto& c : table) {
-        const std::string socket = "zot-compat-" + std::to_string(getpid());
-        const std::string conf = "/tmp/" + socket + ".conf";
         std::ofstream(conf) << "set -g status off\n"
                             << (c.configured ? "set -as terminal-features ',xterm-256color:RGB'\n" : "");
         pty::options opt;
         opt.env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"TMUX", ""}};
         {
-            pty::session s({"/usr/bin/env", "tmux", "-L", socket, "-f", conf, "new-session", probe + " keys"}, opt);
+            pty::session s({"/usr/bin/env", "tmux", "-S", socket, "-f", conf, "new-session", probe + " keys"}, opt);
             if (c.late) {
                 // tmux asks the terminal for its name and version (XTVERSION)
                 // as the client starts; libvterm does not answer, so the test
@@ -372,9 +374,11 @@ TEST(CompatPty, ThroughTheRealTmux) {
             s.send("q");
             EXPECT_TRUE(s.wait_exit(patience_ms)) << s.describe();
         }
-        EXPECT_EQ(std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1; true").c_str()), 0);
+        EXPECT_EQ(std::system(("tmux -S " + socket + " kill-server >/dev/null 2>&1; true").c_str()), 0);
+        unlink(socket.c_str());
         unlink(conf.c_str());
     }
+    rmdir(dir.c_str());
 }
 
 }  // namespace
