@@ -86,6 +86,7 @@ void reset() {
     srand(1);
     detail::retrace_count = 0;
     detail::retrace_due = LONG_MAX;
+    detail::retrace_step = 1;
     detail::heap_reset(heap_default_room);
 }
 

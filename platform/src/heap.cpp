@@ -52,6 +52,7 @@ void free(void* block) {
 }
 
 unsigned long heap_generation() { return generation; }
+void set_heap_room(std::size_t bytes) { detail::heap_set_room(bytes); }
 
 namespace detail {
 

@@ -15,6 +15,7 @@ namespace detail {
 long retrace_count = 0;
 // 0 hands the very first store to the console, which sets itself up there.
 long retrace_due = 0;
+long retrace_step = 1;
 int cursor_x = 1;
 int cursor_y = 1;
 int clear_attr = 7;
@@ -74,6 +75,8 @@ int puttext(int left, int top, int right, int bottom, const void* buf) {
     }
     return 1;
 }
+
+void set_pace(int on) { detail::retrace_step = on ? 1 : 0; }
 
 void textattr(int attr) { detail::clear_attr = attr & 0xFF; }
 

@@ -74,6 +74,22 @@ void free(void* block);
 // between tests): a block had under an earlier count is gone, so whoever
 // keeps blocks notes the count and checks it before touching them again.
 unsigned long heap_generation();
+// Sets the room to bytes (counting the sizes asked for); blocks already held
+// stay good. Call it before the first window: the default is right for the
+// tour but tight for a program of its own, since every open window holds a
+// copy of the screen beneath it (up to 4 KB) and newwin fails once the room
+// is used up.
+void set_heap_room(std::size_t bytes);
+
+// ---- The display's pace ----
+
+// On the PC every store into the screen waited for a retrace of the colour
+// display, so drawing took time (a full screen about 127 ms) and the zoom and
+// shrink animations of windows ran at that pace. Every console keeps that pace
+// unless the program turns it off: set_pace(0) makes drawing instant, and the
+// console shows the picture when the program next waits (getch, kbhit, delay,
+// sleep); set_pace(1) brings the pace back. It is on at start.
+void set_pace(int on);
 
 // ---- Leaving ----
 

@@ -13,9 +13,9 @@ namespace platform::headless {
 
 // 2,000 blanks in attribute 7, cursor at column 1 row 1, textattr 7, no keys
 // queued, elapsed time 0, time() 0, generator seeded with 1, store count 0,
-// heap empty with its default room (every block still held is given back,
-// and platform::heap_generation() moves on, by which the library knows that
-// windows it had open are gone).
+// the display's pace on, heap empty with its default room (every block still
+// held is given back, and platform::heap_generation() moves on, by which the
+// library knows that windows it had open are gone).
 void reset();
 
 // Queues one key code as getkey returns it: below 256 an ordinary key; 256 or
@@ -37,7 +37,7 @@ int cursor_col();
 
 long elapsed_ms();              // time passed in delay() and sleep(); neither really waits
 void set_time(long seconds);    // what time() returns from now on
-long stores();                  // cell and attribute stores made so far (one per retrace wait)
+long stores();                  // cell and attribute stores made so far (one per retrace wait; none counted while the pace is off)
 std::size_t heap_used();        // bytes the program now holds from the heap (the sizes it asked for)
 void set_heap_limit(std::size_t bytes);  // the heap's room until the next reset()
 

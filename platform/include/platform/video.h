@@ -30,13 +30,17 @@ namespace detail {
 extern long retrace_count;
 // When retrace_count reaches this, the console's retrace_slow() runs.
 extern long retrace_due;
+// What one store adds to retrace_count: 1 while the display's pace is kept,
+// 0 when set_pace turned it off. Every console paces by retrace_count, so
+// none of them needs code of its own to draw at once.
+extern long retrace_step;
 // Supplied by the linked console: paces the picture and presents frames.
 void retrace_slow();
 }  // namespace detail
 
 // Returns when a store will not disturb the picture.
 inline void retrace_wait() {
-    if (++detail::retrace_count >= detail::retrace_due) detail::retrace_slow();
+    if ((detail::retrace_count += detail::retrace_step) >= detail::retrace_due) detail::retrace_slow();
 }
 
 // True when n more stores can go by before the console is due. Then the
@@ -44,7 +48,7 @@ inline void retrace_wait() {
 // a plain loop: exactly as if it had waited before each, since none of those
 // waits would have reached the console. Otherwise it waits store by store.
 inline bool retrace_room(long n) { return detail::retrace_due - detail::retrace_count > n; }
-inline void retrace_pass(long n) { detail::retrace_count += n; }
+inline void retrace_pass(long n) { detail::retrace_count += n * detail::retrace_step; }
 
 // True when the bytes [off, off + n) lie inside the screen array.
 inline bool in_array(long off, long n) { return off >= 0 && n >= 0 && off + n <= screen_bytes; }

@@ -12,10 +12,41 @@
 // Interactive calls return the key that ended them; 27 (ESC) means "leave".
 #pragma once
 
+#include "zot/version.h"
+
 namespace zot {
 
 // The colour escape of a colour-coded string.
 inline constexpr char color_escape = '\xFF';
+
+// ---- Colours ----
+
+// The sixteen colours of the PC's colour display, by their numbers there;
+// a background takes only the first eight.
+inline constexpr int BLACK = 0;
+inline constexpr int BLUE = 1;
+inline constexpr int GREEN = 2;
+inline constexpr int CYAN = 3;
+inline constexpr int RED = 4;
+inline constexpr int MAGENTA = 5;
+inline constexpr int BROWN = 6;
+inline constexpr int LIGHT_GREY = 7;
+inline constexpr int DARK_GREY = 8;
+inline constexpr int LIGHT_BLUE = 9;
+inline constexpr int LIGHT_GREEN = 10;
+inline constexpr int LIGHT_CYAN = 11;
+inline constexpr int LIGHT_RED = 12;
+inline constexpr int LIGHT_MAGENTA = 13;
+inline constexpr int YELLOW = 14;
+inline constexpr int WHITE = 15;
+
+// The attribute byte for foreground fg (0..15) on background bg (0..7),
+// blinking when blink is non-zero: makeattr(YELLOW, RED) is 0x4E. Only the
+// low bits count, so a bright background cannot turn on the blink bit by
+// accident.
+constexpr int makeattr(int fg, int bg, int blink = 0) {
+    return (fg & 0x0F) | (bg & 0x07) << 4 | (blink ? 0x80 : 0);
+}
 
 // ---- Direct video output ----
 
