@@ -1,8 +1,15 @@
-# Sourced by the other scripts: makes sure the Debian packages named are there.
-# As root it installs what is missing; otherwise it names what to install and stops.
+# Sourced by the other scripts: makes sure what the build needs is there.
+# On Debian or Ubuntu it checks the packages named: as root it installs what
+# is missing; otherwise it names what to install and stops. Elsewhere (no
+# dpkg-query) it checks only that cmake and a C++ compiler are on the PATH and
+# leaves the rest to CMake, which names any library it cannot find.
 # A first argument --no-install-recommends leaves out the recommended packages,
 # which for the graphical ones would pull in whole desktops.
 need_packages() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        need_tools
+        return
+    fi
     local missing=()
     local apt_flags=()
     local p
@@ -28,11 +35,24 @@ need_packages() {
     fi
 }
 
+# Without a package manager to ask: the tools themselves.
+need_tools() {
+    local missing=()
+    command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+    if [ -z "${CXX:-}" ] && ! command -v g++ >/dev/null 2>&1 && ! command -v c++ >/dev/null 2>&1; then
+        missing+=("a C++ compiler (g++, or CXX set)")
+    fi
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "error: not on the PATH: ${missing[*]}" >&2
+    exit 1
+}
+
 # Packages every build needs.
 BUILD_PACKAGES=(cmake g++ make pkg-config)
 # Packages the tests need on top (tmux: the real multiplexer between the
-# terminal console and libvterm).
-TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev tmux)
+# terminal console and libvterm; git: a consumer test fetches ZOT from this
+# checkout).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev tmux git)
 # Packages the benchmarks need (scripts/bench.sh); without them the build skips bench/.
 BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind)
 
