@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "guide_support.h"
 #include "headless_support.h"
 
 int hello_main();
@@ -111,6 +112,21 @@ TEST_F(examples, form_leaves_on_esc_with_the_screen_as_it_found_it) {
     EXPECT_EQ(run(form_main), 1);
     EXPECT_EQ(zot::cw, nullptr);
     EXPECT_TRUE(screen_blank());
+}
+
+// docs/guide.md shows these two screens as they are.
+TEST_F(examples, the_guides_pictures_are_the_examples_screens) {
+    ASSERT_EQ(run(hello_main), -100);
+    EXPECT_EQ(guide_picture("hello"), screen_picture()) << "docs/guide.md, picture hello: hello now shows the second";
+
+    fresh_console();
+    hl::type("Ada");
+    hl::press(zot::KEY_TAB);
+    hl::type("ab12x");
+    hl::press(zot::KEY_TAB);
+    hl::type("4x2");
+    ASSERT_EQ(run(form_main), -100);
+    EXPECT_EQ(guide_picture("form"), screen_picture()) << "docs/guide.md, picture form: form now shows the second";
 }
 
 // picker's command line, as main gets it.
