@@ -49,10 +49,10 @@ need_tools() {
 
 # Packages every build needs.
 BUILD_PACKAGES=(cmake g++ make pkg-config)
-# Packages the tests need on top (tmux: the real multiplexer between the
-# terminal console and libvterm; git: a consumer test fetches ZOT from this
-# checkout).
-TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev tmux git)
+# Packages the tests need on top (tmux and screen: the real multiplexers
+# between the terminal console and libvterm; git: a consumer test fetches ZOT
+# from this checkout).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev tmux screen git)
 # Packages the benchmarks need (scripts/bench.sh); without them the build skips bench/.
 BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind)
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/render.h"
 #include "pty_harness.h"
 
 namespace {
@@ -379,6 +380,31 @@ TEST(CompatPty, ThroughTheRealTmux) {
         unlink(conf.c_str());
     }
     rmdir(dir.c_str());
+}
+
+// The real GNU screen between the program and libvterm, with COLORTERM
+// passed through from outside: the colours come through, in the 16.
+TEST(CompatPty, ThroughTheRealGnuScreen) {
+    if (std::system("screen -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "no screen";
+    char dir_template[] = "/tmp/zot-screen-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    pty::options opt;
+    opt.env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"TMUX", ""}, {"STY", ""}, {"SCREENDIR", dir}};
+    {
+        pty::session s({"/usr/bin/env", "screen", "-q", "-c", "/dev/null", probe, "pattern"}, opt);
+        // Cell 20 of the probe's pattern (probe_pattern.h) is in attribute
+        // 0x14: red on blue, 1 on 4 in ANSI's order.
+        const int cell = 20;
+        const pty::colour red{pty::colour::indexed, platform::render::ansi_index(4), 0};
+        const pty::colour blue{pty::colour::indexed, platform::render::ansi_index(1), 0};
+        EXPECT_TRUE(s.wait_until([&] { return s.fg(1, cell + 1) == red && s.bg(1, cell + 1) == blue; }, patience_ms))
+            << "fg " << pty::to_string(s.fg(1, cell + 1)) << " bg " << pty::to_string(s.bg(1, cell + 1)) << "\n"
+            << s.describe();
+        s.send("q");
+        EXPECT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    }
+    EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 }  // namespace
