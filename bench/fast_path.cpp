@@ -1,6 +1,7 @@
 // The fast path in wall time: a full-screen fill(), attribute() and display()
-// against plain loops that store the same bytes, on the headless console, whose
-// retrace wait returns at once. Ends with one "ratio NAME VALUE" line per
+// against plain loops that store the same bytes, on the console it is linked
+// with: the headless one, never due, or one due every 262 stores as the
+// terminal console is. Ends with one "ratio NAME VALUE" line per
 // figure, from the medians of the repetitions.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "fast_path_loops.h"
-#include "platform/headless.h"
 #include "platform/video.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // no store can be dropped.
 template <void (*op)()>
 void run(benchmark::State& state) {
-    platform::headless::reset();
+    bench::reset_console();
     for (auto _ : state) {
         op();
         benchmark::DoNotOptimize(platform::video_ram);
@@ -67,10 +67,11 @@ int main(int argc, char** argv) {
     for (const auto& [name, ns] : t) std::printf("time %s %.1f ns\n", name.c_str(), ns);
     const double ours = t["zot_fill"] + t["zot_attribute"] + t["zot_display"];
     const double plain = t["plain_fill"] + t["plain_attribute"] + t["plain_display"];
-    std::printf("ratio fill_vs_memset %.2f\n", ours / plain);
-    std::printf("ratio fill_vs_memset.fill %.2f\n", t["zot_fill"] / t["plain_fill"]);
-    std::printf("ratio fill_vs_memset.attribute %.2f\n", t["zot_attribute"] / t["plain_attribute"]);
-    std::printf("ratio fill_vs_memset.display %.2f\n", t["zot_display"] / t["plain_display"]);
-    std::printf("ratio fill_vs_memset.if_batched %.2f\n", t["batched_fill"] / t["plain_fill"]);
+    const char* name = bench::figure_name();
+    std::printf("ratio %s %.2f\n", name, ours / plain);
+    std::printf("ratio %s.fill %.2f\n", name, t["zot_fill"] / t["plain_fill"]);
+    std::printf("ratio %s.attribute %.2f\n", name, t["zot_attribute"] / t["plain_attribute"]);
+    std::printf("ratio %s.display %.2f\n", name, t["zot_display"] / t["plain_display"]);
+    std::printf("ratio %s.if_batched %.2f\n", name, t["batched_fill"] / t["plain_fill"]);
     return 0;
 }

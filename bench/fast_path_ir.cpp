@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "fast_path_loops.h"
-#include "platform/headless.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ constexpr int calls = 100;
 int main(int argc, char** argv) {
     for (const operation& op : operations) {
         if (argc != 2 || std::strcmp(argv[1], op.name) != 0) continue;
-        platform::headless::reset();
+        bench::reset_console();
         op.run();  // the first store hands over to the console once; not measured
         CALLGRIND_TOGGLE_COLLECT;
         for (int i = 0; i < calls; ++i) op.run();

@@ -5,6 +5,12 @@
 
 namespace bench {
 
+// Supplied by the console the benchmark is linked with (fast_path_headless.cpp
+// or fast_path_paced.cpp): a fresh screen and store count, and the name the
+// figures are reported under.
+void reset_console();
+const char* figure_name();
+
 // A 2,000-byte string without colour escapes: a full screen for display().
 const char* screen_text();
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them all, in one run:
-#   1. the fast path against plain store loops (wall time and instructions)
+#   1. the fast path against plain store loops (wall time and instructions),
+#      headless and on a console due every 262 stores as the terminal is
 #   2. the recorded tour, and four fixed scenes, replayed through our renderer
 #      and through ncurses: bytes, instructions, and libvterm's proof that
 #      both streams leave the same cells after every frame
@@ -47,21 +48,31 @@ note "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs,
 note "date: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 
 # ---- 1. The fast path ----
-echo "fast path: Google Benchmark..." >&2
-"$bin/fast_path" --benchmark_color=false >"$out/fast_path.txt" 2>&1
-for op in zot_fill plain_fill zot_attribute plain_attribute zot_display plain_display batched_fill; do
-    ir=$(instructions "ir_$op" "$bin/fast_path_ir" "$op")
-    echo "$op $(div "$ir" 100 0)" >>"$out/fast_path_ir.txt"
+# On the headless console (never due) and on one due every 262 stores, as
+# the terminal console is ("terminal"): each operation against its plain loop.
+ops="zot_fill plain_fill zot_attribute plain_attribute zot_display plain_display batched_fill"
+for console in headless terminal; do
+    suffix=$([ $console = terminal ] && echo _paced || true)
+    echo "fast path ($console): Google Benchmark..." >&2
+    "$bin/fast_path$suffix" --benchmark_color=false >"$out/fast_path.$console.txt" 2>&1
+    for op in $ops; do
+        ir=$(instructions "ir_$console.$op" "$bin/fast_path${suffix}_ir" "$op")
+        echo "$op $(div "$ir" 100 0)" >>"$out/fast_path_ir.$console.txt"
+    done
+    for op in $ops; do
+        note "fast path ($console) $op: $(awk -v k="$op" '$1 == "time" && $2 == k { print $3 }' "$out/fast_path.$console.txt") ns," \
+            "$(field "$op" "$out/fast_path_ir.$console.txt") instructions a call"
+    done
+    grep '^ratio ' "$out/fast_path.$console.txt" >>"$ratios"
+    ir() { field "$1" "$out/fast_path_ir.$console.txt"; }
+    name=fill_vs_memset$([ $console = terminal ] && echo .terminal || true)
+    ratio "$name.instructions" \
+        "$(div "$(($(ir zot_fill) + $(ir zot_attribute) + $(ir zot_display)))" \
+            "$(($(ir plain_fill) + $(ir plain_attribute) + $(ir plain_display)))")"
+    for op in fill attribute display; do
+        ratio "$name.$op.instructions" "$(div "$(ir zot_$op)" "$(ir plain_$op)")"
+    done
 done
-for op in zot_fill plain_fill zot_attribute plain_attribute zot_display plain_display batched_fill; do
-    note "fast path $op: $(awk -v k="$op" '$1 == "time" && $2 == k { print $3 }' "$out/fast_path.txt") ns," \
-        "$(field "$op" "$out/fast_path_ir.txt") instructions a call"
-done
-grep '^ratio ' "$out/fast_path.txt" >>"$ratios"
-ir() { field "$1" "$out/fast_path_ir.txt"; }
-ratio fill_vs_memset.instructions \
-    "$(div "$(($(ir zot_fill) + $(ir zot_attribute) + $(ir zot_display)))" \
-        "$(($(ir plain_fill) + $(ir plain_attribute) + $(ir plain_display)))")"
 
 # ---- 2. Our renderer against ncurses ----
 echo "recording the tour and the scenes..." >&2

@@ -3,9 +3,10 @@
 // array, one retrace wait before every store on the colour adapter.
 //
 // The waits are counted, and the console acts only at the store it is due
-// at; so where a whole row (or a whole string) lies in the array and the
-// console is not due within it, its waits are counted at once and the cells
-// go in a plain loop. The console sees exactly the same stores either way.
+// at; so where a whole row (or a whole string) lies in the array, its waits
+// are counted a stretch at a time and the cells go in plain loops, split at
+// the store the console is due at, which alone goes after its own wait. The
+// console sees exactly the same stores either way.
 //
 // Positions are worked out wide (wide.h), so that no int a caller passes can
 // overflow, and cut to the array before anything is stored. A block's stores
@@ -13,6 +14,8 @@
 // large as an int allows, and waiting for stores that land nowhere would make
 // such a call last for ages. A string's are waited for, as its own length
 // bounds them.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/console.h"
@@ -60,90 +63,116 @@ void for_each_run(coord pos, coord rows, coord cols, Run run) {
     for (coord k = first; k < rows && pos + k * row_bytes < array_end; ++k) run(pos + k * row_bytes, cols);
 }
 
-// Claims n stores from pos on for a plain loop: they lie in the array and no
-// wait among them would reach the console (on the monochrome adapter there
-// are no waits at all). Counts the waits when it says yes.
-bool claim_run(long pos, long n, bool mono) {
-    if (!platform::in_array(pos, 2 * n)) return false;
-    if (mono) return true;
-    if (!platform::retrace_room(n)) return false;
-    platform::retrace_pass(n);
-    return true;
+// Runs n stores from byte offset pos on, all inside the array, in plain
+// loops split at each store the console is due at: plain(pos, k) stores k
+// cells in a loop whose waits are counted at once, up to the due store; that
+// store's wait reaches the console, and the next stretch starts with it. The
+// console sees the same stores at the same counts as with a wait before each.
+// On the monochrome adapter there are no waits: one plain loop.
+template <typename Plain>
+void split_run(long pos, long n, bool mono, Plain plain) {
+    if (mono) {
+        plain(pos, n);
+        return;
+    }
+    // The due store's own wait is taken before the stretch it opens.
+    long waited = 0;
+    while (n > 0) {
+        const long k = waited + std::min(n - waited, platform::retrace_free());
+        platform::retrace_pass(k - waited);
+        plain(pos, k);
+        pos += 2 * k;
+        n -= k;
+        if (n == 0) return;
+        platform::retrace_wait();
+        waited = 1;
+    }
 }
 
-// A wait before each store.
-void fill_cells_waiting(long pos, long cells, bool mono, unsigned char ch, unsigned char at) {
-    for (long cells_left = cells; cells_left > 0; --cells_left) {
-        if (!mono) platform::retrace_wait();
-        platform::store_cell(pos, ch, at);
-        pos += 2;
-    }
+// Cells before p reaches a 16-byte boundary (at most n): a loop split at a
+// due store starts anywhere in the array, and the compiler's wide stores are
+// far slower where they straddle cache lines.
+long cells_to_boundary(const unsigned char* p, long n) {
+    const long misaligned = static_cast<long>(reinterpret_cast<std::uintptr_t>(p) & 15);
+    return std::min(n, ((16 - misaligned) & 15) / 2);
 }
 
 // The cell is copied as its two bytes at once, which lets the compiler store
 // many cells per instruction.
 void fill_cells_plain(unsigned char* p, long cells, unsigned char ch, unsigned char at) {
     const unsigned char cell[2] = {ch, at};
-    for (long i = 0; i < cells; ++i) std::memcpy(p + 2 * i, cell, 2);
+    const long head = cells_to_boundary(p, cells);
+    for (long i = 0; i < head; ++i) std::memcpy(p + 2 * i, cell, 2);
+    p += 2 * head;
+    for (long i = 0; i < cells - head; ++i) std::memcpy(p + 2 * i, cell, 2);
 }
 
-void attr_cells_waiting(long pos, long cells, bool mono, unsigned char at) {
-    for (long cells_left = cells; cells_left > 0; --cells_left) {
-        if (!mono) platform::retrace_wait();
-        platform::store_attr(pos, at);
-        pos += 2;
-    }
-}
-
+// Four attribute bytes a step: the loop is bound by its stores, not its
+// branches.
 void attr_cells_plain(unsigned char* p, long cells, unsigned char at) {
-    for (long i = 0; i < cells; ++i) p[2 * i] = at;
+    long i = 0;
+    for (; i + 4 <= cells; i += 4) {
+        p[2 * i] = at;
+        p[2 * i + 2] = at;
+        p[2 * i + 4] = at;
+        p[2 * i + 6] = at;
+    }
+    for (; i < cells; ++i) p[2 * i] = at;
 }
 
 // One run of fill, the part of it inside the array.
 void fill_run(coord pos, coord n, bool mono, unsigned char ch, unsigned char at) {
     if (!clip_run(pos, n)) return;
-    const auto p = static_cast<long>(pos);
-    const auto cells = static_cast<long>(n);
-    if (claim_run(p, cells, mono)) fill_cells_plain(platform::video_ram + p, cells, ch, at);
-    else fill_cells_waiting(p, cells, mono, ch, at);
+    split_run(static_cast<long>(pos), static_cast<long>(n), mono,
+              [&](long p, long k) { fill_cells_plain(platform::video_ram + p, k, ch, at); });
 }
 
 // One run of attribute, the part of it inside the array.
 void attr_run(coord pos, coord n, bool mono, unsigned char at) {
     if (!clip_run(pos, n)) return;
-    const auto p = static_cast<long>(pos);
-    const auto cells = static_cast<long>(n);
-    if (claim_run(p, cells, mono)) attr_cells_plain(platform::video_ram + p + 1, cells, at);
-    else attr_cells_waiting(p + 1, cells, mono, at);
+    split_run(static_cast<long>(pos), static_cast<long>(n), mono,
+              [&](long p, long k) { attr_cells_plain(platform::video_ram + p + 1, k, at); });
 }
 
 // Stores n characters of s from p on, all in one attribute.
-void text_cells_plain(unsigned char* p, const unsigned char* s, long n, unsigned char at) {
-    for (long i = 0; i < n; ++i) {
+void text_cells_plain(unsigned char* __restrict p, const unsigned char* __restrict s, long n, unsigned char at) {
+    const long head = cells_to_boundary(p, n);
+    for (long i = 0; i < head; ++i) {
+        p[2 * i] = s[i];
+        p[2 * i + 1] = at;
+    }
+    p += 2 * head;
+    s += head;
+    for (long i = 0; i < n - head; ++i) {
         p[2 * i] = s[i];
         p[2 * i + 1] = at;
     }
 }
 
-// Stores the string's characters up to its byte length len from p on, a
-// stretch between two colour escapes at a time; leaves s and at where it
-// stopped and returns the cells stored. s stops short of len's end only when
-// an escape's attribute is the byte 0 that ended the length: the string's
-// characters go on after it, and the caller takes them one by one.
-long display_plain(unsigned char* p, const unsigned char*& s, unsigned char& at, long len) {
+// Stores the string's characters up to its byte length len from pos on, a
+// stretch between two colour escapes at a time, each split at the stores the
+// console is due at; leaves s and at where it stopped and returns the cells
+// stored. s passes len's end only when an escape's attribute is the byte 0
+// that ended the length: the string's characters go on after it, and the
+// caller takes them one by one.
+long display_plain(long pos, const unsigned char*& s, unsigned char& at, long len, bool mono) {
     const unsigned char* const end = s + len;
     long stored = 0;
     while (s < end) {
-        // The C library's search looks at many bytes at a time.
-        const void* hit = std::memchr(s, 0xFF, static_cast<std::size_t>(end - s));
-        const unsigned char* stop = hit ? static_cast<const unsigned char*>(hit) : end;
-        text_cells_plain(p + 2 * stored, s, stop - s, at);
-        stored += stop - s;
-        s = stop;
-        if (s < end) {
+        if (*s == 0xFF) {
             at = s[1];  // the byte after the escape is always an attribute, even 0
             s += 2;
+            continue;
         }
+        // The C library's search looks at many bytes at a time.
+        const void* hit = std::memchr(s, 0xFF, static_cast<std::size_t>(end - s));
+        const long n = hit ? static_cast<const unsigned char*>(hit) - s : end - s;
+        const unsigned char at_now = at;
+        split_run(pos + 2 * stored, n, mono, [&s, at_now](long p, long k) {
+            text_cells_plain(platform::video_ram + p, s, k, at_now);
+            s += k;
+        });
+        stored += n;
     }
     return stored;
 }
@@ -186,12 +215,9 @@ void wide::display(coord row, coord col, int attr, const char* chr) {
     const auto* s = reinterpret_cast<const unsigned char*>(chr);
     // The byte length bounds the cells stored (escapes store none) and places the cursor.
     const auto len = static_cast<coord>(platform::strlen(chr));
-    if (pos >= 0 && pos + 2 * len <= array_end && (mono || platform::retrace_room(static_cast<long>(len)))) {
-        const long stored = display_plain(platform::video_ram + pos, s, at, static_cast<long>(len));
-        if (!mono) platform::retrace_pass(stored);
-        pos += 2 * stored;
-    }
-    display_waiting(pos, s, at, mono);  // whatever the plain loop left, if anything
+    if (pos >= 0 && pos + 2 * len <= array_end)
+        pos += 2 * display_plain(static_cast<long>(pos), s, at, static_cast<long>(len), mono);
+    display_waiting(pos, s, at, mono);  // whatever the plain loops left, if anything
     wide::gotoxy(col + len, row);
 }
 

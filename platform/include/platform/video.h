@@ -8,6 +8,7 @@
 // date), so the fast path stays a tight loop.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace platform {
@@ -49,6 +50,14 @@ inline void retrace_wait() {
 // waits would have reached the console. Otherwise it waits store by store.
 inline bool retrace_room(long n) { return detail::retrace_due - detail::retrace_count > n; }
 inline void retrace_pass(long n) { detail::retrace_count += n * detail::retrace_step; }
+// How many stores can go by before the one the console is due at: a run
+// longer than that goes as a plain loop up to it, retrace_wait() and that
+// store, and a plain loop after. With the pace off the console is never due.
+inline long retrace_free() {
+    if (detail::retrace_step == 0) return LONG_MAX;
+    const long n = detail::retrace_due - detail::retrace_count - 1;
+    return n > 0 ? n : 0;
+}
 
 // True when the bytes [off, off + n) lie inside the screen array.
 inline bool in_array(long off, long n) { return off >= 0 && n >= 0 && off + n <= screen_bytes; }
