@@ -170,7 +170,7 @@ TEST(DueSplit, WithThePaceOffTheConsoleIsNeverDue) {
     EXPECT_TRUE(visits.empty());
     EXPECT_EQ(platform::detail::retrace_count, 0);
     EXPECT_EQ(platform::video_ram[2 * 160], 'a');
-    EXPECT_EQ(platform::video_ram[2 * 160 + 1999], 0x1E) << "the fill's last cell";
+    EXPECT_EQ(platform::video_ram[screen_bytes - 1], 0x1E) << "the fill's last cell";
     platform::detail::retrace_step = 1;
 }
 
