@@ -5,8 +5,11 @@
 // The names follow the old PC run-time library on purpose; they live in
 // namespace platform so they never clash with the C library, gettext or curses.
 //
-// Two consoles implement the waiting and timing half of this header and are
-// chosen at link time: zot_headless (tests) and zot_terminal (people).
+// A console implements the waiting and timing half of this header and is
+// chosen at link time: zot::headless (tests), zot::terminal (people on a
+// POSIX terminal) or zot::wincon (people on Windows). A program of its own
+// may set two things here: the heap's room (set_heap_room) and the
+// display's pace (set_pace).
 #pragma once
 
 #include <cstddef>
@@ -38,6 +41,7 @@ int getch();
 // Non-zero when a key waits; never blocks, takes no key.
 int kbhit();
 
+// Pauses for that long, once the picture shows what was drawn before.
 void delay(unsigned milliseconds);
 void sleep(unsigned seconds);
 
@@ -57,6 +61,7 @@ char* itoa(int value, char* buf, int radix);
 // 'a'..'z' to 'A'..'Z'; every other code, 0..255 or not, comes back unchanged.
 int toupper(int c);
 
+// The C library's string operations; lengths count bytes, colour escapes included.
 std::size_t strlen(const char* s);
 char* strcpy(char* dst, const char* src);
 char* strcat(char* dst, const char* src);
@@ -93,7 +98,8 @@ void set_pace(int on);
 
 // ---- Leaving ----
 
-// Ends the program with that status, the terminal put back as it was.
+// Ends the program with that status, the terminal put back as it was (the
+// headless console throws headless::exit_called instead).
 [[noreturn]] void exit(int status);
 
 }  // namespace platform

@@ -10,6 +10,11 @@
 // Still, any int is safe as a coordinate or size: positions are worked out
 // exactly, and whatever falls outside the 2,000-cell screen array is dropped.
 // Interactive calls return the key that ended them; 27 (ESC) means "leave".
+//
+// The console and run-time services are in platform/console.h, among them
+// what a program may set before its first window: the heap's room
+// (platform::set_heap_room, 57,000 bytes by default) and the display's pace
+// (platform::set_pace). docs/guide.md walks through it all.
 #pragma once
 
 #include "zot/version.h"
@@ -166,14 +171,15 @@ char* mcat_list(char* s1, const char* const* strings);  // the same over a ""-en
 void clearscr(int color, int color2, const char* title);
 // Blanks row 24 inside the frame and centres help on it.
 void helpline(int color, const char* help);
-// Shows a ""-ended text list in a centred window, waits for a key, closes the
-// window and returns the key.
+// Shows a ""-ended text list in a centred window (in attr, titled t, with a
+// shadow as for newwin), waits for a key, closes the window and returns the key.
 int msgwin(int attr, const char* const* s, const char* t, int shadow);
 
 // ---- Menu ----
 
-// A centred menu of the ""-ended list m with a moving highlight; returns the
-// chosen index, or -1 for ESC. An empty list (m[0] is "") returns -1 at once,
+// A centred menu of the ""-ended list m (up to 20 items; the widest item or
+// title up to 71 bytes) in clrn, the highlight in clrr; returns the chosen
+// index, or -1 for ESC. An empty list (m[0] is "") returns -1 at once,
 // drawing nothing and reading no key: there is no item to choose.
 int showmenu(int clrn, int clrr, const char* s, const char* const* m);
 
