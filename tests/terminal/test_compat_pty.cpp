@@ -146,6 +146,29 @@ TEST(CompatPty, ASizeTheUserChoseAfterwardsIsKept) {
     expect_restored(s, "after a resize of the user's");
 }
 
+// Ctrl-Z is no leaving for good: the terminal keeps the size it grew to,
+// which the picture comes back to, and gets its old one when the program ends.
+TEST(CompatPty, CtrlZKeepsTheGrownSizeForTheWayBack) {
+    pty::options opt;
+    opt.rows = 24;
+    pty::session s({probe, "keys"}, opt);
+    ASSERT_TRUE(asked(s, "\x1b[8;25;80t"));
+    s.resize(80, 25);
+    ASSERT_TRUE(ready(s));
+    const std::size_t before = s.output().size();
+    s.send("\x1a");
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find(leave_alt, before) != std::string::npos; }, patience_ms))
+        << s.describe();
+    EXPECT_EQ(s.output().find("\x1b[8;24;80t", before), std::string::npos) << "no size back on Ctrl-Z";
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen(); }, patience_ms)) << s.describe();
+    ASSERT_TRUE(ready(s));
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_NE(s.output().find("\x1b[8;24;80t", before), std::string::npos) << "the old size back at the end";
+    expect_restored(s, "after Ctrl-Z and back");
+}
+
 TEST(CompatPty, ATerminalThatDoesNotGrowShowsTheNoticeAndKeysDoNotReachTheProgram) {
     pty::options opt;
     opt.rows = 24;
