@@ -650,7 +650,10 @@ void read_available(long long arrived_after_ns) {
         typeahead::add(con.ahead, std::string_view(buf, static_cast<std::size_t>(n)), now, arrived_after_ns);
         typeahead::decode(con.ahead, now);
         total += static_cast<std::size_t>(n);
-        if (static_cast<std::size_t>(n) < sizeof buf || !input_ready(0)) return;
+        if (static_cast<std::size_t>(n) < sizeof buf || !input_ready(0)) {
+            con.quiet_ns = now_ns();  // all read: what comes next comes after this
+            return;
+        }
     }
 }
 
@@ -664,8 +667,10 @@ void read_input(int timeout_ms) {
         return;
     }
     con.quiet_ns = now_ns();
-    if (timeout_ms == 0 || !input_ready(timeout_ms)) return;
-    read_available(now_ns());
+    if (timeout_ms == 0) return;
+    const bool ready = input_ready(timeout_ms);
+    con.quiet_ns = now_ns();  // nothing had come until the wait ended, or it came just now
+    if (ready) read_available(con.quiet_ns);
 }
 
 // Turns buffered bytes into keys, as far as they are complete; a prefix waits

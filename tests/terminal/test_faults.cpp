@@ -475,15 +475,16 @@ TEST(Faults, AHugePasteAtTheMenuLetsTheEscBehindItThrough) {
 }
 
 TEST(Faults, OnASlowLinkTheBytesOfOneKeyStayOneKey) {
-    // Every byte 30 ms behind the one before, beyond the short ESC wait:
-    // the probe's answers show the console the link, and Down at the menu
-    // then moves the bar instead of quitting as ESC and two letters.
+    // Every byte well behind the one before, beyond the short ESC wait:
+    // the probe's answers (45 ms apart) show the console the link, and Down
+    // at the menu (30 ms apart) then moves the bar instead of quitting as
+    // ESC and two letters.
     pty::options opt = user_terminal();
     opt.answer_queries = false;  // the test answers, as slowly as the link
     pty::session s({zotdemo}, opt);
     ASSERT_TRUE(s.wait_until([&] { return s.output().find(probe_request) != std::string::npos; }, patience_ms))
         << "no probe\n" << s.describe();
-    send_spread(s, "\x1b[2;3R\x1b[3;3R", 30);
+    send_spread(s, "\x1b[2;3R\x1b[3;3R", 45);
     ASSERT_TRUE(wait_for(s, "Please enter your name here"));
     s.send("Ada\r");
     ASSERT_TRUE(wait_for(s, "[ Choose Your Poison ]"));
