@@ -13,8 +13,8 @@
 // program no more than that many keys of work and a key typed after it is
 // still read within moments. A bracketed paste is cut to what fits: it keeps
 // its first keys and loses all of the rest, never keys from its middle, and
-// it leaves `kept_for_typing` places free, so that the ESC typed after it is
-// never among the keys dropped.
+// it leaves `kept_for_typing` places free, so that keys typed after it (ESC
+// above all) find room even while the program is still working through it.
 //
 // The ESC wait: a lone ESC is the ESC key once `base_wait_ns` have passed
 // without a further byte, and the start of a sequence is complete by then.
