@@ -209,6 +209,19 @@ result csi_key(const params& p, char final, std::size_t used) {
             key = letter_key(final);
             mods = mods_at(p, 1);
             break;
+        // st, outside keypad application mode, sends CSI 4 h for Insert and
+        // a bare CSI P for Delete; F1 comes as CSI P only with its modifiers.
+        case 'h':
+            if (p.count == 1 && p.get(0, 0) == 4) key = k_ins;
+            break;
+        case 'P':
+            if (p.count == 0) {
+                key = k_del;
+                break;
+            }
+            key = letter_key(final);
+            mods = mods_at(p, 1);
+            break;
         case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with the arrows
             key = letter_key(static_cast<char>(final - 'a' + 'A'));
             mods = mod_shift;

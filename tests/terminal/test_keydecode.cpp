@@ -82,6 +82,10 @@ const std::vector<key_case> key_table = {
     {"F5 Linux", "\x1b[[E", {ext + 63}},
     {"Shift-F1 xterm", "\x1b[1;2P", {ext + 84}},
     {"Ctrl-F1 xterm", "\x1b[1;5P", {ext + 94}},
+    // st outside keypad application mode: CSI 4 h for Insert, a bare CSI P for Delete
+    {"Insert st", "\x1b[4h", {ext + 82}},
+    {"Delete st", "\x1b[P", {ext + 83}},
+    {"other set-mode final is no key", "\x1b[2hx", {'x'}},
     {"Alt-F1 xterm", "\x1b[1;3P", {ext + 104}},
     {"Shift-F5 xterm", "\x1b[15;2~", {ext + 88}},
     {"Ctrl-F10 xterm", "\x1b[21;5~", {ext + 103}},
