@@ -32,7 +32,7 @@ cd "$(dirname "$0")/.."
 
 all_emulators=(xterm urxvt st kitty alacritty xfce4-terminal konsole mlterm lxterminal tmux screen)
 screens=(title name greeting menu page fill storm closing after)
-out=build/terminals
+out=$PWD/build/terminals
 tools=build/terminals-tools
 parallel=4
 
@@ -89,13 +89,18 @@ write_config() {
     case $emu in
         mlterm)
             mkdir -p "$home/.mlterm"
-            printf 'type_engine = xft\nfontsize = 12\nuse_scrollbar = false\nblink_cursor = false\n' >"$home/.mlterm/main"
+            printf 'type_engine = xft\nfontsize = 16\nuse_scrollbar = false\nblink_cursor = false\n' >"$home/.mlterm/main"
             printf 'DEFAULT = DejaVu Sans Mono\n' >"$home/.mlterm/aafont"
             ;;
         lxterminal)
             mkdir -p "$home/.config/lxterminal"
             printf '[general]\nfontname=DejaVu Sans Mono 12\nhidescrollbar=true\nhidemenubar=true\ncursorblinks=false\ngeometry_columns=80\ngeometry_rows=25\n' \
                 >"$home/.config/lxterminal/lxterminal.conf"
+            ;;
+        konsole)
+            # Neither toolbar: only a file can hide them.
+            printf '[MainWindow][Toolbar mainToolBar]\nHidden=true\n\n[MainWindow][Toolbar sessionToolbar]\nHidden=true\n' \
+                >"$home/.config/konsolerc"
             ;;
         tmux)
             # No status line (it would take a row), and the outer xterm's 24-bit colour.
@@ -132,7 +137,7 @@ emulator_command() {
         konsole)
             echo_args dbus-run-session -- konsole --nofork --hide-menubar --hide-tabbar \
                 -p 'Font=DejaVu Sans Mono,12' -p TerminalColumns=80 -p TerminalRows=25 -p ScrollBarPosition=2 \
-                -p BlinkingCursorEnabled=false -e "$cmd"
+                -p BlinkingCursorEnabled=false -p ShowTerminalSizeHint=false -e "$cmd"
             ;;
         mlterm) echo_args mlterm -geometry 80x25+0+0 -e "$cmd" ;;
         lxterminal) echo_args dbus-run-session -- lxterminal --geometry=80x25 -e "$cmd" ;;
@@ -310,15 +315,16 @@ compare_pictures() {
     return 1
 }
 
-# The rows and columns the differing pixels span, from their bounding box.
+# The rows and columns the differing pixels span, from their bounding box
+# and the cell grid found by calibrate (or the window split evenly).
 cells_of_difference() {
-    local box size
-    size=$(identify -format '%w %h' "$1")
-    box=$(convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null)
-    echo "$size $box" | awk '{
-        split($3, a, /[x+]/); w = $1; h = $2
-        c1 = int(a[3] * 80 / w) + 1; c2 = int((a[3] + a[1] - 1) * 80 / w) + 1
-        r1 = int(a[4] * 25 / h) + 1; r2 = int((a[4] + a[2] - 1) * 25 / h) + 1
+    local box grid
+    box=$(difference_box "$1" "$2")
+    grid=$(cat "$(dirname "$1")/geometry" 2>/dev/null || identify -format '0 0 %[fx:w/80] %[fx:h/25]' "$1")
+    echo "$box $grid" | awk '{
+        cw = $7; ch = $8
+        c1 = int(($3 - $5) / cw) + 1; c2 = int(($3 + $1 - 1 - $5) / cw) + 1
+        r1 = int(($4 - $6) / ch) + 1; r2 = int(($4 + $2 - 1 - $6) / ch) + 1
         if (r1 == r2) r = "row " r1; else r = "rows " r1 "-" r2
         if (c1 == c2) c = "column " c1; else c = "columns " c1 "-" c2
         print r ", " c }'
@@ -384,11 +390,12 @@ log_dump() { "$(tool vt_screen)" "$1/tour.log" "$1/ref/$2.scr" 2>>"$1/notes"; }
 drive_tour() {
     local emu=$1 disp=$2 run=$3 win start
     start=$(date +%s.%N)
-    launch "$emu" "$disp" "$run/tour.sh" "$run/home"
+    local home_dir=$run/home-tour
+    launch "$emu" "$disp" "$run/tour.sh" "$home_dir"
     local pid=$launched_pid
     if ! wait_for_file "$run/ready" 40 || ! win=$(find_window "$disp"); then
-        echo "the emulator did not come up: $(tail -n 2 "$run/home/emulator.log" | tr '\n' ' ')" >>"$run/notes"
-        finish "$pid" "$run/home"
+        echo "the emulator did not come up: $(tail -n 2 "$home_dir/emulator.log" | tr '\n' ' ')" >>"$run/notes"
+        finish "$pid" "$home_dir"
         return 1
     fi
     echo "$(date +%s.%N) $start" | awk '{printf "%.1f s\n", $1 - $2}' >"$run/first_picture"
@@ -418,7 +425,13 @@ drive_tour() {
     shot "$disp" "$win" "$run/menu.png"
     "$(tool tour_screen)" "$run/ref/menu.scr" "${keys_menu[@]}"
 
-    send_keys "$disp" "$win" Down Down Return
+    send_keys "$disp" "$win" Down Down
+    settle "$run/tour.log" 10
+    if [ "$emu" = xterm ] && [[ $run == */24 ]]; then
+        zoom_frames "$disp" "$win" "$run"
+    else
+        send_keys "$disp" "$win" Return
+    fi
     settle "$run/tour.log" 10
     shot "$disp" "$win" "$run/page.png"
     "$(tool tour_screen)" "$run/ref/page.scr" "${keys_page[@]}"
@@ -455,7 +468,37 @@ drive_tour() {
     sleep 0.3
     shot "$disp" "$win" "$run/after.png"
     [ "$(cat "$run/status" 2>/dev/null)" = 0 ] || echo "exit status $(cat "$run/status" 2>/dev/null)" >>"$run/notes"
-    finish "$pid" "$run/home"
+    finish "$pid" "$home_dir"
+}
+
+# Enter at the menu, taken frame by frame: the menu shrinks shut and the
+# tutorial page zooms open. The relay holds the output and lets one frame
+# through at a time; each is taken as it stands (no repaint: the animation
+# shows no glyph that spills over its cell). Frames go to $run/zoom/.
+zoom_frames() {
+    local disp=$1 win=$2 run=$3 n=0 pid
+    pid=$(cat "$run/relay.pid")
+    mkdir -p "$run/zoom"
+    hold "$run" || return
+    DISPLAY=":$disp" xwd -nobdrs -id "$win" -out "$run/zoom/0000.xwd"
+    send_keys "$disp" "$win" Return
+    while [ "$n" -lt 400 ]; do
+        rm -f "$run/tour.log.held"
+        kill -URG "$pid"
+        wait_for_file "$run/tour.log.held" 2 || break
+        n=$((n + 1))
+        DISPLAY=":$disp" xwd -nobdrs -id "$win" -out "$run/zoom/$(printf %04d "$n").xwd"
+    done
+    release "$run"
+}
+
+# The animated picture from the frames: 40 ms each (a little slower than
+# the tour draws them, for the eye to follow), the first and last held a while.
+make_gif() {
+    local frames=("$1"/*.xwd)
+    [ ${#frames[@]} -ge 3 ] || return 1
+    convert -delay 80 "${frames[0]}" -delay 4 "${frames[@]:1:${#frames[@]}-2}" -delay 200 "${frames[-1]}" \
+        -loop 0 -layers Optimize "$2"
 }
 
 # The colours the tour really used in this run: 24 when it sent any 24-bit SGR.
@@ -467,13 +510,42 @@ chart_run() {
     local emu=$1 disp=$2 run=$3 mode=$4 win
     printf '#!/bin/sh\nexec "%s" %s "%s"\n' "$(tool colour_chart)" "$mode" "$run/ref/chart.scr" >"$run/chart.sh"
     chmod +x "$run/chart.sh"
-    launch "$emu" "$disp" "$run/chart.sh" "$run/home"
+    local home_dir=$run/home-chart
+    launch "$emu" "$disp" "$run/chart.sh" "$home_dir"
     local pid=$launched_pid
     if win=$(find_window "$disp") && wait_for_file "$run/ref/chart.scr" 20; then
         sleep 1
         shot "$disp" "$win" "$run/chart.png"
     fi
-    finish "$pid" "$run/home"
+    finish "$pid" "$home_dir"
+}
+
+# A copy of a dump with one cell made a white full block (219, attribute 15),
+# which differs from the title screen's cell in every pixel: the pictures of
+# two such cells show that a one-cell change is seen, and where cells lie.
+changed_cell() {
+    cp "$1" "$2"
+    printf '\333\017' | dd of="$2" bs=1 seek=$(((($3 - 1) * 80 + $4 - 1) * 2)) conv=notrunc status=none
+}
+
+# The bounding box of the pixels in which two pictures differ: W H X Y.
+difference_box() {
+    convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null |
+        awk -F'[x+]' 'NF == 4 {print $1, $2, $3, $4}'
+}
+
+# From the two changed cells (row 3 column 5, row 22 column 70): the cell
+# grid in the picture (left, top, width, height), into $run/geometry. Fails
+# unless each change shows, within about one cell.
+calibrate() {
+    local run=$1 b1 b2
+    b1=$(difference_box "$run/ref/title.png" "$run/ref/probe1.png")
+    b2=$(difference_box "$run/ref/title.png" "$run/ref/probe2.png")
+    [ -n "$b1" ] && [ -n "$b2" ] || return 1
+    echo "$b1 $b2" | awk '{
+        cw = ($7 - $3) / 65; ch = ($8 - $4) / 19
+        if (cw <= 0 || ch <= 0 || $1 > cw + 3 || $2 > ch + 3 || $5 > cw + 3 || $6 > ch + 3) exit 1
+        printf "%.2f %.2f %.4f %.4f\n", $3 - 4 * cw, $4 - 2 * ch, cw, ch }' >"$run/geometry"
 }
 
 # Shows every reference dump with screen_print in the emulator and takes
@@ -486,10 +558,16 @@ reference_run() {
         [ -f "$run/ref/$s.scr" ] && dumps+=("$run/ref/$s.scr")
     done
     [ ${#dumps[@]} -eq 0 ] && return 1
+    if [ -f "$run/ref/title.scr" ]; then
+        changed_cell "$run/ref/title.scr" "$run/ref/probe1.scr" 3 5
+        changed_cell "$run/ref/title.scr" "$run/ref/probe2.scr" 22 70
+        dumps+=("$run/ref/probe1.scr" "$run/ref/probe2.scr")
+    fi
     printf '#!/bin/sh\nexec "%s" %s' "$(tool screen_print)" "$mode" >"$run/print.sh"
     printf ' "%s"' "${dumps[@]}" >>"$run/print.sh"
     chmod +x "$run/print.sh"
-    launch "$emu" "$disp" "$run/print.sh" "$run/home"
+    local home_dir=$run/home-print
+    launch "$emu" "$disp" "$run/print.sh" "$home_dir"
     local pid=$launched_pid
     if win=$(find_window "$disp"); then
         for s in "${dumps[@]}"; do
@@ -502,7 +580,7 @@ reference_run() {
             touch "$s.next"
         done
     fi
-    finish "$pid" "$run/home"
+    finish "$pid" "$home_dir"
 }
 
 # One colour mode of one emulator: tour, chart, references, comparisons.
@@ -521,6 +599,10 @@ run_mode() {
     chart_run "$emu" "$disp" "$run" "$used"
     reference_run "$emu" "$disp" "$run" "$used"
     : >"$run/results"
+    if [ -f "$run/ref/title.png" ] && ! calibrate "$run"; then
+        echo "the comparison did not see a single changed cell as one cell" >>"$run/notes"
+        echo "self-check failed" >>"$run/results"
+    fi
     for s in "${screens[@]}" chart; do
         if [ ! -f "$run/$s.png" ] || [ ! -f "$run/ref/$s.png" ]; then
             echo "$s missing" >>"$run/results"
@@ -599,10 +681,34 @@ keys_cell() {
     echo "ok"
 }
 
+# What is known of an emulator's failures, said where they show.
+known_causes() {
+    local emu=$1 dir=$2
+    case $emu in
+        mlterm)
+            echo "font size 16 pixels (mlterm counts pixels, 12 points at 96 dpi)"
+            grep -qv ' ok$' "$dir/24/results" 2>/dev/null &&
+                echo "mlterm ignores an SGR of more than 10 parameters, and the renderer's SGR with reset or blink and two 24-bit colours has 11 or 12"
+            ;;
+        konsole)
+            echo "konsole's toolbar shows (only a saved window state hides it), the pictures include it"
+            grep -qv ' ok$' "$dir/24/results" "$dir/16/results" 2>/dev/null &&
+                echo "konsole answers an expose from its backing store, not by drawing anew, so where glyphs spill over their cells the overlaps of the incremental drawing may stay"
+            ;;
+        screen)
+            grep -q '^after ok' "$dir/24/results" 2>/dev/null ||
+                echo "GNU screen has no alternate screen unless .screenrc says altscreen on, so the user's screen does not come back"
+            ;;
+    esac
+}
+
 notes_cell() {
-    local dir=$1
-    [ -f "$dir/failed" ] && cat "$dir/failed"
-    cat "$dir/24/notes" "$dir/16/notes" 2>/dev/null | sort -u | paste -sd ';' | sed 's/;/; /g'
+    local emu=$1 dir=$2
+    {
+        [ -f "$dir/failed" ] && cat "$dir/failed"
+        cat "$dir/24/notes" "$dir/16/notes" 2>/dev/null | sort -u
+        known_causes "$emu" "$dir"
+    } | awk 'NF {printf "%s%s", (n++ ? "; " : ""), $0}'
 }
 
 write_table() {
@@ -635,7 +741,7 @@ write_table() {
             printf '| %s |' "$(cat "$dir/version" 2>/dev/null || echo "$emu")"
             for s in "${screens[@]}" chart; do printf ' %s |' "$(table_cell "$dir" "$s")"; done
             printf ' %s | %s | %s | %s |\n' "$(colours_cell "$dir")" "$(keys_cell "$dir")" \
-                "$(cat "$dir/24/first_picture" 2>/dev/null || echo -)" "$(notes_cell "$dir")"
+                "$(cat "$dir/24/first_picture" 2>/dev/null || echo -)" "$(notes_cell "$emu" "$dir")"
         done
     } >"$file"
 }
@@ -653,6 +759,12 @@ copy_pictures() {
     local s
     for s in title menu fill; do cp "$out/xterm/24/$s.png" "docs/pictures/$s.png"; done
     cp "$(brightest "$out"/xterm/24/storm.png "$out"/xterm/24/storm.[0-9].png)" docs/pictures/storm.png
+    # The animation only while it stays small.
+    rm -f docs/pictures/zoom.gif
+    if make_gif "$out/xterm/24/zoom" "$out/xterm/24/zoom.gif" &&
+        [ "$(stat -c %s "$out/xterm/24/zoom.gif")" -lt 300000 ]; then
+        cp "$out/xterm/24/zoom.gif" docs/pictures/zoom.gif
+    fi
 }
 
 # ---- Main ----
@@ -702,4 +814,5 @@ main() {
     return "$failed"
 }
 
-main "$@"
+# On one line, so that bash has read the whole file before it runs any of it.
+main "$@"; exit

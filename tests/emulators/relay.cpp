@@ -6,8 +6,10 @@
 // Writes its own pid to PIDFILE. SIGUSR1 holds the output at the next frame
 // boundary (outside a synchronized update, CSI ? 2026 h ... l), so the
 // emulator and LOG stand at the same whole picture; once held it creates
-// LOG.held. SIGUSR2 lets the output go on (and removes LOG.held). Ends with
-// the program's exit status.
+// LOG.held. SIGUSR2 lets the output go on (and removes LOG.held). SIGURG,
+// while held, lets exactly one more frame through and holds again (creating
+// LOG.held anew), for taking an animation frame by frame. Ends with the
+// program's exit status.
 #include <errno.h>
 #include <poll.h>
 #include <pty.h>
@@ -26,10 +28,12 @@ namespace {
 volatile sig_atomic_t want_hold = 0;
 volatile sig_atomic_t want_release = 0;
 volatile sig_atomic_t got_winch = 0;
+volatile sig_atomic_t want_step = 0;
 
 void on_signal(int sig) {
     if (sig == SIGUSR1) want_hold = 1;
     if (sig == SIGUSR2) want_release = 1;
+    if (sig == SIGURG) want_step = 1;
     if (sig == SIGWINCH) got_winch = 1;
 }
 
@@ -41,11 +45,13 @@ struct frame_tracker {
     std::string tail;
     bool inside = false;
 
-    void feed(char c) {
+    // True when c completes the end of a frame.
+    bool feed(char c) {
         tail += c;
         if (tail.size() > begin.size()) tail.erase(0, 1);
         if (tail == begin) inside = true;
         if (tail == end) inside = false;
+        return tail == end;
     }
 };
 
@@ -74,6 +80,7 @@ struct relay_state {
     frame_tracker frames;
     std::string pending;  // output held back
     bool held = false;
+    bool stepping = false;  // one frame goes through before the next hold
 };
 
 void mark_held(relay_state& r, bool on) {
@@ -91,16 +98,16 @@ void mark_held(relay_state& r, bool on) {
 // first frame boundary; the rest waits in pending.
 void pass_output(relay_state& r) {
     std::size_t n = 0;
-    const bool stop_now = r.held || (want_hold && !r.frames.inside);
+    const bool stop_now = r.held || (want_hold && !r.frames.inside && !r.stepping);
     while (!stop_now && n < r.pending.size()) {
-        r.frames.feed(r.pending[n++]);
-        if (want_hold && !r.frames.inside) break;
+        if (r.frames.feed(r.pending[n++])) r.stepping = false;
+        if (want_hold && !r.frames.inside && !r.stepping) break;
     }
     write_all(1, r.pending.data(), n);
     // Flushed as it goes: the script watches the log's size to see the program rest.
     if (n > 0 && (std::fwrite(r.pending.data(), 1, n, r.log) != n || std::fflush(r.log) != 0)) std::perror("relay: log");
     r.pending.erase(0, n);
-    if (want_hold && !r.frames.inside && !r.held) mark_held(r, true);
+    if (want_hold && !r.frames.inside && !r.stepping && !r.held) mark_held(r, true);
 }
 
 void copy_size(int master) {
@@ -115,7 +122,15 @@ void run(relay_state& r) {
         if (want_release) {
             want_release = 0;
             want_hold = 0;
+            r.stepping = false;
             mark_held(r, false);
+        }
+        if (want_step) {
+            want_step = 0;
+            if (r.held) {
+                mark_held(r, false);
+                r.stepping = true;
+            }
         }
         if (got_winch) {
             got_winch = 0;
@@ -172,7 +187,7 @@ int main(int argc, char** argv) {
         std::perror("relay: exec");
         _exit(127);
     }
-    for (const int sig : {SIGUSR1, SIGUSR2, SIGWINCH}) install(sig);
+    for (const int sig : {SIGUSR1, SIGUSR2, SIGURG, SIGWINCH}) install(sig);
     if (tty) {
         termios raw = saved;
         cfmakeraw(&raw);

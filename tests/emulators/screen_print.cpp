@@ -21,27 +21,29 @@
 
 namespace {
 
-// One 24-bit colour parameter of SGR: base 38 for the foreground, 48 for the background.
+// The parameters of a 24-bit colour: base 38 for the foreground, 48 for the background.
 void add_rgb(std::string& out, int base, int pc) {
     const unsigned rgb = emu::pc_palette[pc];
-    out += ";" + std::to_string(base) + ";2;" + std::to_string(rgb >> 16) + ";" +
+    out += std::to_string(base) + ";2;" + std::to_string(rgb >> 16) + ";" +
            std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
 }
 
-// The whole SGR of one attribute byte, from a reset.
+// The whole SGR of one attribute byte, from a reset, as one sequence per
+// colour: some terminals take no more than ten parameters in one.
 std::string sgr(int attr, bool truecolor) {
     const int fg = attr & 15, bg = (attr >> 4) & 7;
-    std::string out = "\x1b[0";
-    if (attr & 0x80) out += ";5";
+    std::string out = "\x1b[0m";
+    if (attr & 0x80) out += "\x1b[5m";
     if (truecolor) {
+        out += "\x1b[";
         add_rgb(out, 38, fg);
+        out += "m\x1b[";
         add_rgb(out, 48, bg);
-    } else {
-        const int a = emu::swap_red_blue(fg);
-        out += ";" + std::to_string(a & 8 ? 90 + (a & 7) : 30 + a);
-        out += ";" + std::to_string(40 + emu::swap_red_blue(bg));
+        return out + "m";
     }
-    return out + "m";
+    const int a = emu::swap_red_blue(fg);
+    out += "\x1b[" + std::to_string(a & 8 ? 90 + (a & 7) : 30 + a) + "m";
+    return out + "\x1b[" + std::to_string(40 + emu::swap_red_blue(bg)) + "m";
 }
 
 std::string picture(const emu::dump& d, bool truecolor) {
