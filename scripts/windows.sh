@@ -2,10 +2,10 @@
 # Cross-builds ZOT for 64-bit Windows with MinGW-w64 and runs it under Wine:
 # the library, both Windows consoles (zot_wincon, zot_headless), the demo, the
 # examples and the headless test suite, then that suite under Wine, then the
-# tour's zotdemo.exe on a pseudo-terminal with its screens read back through
-# libvterm (tests/windows/test_wine_tour.cpp). Wine runs headless: no X
-# server, a prefix of its own in a temporary folder, its server ended at the
-# end.
+# console's probe program and the tour's zotdemo.exe on a pseudo-terminal,
+# their screens read back through libvterm (tests/windows/test_wine_*.cpp).
+# Wine runs headless: no X server, a prefix of its own in a temporary folder,
+# its server ended at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -24,7 +24,7 @@ cmake --build "$win_dir" -j "$(jobs)"
 
 # The tour's driver is a Linux program on the pseudo-terminal harness.
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOT_BUILD_TESTS=ON -DZOT_WERROR=ON >/dev/null
-cmake --build build/test -j "$(jobs)" --target test_wine_tour
+cmake --build build/test -j "$(jobs)" --target test_wine_tour test_wine_probe
 
 tmp=$(mktemp -d)
 export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all
@@ -42,4 +42,6 @@ wineserver -p </dev/null >/dev/null 2>&1
 # console would wrap every character in cursor codes.
 ctest --test-dir "$win_dir" --output-on-failure -j "$(jobs)" </dev/null
 
-ZOT_WINE="$wine" ZOT_WINE_EXE="$PWD/$win_dir/demo/zotdemo.exe" build/test/tests/windows/test_wine_tour </dev/null
+export ZOT_WINE="$wine"
+ZOT_WINE_PROBE="$PWD/$win_dir/tests/windows/pty_probe.exe" build/test/tests/windows/test_wine_probe </dev/null
+ZOT_WINE_EXE="$PWD/$win_dir/demo/zotdemo.exe" build/test/tests/windows/test_wine_tour </dev/null

@@ -346,16 +346,16 @@ bool wait(long long deadline, bool for_input) {
             const long long change = winframe::next_blink_change(now);
             if (wake < 0 || change < wake) wake = change;
         }
-        DWORD r = 0;
-        if (wake < 0) {
-            r = WaitForSingleObject(con.in, INFINITE) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 + 1 : WAIT_FAILED;
-        } else {
+        // Input first: where both are signalled the lower index is reported.
+        const HANDLE handles[2] = {for_input ? con.in : con.timer, con.timer};
+        DWORD count = for_input ? 1 : 0;
+        if (wake >= 0) {
             arm_timer(wake);
-            const HANDLE handles[2] = {con.timer, con.in};
-            r = WaitForMultipleObjects(for_input ? 2 : 1, handles, FALSE, INFINITE);
+            ++count;
         }
+        const DWORD r = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
         if (r == WAIT_FAILED) lost_console();
-        if (r == WAIT_OBJECT_0 + 1) return true;
+        if (for_input && r == WAIT_OBJECT_0) return true;
         if (con.shown_blinks && winframe::blink_on(now_ns()) != winframe::blink_on(now)) present();
     }
 }
