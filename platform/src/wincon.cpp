@@ -353,6 +353,7 @@ bool wait(long long deadline, bool for_input) {
             arm_timer(wake);
             ++count;
         }
+        if (count == 0) return false;  // no deadline and no input to wait for: nothing would end the wait
         const DWORD r = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
         if (r == WAIT_FAILED) lost_console();
         if (for_input && r == WAIT_OBJECT_0) return true;
