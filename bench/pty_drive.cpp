@@ -4,16 +4,21 @@
 // writes a byte to the ready pipe it answers, after the next of the given
 // delays, with a key (a blank).
 //
-//   pty_drive DELAY_MS... -- PROGRAM ARG...
+//   pty_drive [--answer] DELAY_MS... -- PROGRAM ARG...
 //
-// The program gets the ready pipe's descriptor as its last argument. Prints
-// the bytes the terminal received and returns the program's exit status.
+// With --answer the output also goes through libvterm, which answers the
+// program's queries (the REP probe's cursor position reports) as a terminal
+// does; without, nothing is answered. The program gets the ready pipe's
+// descriptor as its last argument. Prints the bytes the terminal received
+// and the milliseconds from the start to the end of the first picture (the
+// first synchronized update closed), and returns the program's exit status.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,11 +29,13 @@
 
 namespace {
 
-long long now_ms() {
+long long now_us() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    return static_cast<long long>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
+
+long long now_ms() { return now_us() / 1000; }
 
 constexpr long long give_up_ms = 180'000;
 
@@ -51,8 +58,25 @@ pid_t start_program(const std::vector<std::string>& argv, int ready_write, int& 
     _exit(127);
 }
 
+// The end of a picture: a synchronized update closed.
+constexpr char sync_end[] = "\x1b[?2026l";
+
+// libvterm's answers to the program's queries go back to it, as a terminal's.
+void answer(const char* bytes, std::size_t len, void* master) {
+    while (len > 0) {
+        const ssize_t n = write(*static_cast<int*>(master), bytes, len);
+        if (n <= 0) return;
+        bytes += n;
+        len -= static_cast<std::size_t>(n);
+    }
+}
+
 struct driver {
     int master = -1;
+    VTerm* vt = nullptr;  // with --answer: the terminal that answers
+    long long started_us = 0;
+    long long first_picture_us = -1;
+    std::string tail;  // the last bytes read, to find sync_end across reads
     int ready = -1;  // read end of the ready pipe
     std::vector<long long> delays;
     std::size_t next_delay = 0;
@@ -65,10 +89,21 @@ struct driver {
     void read_output() {
         char buf[65536];
         const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0)
+        if (n > 0) {
             received += n;
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            if (vt) vterm_input_write(vt, buf, static_cast<std::size_t>(n));
+            note_first_picture(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             master_open = false;
+        }
+    }
+
+    // When the first picture is complete.
+    void note_first_picture(const char* buf, std::size_t n) {
+        if (first_picture_us >= 0) return;
+        tail.append(buf, n);
+        if (tail.find(sync_end) != std::string::npos) first_picture_us = now_us() - started_us;
+        if (tail.size() > sizeof sync_end) tail.erase(0, tail.size() - sizeof sync_end);
     }
 
     // A ready byte: the next key goes out after the next delay.
@@ -103,15 +138,24 @@ struct driver {
 int main(int argc, char** argv) {
     driver d;
     int i = 1;
+    const bool answering = i < argc && std::strcmp(argv[i], "--answer") == 0;
+    if (answering) ++i;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) d.delays.push_back(std::atoll(argv[i]));
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "usage: pty_drive DELAY_MS... -- PROGRAM ARG...\n");
+        std::fprintf(stderr, "usage: pty_drive [--answer] DELAY_MS... -- PROGRAM ARG...\n");
         return 2;
     }
     int ready[2];
     if (pipe(ready) != 0) return 1;
+    d.started_us = now_us();
     const pid_t pid = start_program(std::vector<std::string>(argv + i + 1, argv + argc), ready[1], d.master);
     if (pid < 0) return 1;
+    if (answering) {
+        d.vt = vterm_new(25, 80);
+        vterm_set_utf8(d.vt, 1);
+        vterm_screen_reset(vterm_obtain_screen(d.vt), 1);
+        vterm_output_set_callback(d.vt, answer, &d.master);
+    }
     close(ready[1]);
     d.ready = ready[0];
     const long long start = now_ms();
@@ -130,6 +174,7 @@ int main(int argc, char** argv) {
         before = d.received;
         d.serve(0);
     }
-    std::printf("pty_bytes %lld\n", d.received);
+    std::printf("pty_bytes %lld\nfirst_picture_ms %.1f\n", d.received, static_cast<double>(d.first_picture_us) / 1000);
+    if (d.vt) vterm_free(d.vt);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -1,18 +1,25 @@
-// Records the frames the terminal console would present: one scripted run of
-// the whole tour, or one of the fixed scenes the replays are also measured on.
+// Records what the real terminal console sends (record_machine.h): one
+// scripted run of the whole tour, or one of the fixed scenes the replays are
+// also measured on.
 //
-//   record_tour tour FILE         the tour, fixed keys and a fixed clock
-//   record_tour scene NAME FILE   fill | box | random | still
+//   record_tour tour FRAMES STREAM         the tour, fixed keys and a fixed clock
+//   record_tour scene NAME FRAMES STREAM   fill | box | random
 //
-// Every scene file starts with one frame that sets the scene (the replays
-// skip it with --warm 1); the tour starts from the blank screen.
+// FRAMES gets the frames, STREAM every byte the console wrote, with its index
+// in STREAM.idx (replay_common.h); prints the totals as the replays do. The
+// recording is written on the way out, after the console has put the
+// terminal back, whether the program returns or calls exit(). Every scene file starts with one
+// frame that sets the scene (the replays skip it with --warm 1); the tour
+// starts from the console's first picture.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/video.h"
-#include "record_console.h"
+#include "record_machine.h"
+#include "replay_common.h"
 #include "zot/zot.h"
 #include "zotdemo.h"
 
@@ -94,26 +101,51 @@ void script_tour() {
     rec::press(space);  // the closing message
 }
 
+// Where the recording goes, and the first frame of it that is kept.
+const char* frames_path = nullptr;
+const char* stream_path = nullptr;
+std::size_t first_kept = 0;
+bool warm_frame = false;  // a scene: its first frame kept is not measured
+
+// Writes the frames from first_kept on, the stream from the end of the frame
+// before them (or all of it), and the totals of the frames measured.
+void save() {
+    const rec::recording& r = rec::recorded();
+    if (rec::keys_left() != 0) {
+        std::fprintf(stderr, "record_tour: the run ended with %d keys unused\n", rec::keys_left());
+        std::_Exit(1);
+    }
+    const std::vector<bench::frame> kept(r.frames.begin() + static_cast<long>(first_kept), r.frames.end());
+    const std::size_t from = first_kept == 0 ? 0 : r.ends[first_kept - 1];
+    std::vector<std::size_t> ends;
+    bench::replay_totals totals;
+    for (std::size_t i = first_kept; i < r.frames.size(); ++i) {
+        ends.push_back(r.ends[i] - from);
+        const std::size_t begin = i == 0 ? r.setup : r.ends[i - 1];
+        if (!warm_frame || i > first_kept) totals.add(i - first_kept, r.ends[i] - begin);
+    }
+    std::FILE* f = std::fopen(stream_path, "wb");
+    const bool ok = f && std::fwrite(r.stream.data() + from, 1, r.ends.back() - from, f) == r.ends.back() - from &&
+                    std::fclose(f) == 0 && bench::write_frames(frames_path, kept) &&
+                    bench::write_index(stream_path, first_kept == 0 ? r.setup : 0, ends);
+    if (!ok) {
+        std::fprintf(stderr, "record_tour: cannot write %s or %s\n", frames_path, stream_path);
+        std::_Exit(1);
+    }
+    totals.print();
+    std::printf("setup_bytes %zu\nother_bytes %zu\n", r.setup, r.other);
+    std::fflush(stdout);
+}
+
 int record_tour() {
     script_tour();
-    int status = 0;
-    try {
-        status = zotdemo_main();
-    } catch (const rec::exit_called& e) {
-        status = e.status;
-    } catch (const rec::out_of_keys&) {
-        std::fprintf(stderr, "record_tour: the key script ran out before the tour ended\n");
-        return 1;
-    }
-    rec::snapshot(bench::frame_kind::exit);  // the last picture before the program ends
-    if (status != 0 || rec::keys_left() != 0) {
-        std::fprintf(stderr, "record_tour: tour ended with status %d and %d keys unused\n", status, rec::keys_left());
-        return 1;
-    }
-    return 0;
+    return zotdemo_main();
 }
 
 // ---- Scenes ----
+
+// The console shows the screen array as it stands.
+void show() { platform::delay(0); }
 
 // Every cell becomes ch in attr, in one frame.
 void whole_screen(unsigned char ch, unsigned char attr) {
@@ -121,12 +153,20 @@ void whole_screen(unsigned char ch, unsigned char attr) {
         platform::video_ram[i] = ch;
         platform::video_ram[i + 1] = attr;
     }
-    rec::snapshot(bench::frame_kind::retrace);
+    show();
+}
+
+// The frames from here on are measured; the one before sets the scene.
+void measure_from_here() {
+    const std::size_t n = rec::recorded().frames.size();
+    first_kept = n == 0 ? 0 : n - 1;
+    warm_frame = true;
 }
 
 // Full-screen fills of one glyph: each frame a new glyph in a new attribute.
 void scene_fill() {
     whole_screen(' ', 7);
+    measure_from_here();
     constexpr unsigned char glyphs[] = {0xB0, 0xB1, 0xB2, 0xDB};
     constexpr unsigned char attrs[] = {0x1E, 0x4F, 0x70, 0x2A};
     for (int i = 0; i < 16; ++i) whole_screen(glyphs[i % 4], attrs[(i / 4 + i) % 4]);
@@ -136,39 +176,29 @@ void scene_fill() {
 // five times over, each over the one before in another colour.
 void scene_box() {
     whole_screen(0xB0, 0x1E);
-    rec::retrace_frames(true);
+    measure_from_here();
     constexpr int colours[] = {0x4E, 0x1F, 0x70, 0x2F, 0x5E};
     for (int i = 0; i < 5; ++i) {
         zot::zoombox(6, 11, 15, 60, colours[i], 1 + i % 3, "");
-        rec::snapshot(bench::frame_kind::getch);
+        show();
     }
 }
 
 // Every cell changed at random, glyph and attribute, in each frame.
 void scene_random() {
     whole_screen(' ', 7);
+    measure_from_here();
     for (int n = 0; n < 16; ++n) {
         for (int i = 0; i < platform::screen_bytes; i += 2) {
             const int step = 1 + platform::rand() % 255;
             platform::video_ram[i] = static_cast<unsigned char>(platform::video_ram[i] + step);
             platform::video_ram[i + 1] = static_cast<unsigned char>(platform::rand() & 0xFF);
         }
-        rec::snapshot(bench::frame_kind::retrace);
+        show();
     }
 }
 
-// The title screen, then frames in which nothing changes.
-void scene_still() {
-    rec::retrace_frames(false);
-    zot::clearscr(30, 31, "ZOT Screen Stuff Demo");
-    zot::fill(4, 2, 19, 78, 30, '\xB0');
-    rec::snapshot(bench::frame_kind::retrace);
-    for (int i = 0; i < 100; ++i) rec::snapshot(bench::frame_kind::kbhit);
-}
-
 int record_scene(const std::string& name) {
-    rec::retrace_frames(false);
-    rec::skip_open_frame();
     platform::srand(1);
     if (name == "fill")
         scene_fill();
@@ -176,38 +206,32 @@ int record_scene(const std::string& name) {
         scene_box();
     else if (name == "random")
         scene_random();
-    else if (name == "still")
-        scene_still();
     else
         return 2;
     return 0;
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: record_tour tour FILE | record_tour scene fill|box|random|still FILE\n");
+    std::fprintf(stderr, "usage: record_tour tour FRAMES STREAM | record_tour scene fill|box|random FRAMES STREAM\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* out = nullptr;
-    int status = 0;
-    if (argc == 3 && std::strcmp(argv[1], "tour") == 0) {
-        out = argv[2];
-        status = record_tour();
-    } else if (argc == 4 && std::strcmp(argv[1], "scene") == 0) {
-        out = argv[3];
-        status = record_scene(argv[2]);
-        if (status == 2) return usage();
-    } else {
+    const bool tour = argc == 4 && std::strcmp(argv[1], "tour") == 0;
+    const bool scene = argc == 5 && std::strcmp(argv[1], "scene") == 0;
+    if (!tour && !scene) return usage();
+    if (scene && std::string(argv[2]) != "fill" && std::string(argv[2]) != "box" && std::string(argv[2]) != "random")
         return usage();
-    }
-    if (status != 0) return status;
-    if (!bench::write_frames(out, rec::frames())) {
-        std::fprintf(stderr, "record_tour: cannot write %s\n", out);
+    frames_path = argv[argc - 2];
+    stream_path = argv[argc - 1];
+    std::atexit(save);  // before the console's own, so it runs after the terminal is put back
+    if (!rec::start()) {
+        std::fprintf(stderr, "record_tour: no pseudo-terminal\n");
         return 1;
     }
-    std::printf("frames %zu\n", rec::frames().size());
-    return 0;
+    // As the tour's own main: its status is main's, and the console puts the
+    // terminal back on the way out.
+    return tour ? record_tour() : record_scene(argv[2]);
 }

@@ -6,16 +6,24 @@
 //   storm  the window storm for as long as the driver waits before its key:
 //          CPU time over wall time, bytes written, wake-ups
 //   wait   getch with no key for as long as the driver waits: the same
+//   frame spacing: during the zooms and the storm, the gap between two
+//          pictures the console sends against the emulated time between
+//          them (stores at a line each, delays at their length); seen by
+//          a tap on write() that stamps every update as it goes out
 //
 //   term_bench RESULTS READY_FD     (run by pty_drive, which owns the terminal)
+//   term_bench --first READY_FD     the first picture only, then the end
 //
 // Before the storm and the wait it writes one byte to READY_FD; the driver
 // then sends a key after its delay. Results go to RESULTS as "name value"
 // lines once all is done, so that writing them is not measured.
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +84,60 @@ void result(const std::string& name, double value) {
     results.emplace_back(buf);
 }
 
+// ---- The pictures as the console sends them ----
+
+// One update as it went out: wall time and emulated time.
+struct stamp {
+    long long wall_ns;
+    long long emulated_ns;
+};
+
+constexpr char sync_begin[] = "\x1b[?2026h";
+std::vector<stamp> stamps;
+bool stamping = false;
+long long delays_ns = 0;  // the delays made so far, at their length
+
+long long emulated_now() { return platform::detail::retrace_count * platform::pacing::line_ns + delays_ns; }
+
+// A delay that counts into the emulated time once it is over.
+void timed_delay(unsigned ms) {
+    platform::delay(ms);
+    delays_ns += 1'000'000LL * ms;
+}
+
+// The 99th percentile of |wall gap - emulated gap| between consecutive
+// pictures from stamp first on, in milliseconds; and of the wall gaps alone.
+struct spacing {
+    double error_p99_ms = 0;
+    double gap_p99_ms = 0;
+    std::size_t gaps = 0;
+};
+
+double p99(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1];
+}
+
+spacing spacing_of(const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    std::vector<double> errors, gaps;
+    for (const auto& [from, to] : spans)
+        for (std::size_t i = from + 1; i < to; ++i) {
+            const double wall = static_cast<double>(stamps[i].wall_ns - stamps[i - 1].wall_ns) / 1e6;
+            const double emulated = static_cast<double>(stamps[i].emulated_ns - stamps[i - 1].emulated_ns) / 1e6;
+            errors.push_back(std::fabs(wall - emulated));
+            gaps.push_back(wall);
+        }
+    return {p99(errors), p99(gaps), errors.size()};
+}
+
+void report_spacing(const std::string& name, const spacing& s) {
+    result("spacing." + name + ".error_p99_ms", s.error_p99_ms);
+    result("spacing." + name + ".gap_p99_ms", s.gap_p99_ms);
+    result("spacing." + name + ".gaps", static_cast<double>(s.gaps));
+}
+
+
 void report_span(const std::string& phase, const usage& a, const usage& b) {
     const double wall_s = static_cast<double>(b.wall_ns - a.wall_ns) / 1e9;
     const double cpu_s = static_cast<double>(b.cpu_us - a.cpu_us) / 1e6;
@@ -115,13 +177,18 @@ struct pace_figures {
     double emulated = 0;
 };
 
+// The stamps of the zooms: (first, end) of each run.
+std::vector<std::pair<std::size_t, std::size_t>> zoom_spans;
+
 template <typename F>
 void pace_one(const char* name, int rep, F draw, pace_figures& f) {
     const long s0 = platform::detail::retrace_count;
+    const std::size_t first = stamps.size();
     const long long t0 = now_ns();
     draw();
     settle();
     const long long t1 = now_ns();
+    if (std::string(name) == "zoombox") zoom_spans.emplace_back(first, stamps.size());
     const long stores = platform::detail::retrace_count - s0;
     const double emulated = static_cast<double>(stores) * platform::pacing::line_ns;
     const double wall = static_cast<double>(t1 - t0);
@@ -146,6 +213,7 @@ void pace() {
         pace_one("zoombox", rep, [] { zot::zoombox(5, 5, 15, 70, 14, 1, " Fill Demonstration "); }, zoom);
         pace_one("fill", rep, [&] { zot::fill(1, 1, 25, 80, attrs[rep], static_cast<char>(glyphs[rep])); }, fill);
     }
+    report_spacing("zoombox", spacing_of(zoom_spans));
     for (const auto& [name, f] : {std::pair{"zoombox", zoom}, std::pair{"fill", fill}}) {
         const std::string p = std::string("pace.") + name;
         result(p + ".wall_ms", f.wall / reps / 1e6);
@@ -170,6 +238,7 @@ void storm() {
     const auto below = [](int n) { return static_cast<int>(platform::rand() * static_cast<long>(n) / 32768); };
     ready();
     const usage a = take_usage();
+    const std::size_t first_stamp = stamps.size();
     long windows = 0;
     while (!platform::kbhit()) {
         const int r = below(14) + 4;
@@ -179,11 +248,12 @@ void storm() {
         const int td = below(100) + 5;
         const int opened = zot::newwin(r, c, 5, cs, attr, border, "", zot::SH_LEFT);
         if (opened) zot::display(r + 2, c + 2, attr, name);
-        platform::delay(static_cast<unsigned>(td));
+        timed_delay(static_cast<unsigned>(td));
         if (opened) zot::rmwin();
         ++windows;
     }
     const usage b = take_usage();
+    report_spacing("storm", spacing_of({{first_stamp, stamps.size()}}));
     platform::getch();
     report_span("storm", a, b);
     result("storm.windows", static_cast<double>(windows));
@@ -204,14 +274,29 @@ void wait_for_key() {
 
 }  // namespace
 
+// Stamps every update the console writes to the terminal (standard output)
+// while the spans are measured; every write then goes on as it came.
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    if (stamping && fd == 1 && n >= sizeof sync_begin - 1 && std::memcmp(buf, sync_begin, sizeof sync_begin - 1) == 0 &&
+        stamps.size() < stamps.capacity())
+        stamps.push_back({now_ns(), emulated_now()});
+    return syscall(SYS_write, fd, buf, n);
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: term_bench RESULTS READY_FD\n");
+        std::fprintf(stderr, "usage: term_bench RESULTS|--first READY_FD\n");
         return 2;
     }
     ready_fd = std::atoi(argv[2]);
     platform::srand(1);
+    if (std::strcmp(argv[1], "--first") == 0) {
+        settle();  // takes the terminal over: the probe and the first picture
+        return 0;
+    }
+    stamps.reserve(100'000);  // never grown inside write()
     settle();  // takes the terminal over
+    stamping = true;
     pace();
     storm();
     wait_for_key();

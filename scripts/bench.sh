@@ -2,9 +2,9 @@
 # Builds the benchmarks (Release) and runs them all, in one run:
 #   1. the fast path against plain store loops (wall time and instructions),
 #      headless and on a console due every 262 stores as the terminal is
-#   2. the recorded tour, and four fixed scenes, replayed through our renderer
-#      and through ncurses: bytes, instructions, and libvterm's proof that
-#      both streams leave the same cells after every frame
+#   2. the tour, and three fixed scenes, as the real terminal console sends
+#      them, and through ncurses: bytes, instructions, and libvterm's proof
+#      that both streams leave the same cells after every frame
 #   3. the terminal console on a pseudo-terminal: pace, and CPU while the
 #      window storm animates and while getch waits
 # Everything lands in build/bench/results; the last lines printed are one per
@@ -75,17 +75,32 @@ for console in headless terminal; do
 done
 
 # ---- 2. Our renderer against ncurses ----
+# The console's own bytes: record_tour runs the real terminal console on a
+# pseudo-terminal (libvterm at the other end, an emulated clock, scripted
+# keys) and keeps every update it sends with the frame it shows. The replay
+# through the renderer alone gives the instructions, and must send the very
+# same bytes; ncurses gets the same frames.
 echo "recording the tour and the scenes..." >&2
-"$bin/record_tour" tour "$out/tour.frames" >/dev/null
-for scene in fill box random still; do "$bin/record_tour" scene "$scene" "$out/$scene.frames" >/dev/null; done
-for run in tour fill box random still; do
+for run in tour fill box random; do
+    if [ "$run" = tour ]; then
+        "$bin/record_tour" tour "$out/$run.frames" "$out/$run.ours.stream" >"$out/$run.ours.out"
+    else
+        "$bin/record_tour" scene "$run" "$out/$run.frames" "$out/$run.ours.stream" >"$out/$run.ours.out"
+    fi
+done
+for run in tour fill box random; do
     warm=()
     [ "$run" = tour ] || warm=(--warm 1)  # a scene's first frame only sets it up
     echo "replaying $run..." >&2
-    for side in ours ncurses; do
-        n=$(instructions "$run.$side" "$bin/replay_$side" "$out/$run.frames" "$out/$run.$side.stream" "${warm[@]}")
-        echo "instructions $n" >>"$out/$run.$side.out"
-    done
+    n=$(instructions "$run.replay" "$bin/replay_ours" "$out/$run.frames" "$out/$run.replay.stream" "${warm[@]}")
+    echo "instructions $n" >>"$out/$run.ours.out"
+    setup=$(awk '$1 == "setup" { print $2 }' "$out/$run.ours.stream.idx")
+    if ! tail -c +$((setup + 1)) "$out/$run.ours.stream" | cmp -s - "$out/$run.replay.stream"; then
+        echo "error: $run: the renderer replayed does not send what the console sent" >&2
+        exit 1
+    fi
+    n=$(instructions "$run.ncurses" "$bin/replay_ncurses" "$out/$run.frames" "$out/$run.ncurses.stream" "${warm[@]}")
+    echo "instructions $n" >>"$out/$run.ncurses.out"
     # No comparison of streams that do not show the same thing.
     if ! "$bin/equivalence" "$out/$run.frames" "$out/$run.ours.stream" "$out/$run.ncurses.stream" \
         >"$out/$run.equivalence"; then
@@ -100,13 +115,14 @@ for run in tour fill box random still; do
             "largest $(field max_frame_bytes "$f")), $(field instructions "$f") instructions" \
             "($(div "$(field instructions "$f")" "$frames" 0) a frame)"
     done
-    note "$run: $(cat "$out/$run.equivalence")"
+    note "$run: $(cat "$out/$run.equivalence"); the console's set-up $(field setup_bytes "$out/$run.ours.out") bytes," \
+        "leaving $(field other_bytes "$out/$run.ours.out"); the renderer replayed sends the same bytes"
 done
 ratio output_bytes_vs_ncurses "$(div "$(field bytes "$out/tour.ours.out")" "$(field bytes "$out/tour.ncurses.out")")"
 ratio output_instructions_vs_ncurses \
     "$(div "$(field instructions "$out/tour.ours.out")" "$(field instructions "$out/tour.ncurses.out")")"
 ratio output_largest_frame_vs_20KB "$(div "$(field max_frame_bytes "$out/tour.ours.out")" 20480)"
-for scene in fill box random still; do
+for scene in fill box random; do
     b=$(field bytes "$out/$scene.ncurses.out")
     [ "$b" -gt 0 ] && ratio "output_bytes_vs_ncurses.$scene" "$(div "$(field bytes "$out/$scene.ours.out")" "$b")"
     ratio "output_instructions_vs_ncurses.$scene" \
@@ -134,6 +150,26 @@ for phase in storm wait; do
 done
 ratio busy_fraction "$(div "$(field storm.busy_fraction "$t")" 1 4)"
 ratio busy_fraction.waiting "$(div "$(field wait.busy_fraction "$t")" 1 6)"
+# Frame spacing: the 99th percentile of how far the gap between two pictures
+# sent is from the emulated time between them, against 1 ms.
+for span in zoombox storm; do
+    note "frame spacing $span: $(field "spacing.$span.gaps" "$t") gaps, 99th percentile" \
+        "$(field "spacing.$span.gap_p99_ms" "$t") ms, off the emulated gap by $(field "spacing.$span.error_p99_ms" "$t") ms"
+    ratio "frame_spacing.$span" "$(div "$(field "spacing.$span.error_p99_ms" "$t")" 1 2)"
+done
+# Time to the first picture: on a terminal that answers the REP probe (libvterm
+# in the driver) against 20 ms, and on one that never answers against the
+# probe's 150 ms wait; the median of five runs each.
+first_picture() {
+    for run in 1 2 3 4 5; do
+        "$bin/pty_drive" "$@" -- "$bin/term_bench" --first | awk '$1 == "first_picture_ms" { print $2 }'
+    done | sort -g | sed -n 3p
+}
+answering=$(first_picture --answer)
+silent=$(first_picture)
+note "first picture: $answering ms on a terminal that answers the probe, $silent ms on one that never does"
+ratio first_picture.answering_vs_20ms "$(div "$answering" 20)"
+ratio first_picture.silent_vs_probe_wait "$(div "$silent" 150)"
 
 echo
 cat "$ratios"

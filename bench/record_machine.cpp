@@ -1,0 +1,241 @@
+// The recording machine; see record_machine.h.
+#include "record_machine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string_view>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+
+namespace bench::rec {
+
+namespace {
+
+struct queued_key {
+    int code;
+    int polls;  // 0: typed when getch waits; else kbhit's looks find none this many times first
+};
+
+std::deque<queued_key> keys;
+long empty_polls = 0;
+constexpr long max_empty_polls = 1'000'000;
+
+// The emulated clock, in nanoseconds; the user takes think_ns per key.
+long long clock_ns = 1'000'000'000'000LL;
+constexpr long long think_ns = 200'000'000;
+
+int master = -1;
+int slave = -1;
+VTerm* vt = nullptr;
+recording rec;
+bool frame_open = false;  // the last frame's update is not closed yet
+
+constexpr std::string_view sync_begin = "\x1b[?2026h";
+constexpr std::string_view sync_end = "\x1b[?2026l";
+
+ssize_t real_write(int fd, const void* buf, std::size_t n) { return syscall(SYS_write, fd, buf, n); }
+
+void write_all(int fd, std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = real_write(fd, s.data(), s.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The terminal's answers (cursor position reports) go back to the console.
+void answer(const char* bytes, std::size_t len, void*) { write_all(master, std::string_view(bytes, len)); }
+
+// The bytes a key arrives as from an xterm.
+std::string key_bytes(int code) {
+    switch (code) {
+        case 256 + 72: return "\x1b[A";
+        case 256 + 80: return "\x1b[B";
+        case 256 + 75: return "\x1b[D";
+        case 256 + 77: return "\x1b[C";
+        case 8: return "\x7f";
+        default: return std::string(1, static_cast<char>(code));
+    }
+}
+
+int real_poll(pollfd* fds, nfds_t n, int timeout_ms) {
+    timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+    return ppoll(fds, n, timeout_ms < 0 ? nullptr : &ts, nullptr);
+}
+
+// The script does not fit the program: said, and the end.
+[[noreturn]] void script_misfit(const char* what) {
+    std::fprintf(stderr, "record_tour: %s (%zu frames so far, %zu keys left)\n", what, rec.frames.size(), keys.size());
+    std::_Exit(1);
+}
+
+// Types the next key of the script and waits (really) until the console can read it.
+void type_next(pollfd* fds, nfds_t n) {
+    write_all(master, key_bytes(keys.front().code));
+    keys.pop_front();
+    empty_polls = 0;
+    clock_ns += think_ns;
+    real_poll(fds, n, 5000);
+}
+
+// The console's look for input: zero timeout from kbhit (and before every
+// wait), -1 from getch's wait, a positive one while a sequence or an answer
+// may still be coming.
+int input_poll(pollfd* fds, nfds_t n, int timeout_ms) {
+    if (timeout_ms == 0) {
+        // Only a key kbhit is to find comes at a look; the others come when
+        // getch waits, never while keys are still being taken.
+        if (!keys.empty() && keys.front().polls > 0 && --keys.front().polls == 0) {
+            type_next(fds, n);
+        } else {
+            if (++empty_polls >= max_empty_polls) script_misfit("kbhit found no key a million times in a row");
+        }
+        return real_poll(fds, n, 0);
+    }
+    if (timeout_ms < 0) {
+        if (keys.empty()) script_misfit("getch waits with the script run out");
+        type_next(fds, n);
+        return real_poll(fds, n, -1);
+    }
+    // The rest of a sequence or an answer comes at once or not at all.
+    const int r = real_poll(fds, n, std::min(timeout_ms, 100));
+    if (r == 0) clock_ns += 1'000'000LL * timeout_ms;
+    return r;
+}
+
+// The frame an update shows: the screen array and cursor as it went out.
+frame snapshot() {
+    frame f;
+    std::memcpy(f.cells.data(), platform::video_ram, f.cells.size());
+    f.cursor_col = static_cast<unsigned char>(platform::wherex());
+    f.cursor_row = static_cast<unsigned char>(platform::wherey());
+    return f;
+}
+
+// One write to the terminal, kept and shown to libvterm. A write that opens
+// a synchronized update starts a frame, which lasts until it is closed.
+void tap(std::string_view bytes) {
+    if (bytes.substr(0, sync_begin.size()) == sync_begin) {
+        if (rec.frames.empty()) rec.setup = rec.stream.size();
+        rec.frames.push_back(snapshot());
+        rec.ends.push_back(0);
+        frame_open = true;
+    }
+    rec.stream.append(bytes);
+    if (frame_open) {
+        rec.ends.back() = rec.stream.size();
+        frame_open = rec.stream.size() < sync_end.size() ||
+                     rec.stream.compare(rec.stream.size() - sync_end.size(), sync_end.size(), sync_end) != 0;
+    } else if (!rec.frames.empty()) {
+        rec.other += bytes.size();
+    }
+    vterm_input_write(vt, bytes.data(), bytes.size());
+}
+
+// The other end of the terminal is read all the time, so the console never
+// waits on a full one.
+void drain() {
+    char buf[65536];
+    while (read(master, buf, sizeof buf) > 0 || errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void press(int key) { keys.push_back({key, 0}); }
+void press_later(int polls, int key) { keys.push_back({key, polls + 1}); }
+void type(const char* s) {
+    for (; *s; ++s) press(static_cast<unsigned char>(*s));
+}
+int keys_left() { return static_cast<int>(keys.size()); }
+
+bool start() {
+    winsize ws{};
+    ws.ws_row = platform::screen_rows;
+    ws.ws_col = platform::screen_cols;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return false;
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    unsetenv("TMUX");
+    unsetenv("STY");
+    vt = vterm_new(platform::screen_rows, platform::screen_cols);
+    vterm_set_utf8(vt, 1);
+    vterm_screen_reset(vterm_obtain_screen(vt), 1);
+    vterm_output_set_callback(vt, answer, nullptr);
+    std::thread(drain).detach();
+    return platform::terminal::attach(slave, slave);
+}
+
+const recording& recorded() { return rec; }
+
+}  // namespace bench::rec
+
+namespace rec = bench::rec;
+
+// ---- The C library calls the console makes, on the emulated machine ----
+
+extern "C" {
+
+int clock_gettime(clockid_t clock, timespec* ts) {
+    if (clock != CLOCK_MONOTONIC) return static_cast<int>(syscall(SYS_clock_gettime, clock, ts));
+    ts->tv_sec = static_cast<time_t>(rec::clock_ns / 1'000'000'000LL);
+    ts->tv_nsec = static_cast<long>(rec::clock_ns % 1'000'000'000LL);
+    return 0;
+}
+
+int clock_nanosleep(clockid_t, int flags, const timespec* t, timespec*) {
+    const long long ns = static_cast<long long>(t->tv_sec) * 1'000'000'000LL + t->tv_nsec;
+    if (flags & TIMER_ABSTIME) {
+        if (ns > rec::clock_ns) rec::clock_ns = ns;
+    } else {
+        rec::clock_ns += ns;
+    }
+    return 0;
+}
+
+int nanosleep(const timespec* t, timespec*) {
+    rec::clock_ns += static_cast<long long>(t->tv_sec) * 1'000'000'000LL + t->tv_nsec;
+    return 0;
+}
+
+// A fixed calendar time: the same seed, so the same random pictures, every run.
+time_t time(time_t* t) {
+    constexpr time_t fixed = 1'000'000'000;
+    if (t) *t = fixed;
+    return fixed;
+}
+
+// glibc declares poll's array as written only, which a stand-in that reads
+// what it is asked for contradicts; the callers do fill it in.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+int poll(pollfd* fds, nfds_t n, int timeout_ms) {
+    if (n >= 1 && fds[0].fd == rec::slave && (fds[0].events & POLLIN)) return rec::input_poll(fds, n, timeout_ms);
+    return rec::real_poll(fds, n, timeout_ms);
+}
+#pragma GCC diagnostic pop
+
+ssize_t write(int fd, const void* buf, size_t n) {
+    const ssize_t r = rec::real_write(fd, buf, n);
+    if (fd == rec::slave && r > 0) rec::tap(std::string_view(static_cast<const char*>(buf), static_cast<std::size_t>(r)));
+    return r;
+}
+
+}  // extern "C"
