@@ -350,6 +350,59 @@ void present() {
     if (render_frame()) flush();
 }
 
+// Whether the terminal has yet to take what was sent before: bytes still
+// queued for it (TIOCOUTQ, where the driver counts them, as a serial line's
+// does), or no room for more (the reader of a pseudo-terminal, such as ssh
+// on a slow link, has fallen behind).
+bool behind() {
+#ifdef TIOCOUTQ
+    int queued = 0;
+    if (ioctl(con.out, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+#endif
+    pollfd p{con.out, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && !(p.revents & POLLOUT);
+}
+
+// Sends as much of out_buf as the terminal takes at once, without waiting,
+// and keeps the rest to go first next time; false when some is left.
+bool send_what_fits() {
+    const int flags = fcntl(con.out, F_GETFL);
+    const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(con.out, F_SETFL, flags | O_NONBLOCK) == 0;
+    std::size_t sent = 0;
+    bool gone = false;
+    while (sent < con.out_buf.size()) {
+        const ssize_t n = write(con.out, con.out_buf.data() + sent, con.out_buf.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        gone = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+        break;
+    }
+    if (switched) fcntl(con.out, F_SETFL, flags);
+    con.out_buf.erase(0, sent);
+    if (gone) {
+        con.out_buf.clear();
+        lost_terminal();
+    }
+    return con.out_buf.empty();
+}
+
+// A picture while the program draws: dropped where the terminal is behind,
+// rather than queued behind what it has not taken, so the animation keeps
+// its pace and keys their echo; and never waited for: what the terminal does
+// not take at once goes first next time, so no more than one picture's
+// bytes wait behind the one it is taking. The next picture sends what
+// changed since the last one sent; before every wait the picture always
+// goes whole, so the final picture is exact.
+void present_frame() {
+    con.last_present_ns = now_ns();
+    if (!con.out_buf.empty() && !send_what_fits()) return;
+    if (behind()) return;
+    if (render_frame()) send_what_fits();
+}
+
 // On the way out the last picture gets the leave string's bounded chance: a
 // program that ends must end even while its terminal has stopped reading.
 void present_last() {
@@ -723,7 +776,7 @@ void detail::retrace_slow() {
     open_console();
     serve_signals();
     pay_stores();
-    present();
+    present_frame();
     detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
 }
 
@@ -755,7 +808,7 @@ int kbhit() {
     if (con.pending_scan >= 0 || typeahead::has_key(con.ahead)) return 1;
     open_console();
     serve_signals();
-    if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
+    if (now_ns() - con.last_present_ns >= pacing::frame_ns) present_frame();
     read_input(0);
     decode_input();
     if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's

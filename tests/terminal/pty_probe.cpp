@@ -9,6 +9,7 @@
 //   pty_probe keys      shows "ready" and a run of '=', then each key's getkey code on its
 //                       own row (1, 2, ...), until 'q'
 //   pty_probe animate   redraws the whole screen over and over until a key
+//   pty_probe frames    draws eight whole pictures, then returns 0 (no wait)
 //   pty_probe plain     makes no console call at all and returns 0
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,13 @@ int run_keys() {
     }
 }
 
+// Eight whole pictures at the display's pace (about a second), then the end
+// without a wait: no picture is owed after the last.
+int run_frames() {
+    for (int variant = 0; variant < 8; ++variant) draw_pattern(variant);
+    return 0;
+}
+
 int run_animate() {
     for (int frame = 0; !platform::kbhit(); ++frame) draw_pattern(frame % 16);
     getkey();
@@ -92,6 +100,7 @@ int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "pattern";
     if (std::strcmp(mode, "keys") == 0) return run_keys();
     if (std::strcmp(mode, "animate") == 0) return run_animate();
+    if (std::strcmp(mode, "frames") == 0) return run_frames();
     if (std::strcmp(mode, "plain") == 0) return 0;
     if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
     return run_pattern(draw_pattern);

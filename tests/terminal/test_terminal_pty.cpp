@@ -380,6 +380,21 @@ TEST(TerminalPty, ATerminalThatRepeatsOnlyAsciiGetsRepForAsciiOnly) {
     }
 }
 
+TEST(TerminalPty, PicturesWhileDrawingAreDroppedNotQueuedWhileTheTerminalIsBehind) {
+    // The terminal stops reading once the drawing has begun: the program must
+    // go on at its pace and end, not wait in a write to a terminal that does
+    // not take it.
+    pty::session s({probe, "frames"});
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find("\x1b[?2026h") != std::string::npos; }, patience_ms))
+        << s.describe();
+    ASSERT_TRUE(s.stall()) << "the terminal's buffer never filled";
+    const auto stalled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s.wait_exit_unread(patience_ms)) << "the program waited on the stalled terminal";
+    EXPECT_LT(std::chrono::steady_clock::now() - stalled, std::chrono::milliseconds(5000))
+        << "eight pictures take about a second";
+    EXPECT_EQ(s.exit_code(), 0);
+}
+
 TEST(TerminalPty, NoProbeOnTheLinuxConsole) {
     pty::options opt;
     opt.env.emplace_back("TERM", "linux");
