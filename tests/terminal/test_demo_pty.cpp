@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pty_harness.h"
+#include "pty_expect.h"
 
 namespace {
 
@@ -16,28 +16,12 @@ const std::string key_enter = "\r";
 const std::string key_esc = "\x1b";
 const std::string key_down = "\x1b[B";
 
-// Whether the cells from (row, col) on show the ASCII text.
-bool shows(const pty::session& s, int row, int col, const std::string& text) {
-    for (std::size_t j = 0; j < text.size(); ++j)
-        if (s.glyph(row, col + static_cast<int>(j)) != static_cast<char32_t>(static_cast<unsigned char>(text[j])))
-            return false;
-    return true;
-}
-
-// Waits until the text shows at (row, col); the failure message has the screen.
+// The shared checks (pty_expect.h) with this file's patience.
 ::testing::AssertionResult comes_up(pty::session& s, int row, int col, const std::string& text) {
-    if (s.wait_until([&] { return shows(s, row, col, text); }, patience_ms)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" at row " << row << " col " << col << "\n"
-                                         << s.describe();
+    return pty::comes_up(s, row, col, text, patience_ms);
 }
-
-// Waits until the cell shows the glyph: a frame's corner is final only once
-// its opening animation is over.
 ::testing::AssertionResult glyph_comes_up(pty::session& s, int row, int col, char32_t glyph) {
-    if (s.wait_until([&] { return s.glyph(row, col) == glyph; }, patience_ms)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "U+" << std::hex << static_cast<unsigned>(glyph) << " at row " << std::dec
-                                         << row << " col " << col << "\n"
-                                         << s.describe();
+    return pty::glyph_comes_up(s, row, col, glyph, patience_ms);
 }
 
 TEST(DemoPty, ATourFromTheNameToTheClosingMessage) {

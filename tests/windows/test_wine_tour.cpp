@@ -15,9 +15,10 @@
 #include <functional>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "pty_harness.h"
+#include "pty_expect.h"
 
 namespace {
 
@@ -46,25 +47,12 @@ bool shows(const pty::session& s, const std::string& text) {
     return false;
 }
 
-// Whether the cells from (row, col) on show the ASCII text.
-bool shows_at(const pty::session& s, int row, int col, const std::string& text) {
-    for (std::size_t j = 0; j < text.size(); ++j)
-        if (s.glyph(row, col + static_cast<int>(j)) != static_cast<char32_t>(static_cast<unsigned char>(text[j])))
-            return false;
-    return true;
-}
-
+// The shared checks (pty_expect.h) with this file's patience.
 ::testing::AssertionResult comes_up(pty::session& s, int row, int col, const std::string& text) {
-    if (s.wait_until([&] { return shows_at(s, row, col, text); }, patience_ms)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" at row " << row << " col " << col << "\n"
-                                         << s.describe();
+    return pty::comes_up(s, row, col, text, patience_ms);
 }
-
 ::testing::AssertionResult glyph_comes_up(pty::session& s, int row, int col, char32_t glyph) {
-    if (s.wait_until([&] { return s.glyph(row, col) == glyph; }, patience_ms)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "U+" << std::hex << static_cast<unsigned>(glyph) << " at row " << std::dec
-                                         << row << " col " << col << "\n"
-                                         << s.describe();
+    return pty::glyph_comes_up(s, row, col, glyph, patience_ms);
 }
 
 // Waits until pred has held for hold_ms on end.
@@ -174,14 +162,32 @@ TEST(WineTour, TitleNameGreetingMenuAPageTheFillDemoAndOut) {
     expect_console_back(s);
 }
 
-TEST(WineTour, EscAtTheNamePromptEndsWithStatus1) {
+// CPU time of the children reaped so far, in seconds.
+double children_cpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// ESC at the prompt ends the tour with status 1. Before it the tour waits
+// three seconds for a key, and waiting costs no CPU: the program is asleep
+// for most of its life (a program that spins burns CPU all along).
+TEST(WineTour, EscAtTheNamePromptEndsWithStatus1AndWaitingCostsNothing) {
+    const double cpu_before = children_cpu();
+    const auto start = std::chrono::steady_clock::now();
     pty::session s = start_tour();
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(comes_up(s, 24, 20, "Enter your name now.  Press ESC to exit."));
+    s.pump(3000);
+    s.wait_quiet(3000, 4000);
     press(s, key_esc);
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     EXPECT_EQ(s.exit_code(), 1) << s.stderr_text();
     expect_console_back(s);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = children_cpu() - cpu_before;
+    EXPECT_LT(cpu, 0.25 * wall) << "CPU " << cpu << " s over " << wall << " s of life";
 }
 
 // The help line's last notice blinks yellow on red for two seconds: its
@@ -198,7 +204,7 @@ TEST(WineTour, BlinkingCellsBlinkAndASteadyScreenStaysQuiet) {
     const int col = 40 - static_cast<int>(notice.size()) / 2;
     // Only the foreground: Wine 8 writes grey on a colour (the sweep's 47h)
     // as the default colours and then leaves the background out.
-    auto notice_in = [&](int fg) { return shows_at(s, 24, col, notice) && s.fg(24, col) == ansi(fg); };
+    auto notice_in = [&](int fg) { return pty::shows_at(s, 24, col, notice) && s.fg(24, col) == ansi(fg); };
     // The sweep before shows yellow and red foregrounds too, but for a few
     // milliseconds each; a blink phase lasts 267 ms.
     ASSERT_TRUE(holds_for(s, [&] { return notice_in(14); }, 150, patience_ms)) << s.describe();
