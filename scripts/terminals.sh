@@ -58,26 +58,24 @@ zotdemo_bin() { echo "$PWD/$tools/demo/zotdemo"; }
 
 # ---- The X server of one emulator ----
 
+# Starts an X server on a display number it finds free itself (so that runs
+# side by side never collide) and prints that number.
 start_xvfb() {
-    local disp=$1
-    Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$2/xvfb.log" 2>&1 &
-    echo $! >"$2/xvfb.pid"
-    local i
-    for i in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X$disp" ] && return 0
+    local dir=$1 i
+    rm -f "$dir/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    echo $! >"$dir/xvfb.pid"
+    for i in $(seq 200); do
+        if [ -s "$dir/display" ] && [ -e "/tmp/.X11-unix/X$(head -n 1 "$dir/display")" ]; then
+            head -n 1 "$dir/display"
+            return 0
+        fi
         sleep 0.05
     done
     return 1
 }
 
 stop_xvfb() { [ -f "$1/xvfb.pid" ] && kill "$(cat "$1/xvfb.pid")" 2>/dev/null; }
-
-# A display number no X server uses yet.
-free_display() {
-    local d=$1
-    while [ -e "/tmp/.X$d-lock" ] || [ -e "/tmp/.X11-unix/X$d" ]; do d=$((d + 1)); done
-    echo "$d"
-}
 
 # ---- Launching an emulator ----
 
@@ -630,12 +628,12 @@ emulator_version() {
 }
 
 run_emulator() {
-    local emu=$1 disp=$2 dir=$out/$1
+    local emu=$1 dir=$out/$1 disp
     rm -rf "$dir"
     mkdir -p "$dir"
     emulator_version "$emu" >"$dir/version"
-    if ! start_xvfb "$disp" "$dir"; then
-        echo "Xvfb did not start on :$disp" >"$dir/failed"
+    if ! disp=$(start_xvfb "$dir"); then
+        echo "Xvfb did not start: $(tail -n 1 "$dir/xvfb.log")" >"$dir/failed"
         return
     fi
     run_mode "$emu" "$disp" "$dir/24" 24
@@ -790,12 +788,9 @@ main() {
     need_packages --no-install-recommends "${EMULATOR_BASE_PACKAGES[@]}" "${pkgs[@]}"
     build_tools || { echo "error: the tools did not build" >&2; exit 1; }
     mkdir -p "$out"
-    local disp=60 running=0
+    local running=0
     for emu in "${chosen[@]}"; do
-        disp=$(free_display "$disp")
-        run_emulator "$emu" "$disp" &
-        sleep 1  # the display is taken before the next one looks for a free one
-        disp=$((disp + 1))
+        run_emulator "$emu" &
         running=$((running + 1))
         if [ "$running" -ge "$parallel" ]; then
             wait -n
