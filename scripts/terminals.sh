@@ -59,11 +59,12 @@ zotdemo_bin() { echo "$PWD/$tools/demo/zotdemo"; }
 # ---- The X server of one emulator ----
 
 # Starts an X server on a display number it finds free itself (so that runs
-# side by side never collide) and prints that number.
+# side by side never collide) and prints that number. It must not reset when
+# one emulator leaves: for a moment then the next one could not connect.
 start_xvfb() {
     local dir=$1 i
     rm -f "$dir/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
     for i in $(seq 200); do
         if [ -s "$dir/display" ] && [ -e "/tmp/.X11-unix/X$(head -n 1 "$dir/display")" ]; then
@@ -693,7 +694,9 @@ known_causes() {
             grep -qv ' ok$' "$dir/24/results" "$dir/16/results" 2>/dev/null &&
                 echo "konsole answers an expose from its backing store, not by drawing anew, so where glyphs spill over their cells the overlaps of the incremental drawing may stay"
             ;;
+        tmux) echo "tmux set up with status off (its status line would take a row) and terminal-features ',xterm*:RGB'" ;;
         screen)
+            echo "GNU screen set up with startup_message off and autodetach off"
             grep -q '^after ok' "$dir/24/results" 2>/dev/null ||
                 echo "GNU screen has no alternate screen unless .screenrc says altscreen on, so the user's screen does not come back"
             ;;
@@ -729,7 +732,10 @@ write_table() {
         echo "run; \"exact\" means every one is the PC's RGB, otherwise the emulator's limit"
         echo "(PC colour number as the RGB shown). Keys: the typed, edited and moved screens"
         echo "came out right. First picture: from starting the emulator to its first"
-        echo "picture of the run."
+        echo "picture of the run. Before comparing, each run checks that two single changed"
+        echo "cells show in the comparison, each as one cell, and takes the cell grid from"
+        echo "them to name the rows and columns of a difference. A difference's picture is"
+        echo "kept as build/terminals/EMULATOR/24 or 16/SCREEN.diff.png."
         echo
         printf '| Emulator | %s | colours | keys | first picture | notes |\n' "$(printf '%s | ' "${screens[@]}" chart | sed 's/ | $//')"
         printf '|---%.0s' $(seq $((${#screens[@]} + 6)))

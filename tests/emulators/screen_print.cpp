@@ -5,10 +5,12 @@
 //
 //   screen_print 24|16 FILE.scr...
 // 24: the PC's RGB (SGR 38;2 / 48;2); 16: the ANSI colour of each PC colour.
-// Shows the files in turn: after drawing FILE.scr it creates FILE.scr.shown
-// and waits for FILE.scr.next to appear before the next one; after the last
-// it waits until it is killed.
+// Shows the files in turn: once the terminal has taken in FILE.scr's picture
+// it creates FILE.scr.shown and waits for FILE.scr.next to appear before the
+// next one; after the last it waits until it is killed.
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,6 +76,21 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// Asks the terminal where its cursor is and waits (up to 5 s) for the answer,
+// which comes only once it has taken in everything written before: then the
+// picture stands whole. Input is raw, so the answer is not echoed.
+void wait_until_taken() {
+    termios t{};
+    if (tcgetattr(0, &t) != 0) return;
+    cfmakeraw(&t);
+    tcsetattr(0, TCSANOW, &t);
+    write_all("\x1b[6n");
+    char c = 0;
+    pollfd p{0, POLLIN, 0};
+    while (poll(&p, 1, 5000) > 0 && read(0, &c, 1) == 1)
+        if (c == 'R') return;
+}
+
 void touch(const std::string& path) {
     if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
 }
@@ -95,6 +112,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         write_all(picture(d, truecolor));
+        wait_until_taken();
         const std::string name = argv[i];
         touch(name + ".shown");
         if (i + 1 < argc)
