@@ -51,7 +51,7 @@ build_and_run() {
 # Fails when ZOT's own build leaked into the project in $1: its demo, tests or
 # benchmarks configured, or its warning flags on the project's own file.
 check_nothing_leaked() {
-    local dir=$1 targets
+    local dir=$1 targets own_entry
     targets=$("$cmake" --build "$dir/build" --target help)
     for t in zotdemo zotdemo_lib test_screen fast_path hello; do
         if grep -qw "$t" <<<"$targets"; then
@@ -59,7 +59,10 @@ check_nothing_leaked() {
             exit 1
         fi
     done
-    if grep -F "$dir/main.cpp" "$dir/build/compile_commands.json" -B3 | grep -qE -- '-Wall|-Wextra|-Werror'; then
+    # Taken whole before it is searched: grep -q leaves at its first match,
+    # and under pipefail the writer it cut off would fail the pipeline.
+    own_entry=$(grep -F "$dir/main.cpp" "$dir/build/compile_commands.json" -B3 || true)
+    if grep -qE -- '-Wall|-Wextra|-Werror' <<<"$own_entry"; then
         echo "error: ZOT's warning flags reached the parent's main.cpp" >&2
         exit 1
     fi
@@ -127,7 +130,10 @@ find_package-shared)
     dir=$(new_project find_package-shared find_package)
     configure "$dir" -DCMAKE_PREFIX_PATH="$work/prefix-shared"
     build_and_run "$dir"
-    if ! ldd "$dir/build/app" | grep -q 'libzot.*\.so'; then
+    # Taken whole first, as above: ldd writes a line at a time and would
+    # die of SIGPIPE behind a grep -q that had already matched.
+    libs=$(ldd "$dir/build/app")
+    if ! grep -q 'libzot.*\.so' <<<"$libs"; then
         echo "error: the program did not link the shared libraries" >&2
         exit 1
     fi
