@@ -410,6 +410,14 @@ TEST(Faults, ResizesMidStormAndTheTourGoesOnToItsNormalEnd) {
         const std::size_t after_burst = s.output().size();
         ASSERT_TRUE(s.wait_until([&] { return s.output().size() > after_burst + 2000; }, patience_ms))
             << "the program stopped drawing after a burst of resizes\n" << s.describe();
+        // The screen seen so far may be one drawn before the burst, while the
+        // program has yet to serve a size read during it: once more through a
+        // notice for a size the burst never had, so that the picture seen next
+        // is drawn after the last size was read. A key sent before that could
+        // fall to the notice, which keys do not pass.
+        s.resize(70, 21);
+        ASSERT_TRUE(wait_for(s, "This terminal is 70 x 21."));
+        s.resize(80, 25);
         ASSERT_TRUE(wait_for(s, "Notice how the pop-ups")) << "the picture did not come back whole";
         // A key ends the storm and starts the pile; the next one ends the pile.
         s.send("x");
