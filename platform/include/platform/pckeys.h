@@ -2,7 +2,7 @@
 //
 // The terminal's key decoder and the Windows console's key mapping both end
 // here, so a key gives the same code on either. Codes are in getkey form:
-// 256 + the scan code the PC's keyboard BIOS gives (see pc-facts: Up 328,
+// 256 + the scan code the PC's keyboard BIOS gives (Up 328,
 // Ctrl-Left 371, Alt-X 301, Shift-F1 340).
 #pragma once
 
