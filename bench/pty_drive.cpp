@@ -4,11 +4,14 @@
 // writes a byte to the ready pipe it answers, after the next of the given
 // delays, with a key (a blank).
 //
-//   pty_drive [--answer] DELAY_MS... -- PROGRAM ARG...
+//   pty_drive [--answer] [--rate BYTES_PER_S] DELAY_MS... -- PROGRAM ARG...
 //
 // With --answer the output also goes through libvterm, which answers the
 // program's queries (the REP probe's cursor position reports) as a terminal
-// does; without, nothing is answered. The program gets the ready pipe's
+// does; without, nothing is answered. With --rate the output is taken no
+// faster than that, as from a slow link (9,600 baud is 960 bytes a second),
+// and the driver also prints the most the program had written and the
+// driver not yet taken (max_backlog) and the largest update (max_frame). The program gets the ready pipe's
 // descriptor as its last argument. Prints the bytes the terminal received
 // and the milliseconds from the start to the end of the first picture (the
 // first synchronized update closed), and returns the program's exit status.
@@ -20,6 +23,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,15 +88,57 @@ struct driver {
     long long received = 0;
     bool master_open = true;
     bool ready_open = true;
+    long long rate = 0;  // bytes a second the output is taken at; 0: as it comes
+    pid_t child = -1;
+    long long max_backlog = 0;
+    long long frame_start = -1;  // where the update being read began, in bytes received
+    long long max_frame = 0;
+    std::string begin_tail;
+
+    // Bytes the program has written so far (all of them to the terminal).
+    long long written() const {
+        std::FILE* f = std::fopen(("/proc/" + std::to_string(child) + "/io").c_str(), "r");
+        if (!f) return -1;
+        char key[64];
+        long long value = -1, found = -1;
+        while (std::fscanf(f, "%63s %lld", key, &value) == 2)
+            if (std::strcmp(key, "wchar:") == 0) found = value;
+        std::fclose(f);
+        return found;
+    }
+
+    // How much may be read now, at the given rate.
+    std::size_t allowed(std::size_t most) const {
+        if (rate <= 0) return most;
+        const long long due = rate * (now_us() - started_us) / 1'000'000 - received;
+        return due <= 0 ? 0 : static_cast<std::size_t>(std::min<long long>(due, static_cast<long long>(most)));
+    }
+
+    // The largest update: from one opening of a synchronized update to the next.
+    void note_frames(const char* buf, std::size_t n) {
+        static const std::string begin = "\x1b[?2026h";
+        const std::string seen = begin_tail + std::string(buf, n);
+        const long long base = received - static_cast<long long>(seen.size());
+        for (std::size_t at = seen.find(begin); at != std::string::npos; at = seen.find(begin, at + 1)) {
+            const long long pos = base + static_cast<long long>(at);
+            if (frame_start >= 0) max_frame = std::max(max_frame, pos - frame_start);
+            frame_start = pos;
+        }
+        begin_tail = seen.substr(seen.size() > begin.size() ? seen.size() - begin.size() : 0);
+    }
 
     // Reads what the program has written; the terminal is gone when that fails.
     void read_output() {
         char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
+        const std::size_t most = allowed(sizeof buf);
+        if (most == 0) return;
+        const ssize_t n = read(master, buf, most);
         if (n > 0) {
+            if (rate > 0) max_backlog = std::max(max_backlog, written() - received);
             received += n;
             if (vt) vterm_input_write(vt, buf, static_cast<std::size_t>(n));
             note_first_picture(buf, static_cast<std::size_t>(n));
+            if (rate > 0) note_frames(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             master_open = false;
         }
@@ -125,9 +171,13 @@ struct driver {
 
     // Waits up to max_ms for output or a ready byte and serves them.
     void serve(int max_ms) {
-        pollfd p[2] = {{master_open ? master : -1, POLLIN, 0}, {ready_open ? ready : -1, POLLIN, 0}};
+        // At a fixed rate the output is not looked at while none may be taken.
+        const bool take = master_open && allowed(1) > 0;
+        pollfd p[2] = {{take ? master : -1, POLLIN, 0}, {ready_open ? ready : -1, POLLIN, 0}};
         const long long until_key = send_at >= 0 ? std::max(0LL, send_at - now_ms()) : max_ms;
-        if (poll(p, 2, static_cast<int>(std::min<long long>(until_key, max_ms))) <= 0) return;
+        // At a fixed rate, the output is looked at every millisecond.
+        const long long wait = rate > 0 ? std::min(1LL, until_key) : std::min<long long>(until_key, max_ms);
+        if (poll(p, 2, static_cast<int>(wait)) <= 0) return;
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) read_output();
         if (p[1].revents & (POLLIN | POLLHUP)) read_ready();
     }
@@ -140,6 +190,10 @@ int main(int argc, char** argv) {
     int i = 1;
     const bool answering = i < argc && std::strcmp(argv[i], "--answer") == 0;
     if (answering) ++i;
+    if (i + 1 < argc && std::strcmp(argv[i], "--rate") == 0) {
+        d.rate = std::atoll(argv[i + 1]);
+        i += 2;
+    }
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) d.delays.push_back(std::atoll(argv[i]));
     if (i + 1 >= argc) {
         std::fprintf(stderr, "usage: pty_drive [--answer] DELAY_MS... -- PROGRAM ARG...\n");
@@ -150,6 +204,7 @@ int main(int argc, char** argv) {
     d.started_us = now_us();
     const pid_t pid = start_program(std::vector<std::string>(argv + i + 1, argv + argc), ready[1], d.master);
     if (pid < 0) return 1;
+    d.child = pid;
     if (answering) {
         d.vt = vterm_new(25, 80);
         vterm_set_utf8(d.vt, 1);
@@ -175,6 +230,7 @@ int main(int argc, char** argv) {
         d.serve(0);
     }
     std::printf("pty_bytes %lld\nfirst_picture_ms %.1f\n", d.received, static_cast<double>(d.first_picture_us) / 1000);
+    if (d.rate > 0) std::printf("max_backlog %lld\nmax_frame %lld\n", d.max_backlog, d.max_frame);
     if (d.vt) vterm_free(d.vt);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

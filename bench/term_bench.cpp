@@ -13,6 +13,7 @@
 //
 //   term_bench RESULTS READY_FD     (run by pty_drive, which owns the terminal)
 //   term_bench --first READY_FD     the first picture only, then the end
+//   term_bench --link=RESULTS READY_FD   the pace alone (for a slow link)
 //
 // Before the storm and the wait it writes one byte to READY_FD; the driver
 // then sends a key after its delay. Results go to RESULTS as "name value"
@@ -203,10 +204,12 @@ void pace_one(const char* name, int rep, F draw, pace_figures& f) {
     if (rep == 0) result(std::string("pace.") + name + ".stores", static_cast<double>(stores));
 }
 
+// Runs of each paced operation: five, or two on a slow link, where each takes long.
+int reps = 5;
+
 void pace() {
-    constexpr int reps = 5;
-    const unsigned char glyphs[reps] = {0xB1, 0xB2, 0xDB, 0xB0, 0xFE};
-    const int attrs[reps] = {0x1E, 0x4F, 0x70, 0x2A, 0x1F};
+    const unsigned char glyphs[] = {0xB1, 0xB2, 0xDB, 0xB0, 0xFE};
+    const int attrs[] = {0x1E, 0x4F, 0x70, 0x2A, 0x1F};
     pace_figures zoom, fill;
     for (int rep = 0; rep < reps; ++rep) {
         background();
@@ -285,7 +288,7 @@ extern "C" ssize_t write(int fd, const void* buf, size_t n) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: term_bench RESULTS|--first READY_FD\n");
+        std::fprintf(stderr, "usage: term_bench RESULTS|--first|--link=RESULTS READY_FD\n");
         return 2;
     }
     ready_fd = std::atoi(argv[2]);
@@ -294,13 +297,19 @@ int main(int argc, char** argv) {
         settle();  // takes the terminal over: the probe and the first picture
         return 0;
     }
+    // The pace alone, on a slow link: --link=RESULTS.
+    const bool link_only = std::strncmp(argv[1], "--link=", 7) == 0;
+    const char* results_path = link_only ? argv[1] + 7 : argv[1];
+    if (link_only) reps = 2;
     stamps.reserve(100'000);  // never grown inside write()
     settle();  // takes the terminal over
     stamping = true;
     pace();
-    storm();
-    wait_for_key();
-    std::FILE* f = std::fopen(argv[1], "w");
+    if (!link_only) {
+        storm();
+        wait_for_key();
+    }
+    std::FILE* f = std::fopen(results_path, "w");
     if (!f) return 1;
     for (const std::string& line : results) std::fprintf(f, "%s\n", line.c_str());
     return std::fclose(f) == 0 ? 0 : 1;

@@ -165,6 +165,24 @@ first_picture() {
         "$bin/pty_drive" "$@" -- "$bin/term_bench" --first | awk '$1 == "first_picture_ms" { print $2 }'
     done | sort -g | sed -n 3p
 }
+# A slow link: the driver takes the output at a fixed rate (bytes a second:
+# 9,600 and 115,200 baud, 1 and 10 Mbit/s) from a terminal that answers the
+# probe; the pace of the zoom and the fill, and the most output the program
+# had written and the link not yet taken, against the largest update.
+echo "the terminal console on slow links (about two minutes)..." >&2
+for link in 9600:960 115200:11520 1M:125000 10M:1250000; do
+    name=${link%%:*}
+    rate=${link#*:}
+    "$bin/pty_drive" --answer --rate "$rate" -- "$bin/term_bench" "--link=$out/link.$name.txt" >"$out/link.$name.drive"
+    l=$out/link.$name.txt
+    worst=$(awk '$1 ~ /worst_ratio$/ { if ($2 > w) w = $2 } END { printf "%.4f", w }' "$l")
+    note "link $name ($rate bytes a second): pace worst $worst (zoombox $(field pace.zoombox.worst_ratio "$l")," \
+        "fill $(field pace.fill.worst_ratio "$l")); backlog at most $(field max_backlog "$out/link.$name.drive") bytes," \
+        "largest update $(field max_frame "$out/link.$name.drive") bytes"
+    ratio "link_pace.$name" "$worst"
+    ratio "link_backlog_vs_frame.$name" \
+        "$(div "$(field max_backlog "$out/link.$name.drive")" "$(field max_frame "$out/link.$name.drive")")"
+done
 answering=$(first_picture --answer)
 silent=$(first_picture)
 note "first picture: $answering ms on a terminal that answers the probe, $silent ms on one that never does"
