@@ -17,7 +17,6 @@
 #include <cstring>
 #include <deque>
 #include <string_view>
-#include <thread>
 
 #include "platform/console.h"
 #include "platform/terminal.h"
@@ -149,14 +148,6 @@ void tap(std::string_view bytes) {
     vterm_input_write(vt, bytes.data(), bytes.size());
 }
 
-// The other end of the terminal is read all the time, so the console never
-// waits on a full one.
-void drain() {
-    char buf[65536];
-    while (read(master, buf, sizeof buf) > 0 || errno == EINTR) {
-    }
-}
-
 }  // namespace
 
 void press(int key) { keys.push_back({key, 0}); }
@@ -179,7 +170,6 @@ bool start() {
     vterm_set_utf8(vt, 1);
     vterm_screen_reset(vterm_obtain_screen(vt), 1);
     vterm_output_set_callback(vt, answer, nullptr);
-    std::thread(drain).detach();
     return platform::terminal::attach(slave, slave);
 }
 
@@ -232,10 +222,13 @@ int poll(pollfd* fds, nfds_t n, int timeout_ms) {
 }
 #pragma GCC diagnostic pop
 
+// What the console writes to the terminal goes to libvterm whole and at once,
+// as to a terminal that always keeps up: the pseudo-terminal's own buffer,
+// which fills at a pace of the machine's, never decides what is sent.
 ssize_t write(int fd, const void* buf, size_t n) {
-    const ssize_t r = rec::real_write(fd, buf, n);
-    if (fd == rec::slave && r > 0) rec::tap(std::string_view(static_cast<const char*>(buf), static_cast<std::size_t>(r)));
-    return r;
+    if (fd != rec::slave) return rec::real_write(fd, buf, n);
+    rec::tap(std::string_view(static_cast<const char*>(buf), n));
+    return static_cast<ssize_t>(n);
 }
 
 }  // extern "C"

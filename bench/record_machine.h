@@ -12,8 +12,9 @@
 //     (kbhit's polls can be told to find none a given number of times);
 //   - every write to the terminal is kept as it goes out, with the screen
 //     array and cursor it shows: one frame per update the console sends
-//     (the writes that open a synchronized update). Presents that send
-//     nothing make no frame.
+//     (the writes that open a synchronized update), all taken at once, as
+//     by a terminal that always keeps up. Presents that send nothing make
+//     no frame.
 #pragma once
 
 #include <cstddef>
