@@ -692,7 +692,7 @@ known_causes() {
         konsole)
             echo "konsole's toolbar shows (only a saved window state hides it), the pictures include it"
             grep -qv ' ok$' "$dir/24/results" "$dir/16/results" 2>/dev/null &&
-                echo "konsole answers an expose from its backing store, not by drawing anew, so where glyphs spill over their cells the overlaps of the incremental drawing may stay"
+                echo "konsole's differences are a few pixels where glyphs spill over their cells (the fill's random glyphs), in other places from run to run, which the repaint before each picture does not even out as it does elsewhere"
             ;;
         tmux) echo "tmux set up with status off (its status line would take a row) and terminal-features ',xterm*:RGB'" ;;
         screen)
