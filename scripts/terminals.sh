@@ -500,6 +500,22 @@ make_gif() {
         -loop 0 -layers Optimize "$2"
 }
 
+# Whether the tour sent REP, and for which glyphs, after the probe (the
+# bytes before its first frame): where it repeats non-ASCII glyphs too,
+# the pictures prove the emulator repeats them right.
+rep_use() {
+    local log=$1 start
+    start=$(LC_ALL=C grep -abo $'\x1b\\[?2026h' "$log" | head -n 1 | cut -d: -f1)
+    [ -n "$start" ] || return 0
+    if tail -c +"$((start + 1))" "$log" | LC_ALL=C grep -aqP '[\x80-\xbf]\x1b\[[0-9]+b'; then
+        echo "REP sent for non-ASCII glyphs too"
+    elif tail -c +"$((start + 1))" "$log" | LC_ALL=C grep -aqP '[\x20-\x7e]\x1b\[[0-9]+b'; then
+        echo "REP sent for ASCII only"
+    else
+        echo "no REP sent"
+    fi
+}
+
 # The colours the tour really used in this run: 24 when it sent any 24-bit SGR.
 mode_used() { grep -aq $'\x1b\\[[0-9;]*38;2;' "$1/tour.log" && echo 24 || echo 16; }
 
@@ -595,6 +611,7 @@ run_mode() {
     [ -f "$run/tour.log" ] && used=$(mode_used "$run")
     [ "$used" = "$mode" ] || echo "the tour used $used colours" >>"$run/notes"
     echo "$used" >"$run/mode_used"
+    [ -f "$run/tour.log" ] && rep_use "$run/tour.log" >>"$run/notes"
     chart_run "$emu" "$disp" "$run" "$used"
     reference_run "$emu" "$disp" "$run" "$used"
     : >"$run/results"
