@@ -14,7 +14,9 @@
 // driver not yet taken (max_backlog) and the largest update (max_frame). The program gets the ready pipe's
 // descriptor as its last argument. Prints the bytes the terminal received
 // and the milliseconds from the start to the end of the first picture (the
-// first synchronized update closed), and returns the program's exit status.
+// first synchronized update closed) and from the first key to "Key seen" on
+// the terminal (key_echo_ms, where it came), and returns the program's exit
+// status.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -94,6 +96,9 @@ struct driver {
     long long frame_start = -1;  // where the update being read began, in bytes received
     long long max_frame = 0;
     std::string begin_tail;
+    long long first_key_us = -1;  // when the first key was sent
+    long long echo_us = -1;       // how long its echo took to arrive
+    std::string echo_tail;
 
     // Bytes the program has written so far (all of them to the terminal).
     long long written() const {
@@ -138,6 +143,7 @@ struct driver {
             received += n;
             if (vt) vterm_input_write(vt, buf, static_cast<std::size_t>(n));
             note_first_picture(buf, static_cast<std::size_t>(n));
+            note_echo(buf, static_cast<std::size_t>(n));
             if (rate > 0) note_frames(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             master_open = false;
@@ -166,7 +172,17 @@ struct driver {
     bool send_due_key() {
         if (send_at < 0 || now_ms() < send_at) return true;
         send_at = -1;
+        if (first_key_us < 0) first_key_us = now_us();
         return write(master, " ", 1) == 1;
+    }
+
+    // The first key's echo: "Key seen" arriving after the key was sent.
+    void note_echo(const char* buf, std::size_t n) {
+        static const std::string echo = "Key seen";
+        if (first_key_us < 0 || echo_us >= 0) return;
+        echo_tail.append(buf, n);
+        if (echo_tail.find(echo) != std::string::npos) echo_us = now_us() - first_key_us;
+        if (echo_tail.size() > echo.size()) echo_tail.erase(0, echo_tail.size() - echo.size());
     }
 
     // Waits up to max_ms for output or a ready byte and serves them.
@@ -224,13 +240,20 @@ int main(int argc, char** argv) {
         }
         d.serve(100);
     }
-    // What is still on its way.
+    // What is still on its way: at a fixed rate, until the terminal has
+    // nothing more (a minute at most).
+    if (d.rate > 0) {
+        for (const long long until = now_ms() + 60'000; d.master_open && now_ms() < until;) d.serve(1);
+    }
     for (long long before = -1; d.master_open && before != d.received;) {
         before = d.received;
         d.serve(0);
     }
     std::printf("pty_bytes %lld\nfirst_picture_ms %.1f\n", d.received, static_cast<double>(d.first_picture_us) / 1000);
     if (d.rate > 0) std::printf("max_backlog %lld\nmax_frame %lld\n", d.max_backlog, d.max_frame);
+    if (d.echo_us >= 0)
+        std::printf("key_echo_ms %.1f\nkey_echo_at_us %lld\n", static_cast<double>(d.echo_us) / 1000,
+                    d.first_key_us + d.echo_us);
     if (d.vt) vterm_free(d.vt);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -4,7 +4,8 @@
 //          five times: wall time against emulated time (stores at one display
 //          line each, 15,700 a second)
 //   storm  the window storm for as long as the driver waits before its key:
-//          CPU time over wall time, bytes written, wake-ups
+//          CPU time over wall time, bytes written, wake-ups; then it shows
+//          "Key seen", whose arrival the driver times from the key
 //   wait   getch with no key for as long as the driver waits: the same
 //   frame spacing: during the zooms and the storm, the gap between two
 //          pictures the console sends against the emulated time between
@@ -13,7 +14,7 @@
 //
 //   term_bench RESULTS READY_FD     (run by pty_drive, which owns the terminal)
 //   term_bench --first READY_FD     the first picture only, then the end
-//   term_bench --link=RESULTS READY_FD   the pace alone (for a slow link)
+//   term_bench --link=RESULTS READY_FD   the pace and the storm (for a slow link)
 //
 // Before the storm and the wait it writes one byte to READY_FD; the driver
 // then sends a key after its delay. Results go to RESULTS as "name value"
@@ -81,7 +82,7 @@ std::vector<std::string> results;
 
 void result(const std::string& name, double value) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%s %.6g", name.c_str(), value);
+    std::snprintf(buf, sizeof buf, "%s %.15g", name.c_str(), value);
     results.emplace_back(buf);
 }
 
@@ -227,6 +228,9 @@ void pace() {
     }
 }
 
+// What the program shows once it has seen the key that ends the storm.
+constexpr char key_echo[] = "Key seen";
+
 // Storm windows as the tour draws them: random place, colour and border, the
 // name inside, a random moment open, closed again, until a key waits.
 void storm() {
@@ -256,7 +260,11 @@ void storm() {
         ++windows;
     }
     const usage b = take_usage();
+    result("storm.key_seen_at_us", static_cast<double>(b.wall_ns / 1000));  // kbhit has just found it
     report_spacing("storm", spacing_of({{first_stamp, stamps.size()}}));
+    // The key's echo: the driver times it from the key to this on the terminal.
+    zot::display(25, 1, 0x4F, key_echo);
+    settle();
     platform::getch();
     report_span("storm", a, b);
     result("storm.windows", static_cast<double>(windows));
@@ -305,10 +313,8 @@ int main(int argc, char** argv) {
     settle();  // takes the terminal over
     stamping = true;
     pace();
-    if (!link_only) {
-        storm();
-        wait_for_key();
-    }
+    storm();
+    if (!link_only) wait_for_key();
     std::FILE* f = std::fopen(results_path, "w");
     if (!f) return 1;
     for (const std::string& line : results) std::fprintf(f, "%s\n", line.c_str());

@@ -167,21 +167,28 @@ first_picture() {
 }
 # A slow link: the driver takes the output at a fixed rate (bytes a second:
 # 9,600 and 115,200 baud, 1 and 10 Mbit/s) from a terminal that answers the
-# probe; the pace of the zoom and the fill, and the most output the program
-# had written and the link not yet taken, against the largest update.
+# probe; the pace of the zoom and the fill, the most output the program had
+# written and the link not yet taken against the largest update, and a key
+# typed 2 s into the storm: from when the program has it (kbhit) to its echo
+# on the terminal, in frames, and from when it was typed.
 echo "the terminal console on slow links (about two minutes)..." >&2
 for link in 9600:960 115200:11520 1M:125000 10M:1250000; do
     name=${link%%:*}
     rate=${link#*:}
-    "$bin/pty_drive" --answer --rate "$rate" -- "$bin/term_bench" "--link=$out/link.$name.txt" >"$out/link.$name.drive"
+    "$bin/pty_drive" --answer --rate "$rate" 2000 -- "$bin/term_bench" "--link=$out/link.$name.txt" \
+        >"$out/link.$name.drive"
     l=$out/link.$name.txt
+    d=$out/link.$name.drive
     worst=$(awk '$1 ~ /worst_ratio$/ { if ($2 > w) w = $2 } END { printf "%.4f", w }' "$l")
+    echo_frames=$(awk -v a="$(field key_echo_at_us "$d")" -v b="$(field storm.key_seen_at_us "$l")" \
+        'BEGIN { printf "%.2f", (a - b) / 16688.1 }')
     note "link $name ($rate bytes a second): pace worst $worst (zoombox $(field pace.zoombox.worst_ratio "$l")," \
-        "fill $(field pace.fill.worst_ratio "$l")); backlog at most $(field max_backlog "$out/link.$name.drive") bytes," \
-        "largest update $(field max_frame "$out/link.$name.drive") bytes"
+        "fill $(field pace.fill.worst_ratio "$l")); backlog at most $(field max_backlog "$d") bytes," \
+        "largest update $(field max_frame "$d") bytes; the key echoed $echo_frames frames after the program had it," \
+        "$(field key_echo_ms "$d") ms after it was typed"
     ratio "link_pace.$name" "$worst"
-    ratio "link_backlog_vs_frame.$name" \
-        "$(div "$(field max_backlog "$out/link.$name.drive")" "$(field max_frame "$out/link.$name.drive")")"
+    ratio "link_backlog_vs_frame.$name" "$(div "$(field max_backlog "$d")" "$(field max_frame "$d")")"
+    ratio "link_key_echo_frames.$name" "$echo_frames"
 done
 answering=$(first_picture --answer)
 silent=$(first_picture)
