@@ -707,7 +707,7 @@ known_causes() {
                 echo "mlterm ignores an SGR of more than 10 parameters, and the renderer's SGR with reset or blink and two 24-bit colours has 11 or 12"
             ;;
         konsole)
-            echo "konsole's toolbar shows (only a saved window state hides it), the pictures include it"
+            echo "konsole's toolbar shows (its settings file did not hide it), the pictures include it"
             grep -qv ' ok$' "$dir/24/results" "$dir/16/results" 2>/dev/null &&
                 echo "konsole's differences are a few pixels where glyphs spill over their cells (the fill's random glyphs), in other places from run to run, which the repaint before each picture does not even out as it does elsewhere"
             ;;
