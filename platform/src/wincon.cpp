@@ -226,6 +226,13 @@ void present() {
 
 // ---- Entering ----
 
+// Wine's console on a terminal leaves the terminal in line mode, echoing,
+// until the program first waits on (or peeks at) its input: a key typed
+// after the first picture but before then lands on the picture as well
+// (counting the events does not count). A wait that returns at once settles
+// that before anything is drawn; on Windows it costs nothing.
+void claim_input() { WaitForSingleObject(con.in, 0); }
+
 // Our own screen buffer in front, 80x25, cursor shown; keys as pressed.
 void take_over() {
     con.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -240,6 +247,7 @@ void take_over() {
     // No line editing, echo, mouse or window events, no quick-edit selection
     // (which would freeze the program's output); Ctrl-C stays the system's.
     SetConsoleMode(con.in, ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS);
+    claim_input();
     con.active = true;
 }
 

@@ -106,6 +106,22 @@ TEST(WineProbe, EveryWayOutEndsWithItsStatus) {
     }
 }
 
+// A key typed once the picture is up but before the program has read any
+// stays off the screen: the terminal is out of its echoing line mode from
+// the start (Wine's console otherwise leaves it there until the first read).
+// The probe's frames mode draws for a second and never reads; the key is a
+// character code page 437 lacks, so only an echo could write it.
+TEST(WineProbe, AKeyTypedBeforeTheFirstReadIsNotEchoed) {
+    const std::string euro = "\xe2\x82\xac";
+    pty::session s(probe("frames"), wine_options());
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find_first_not_of(' ') != std::string::npos; }, patience_ms))
+        << s.describe();
+    s.send(euro);
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0);
+    EXPECT_EQ(s.output().find(euro), std::string::npos) << "echoed\n" << s.describe();
+}
+
 // Keys typed into the terminal reach getch as PC codes, through Wine's
 // console events and the console's mapping. Home and End as Wine knows them
 // (ESC [ H, ESC [ F).
