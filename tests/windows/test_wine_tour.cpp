@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "pty_expect.h"
 
@@ -234,7 +235,8 @@ TEST(WineTour, CtrlCEndsTheProgram) {
 // Without a console (output to a file, input from one): one line on stderr,
 // status 2, nothing on stdout.
 TEST(WineTour, NoConsoleIsOneLineAndStatus2) {
-    const std::string out = testing::TempDir() + "wine_tour_stdout";
+    // A name of its own: runs at the same time must not remove each other's.
+    const std::string out = testing::TempDir() + "wine_tour_stdout." + std::to_string(getpid());
     const std::string cmd = "WINEDEBUG=-all '" + env_or_empty("ZOT_WINE") + "' '" + env_or_empty("ZOT_WINE_EXE") +
                             "' </dev/null 2>&1 >'" + out + "'";
     FILE* p = popen(cmd.c_str(), "r");
