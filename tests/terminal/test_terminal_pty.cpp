@@ -354,8 +354,8 @@ TEST(TerminalPty, KeysTypedBeforeTheAnswerAreKept) {
     s.release_answers();
     s.send("b");
     ASSERT_TRUE(s.wait_until([&] { return s.row_text(4).find("98 ") == 0; }, patience_ms)) << s.describe();
-    EXPECT_EQ(s.row_text(2).substr(0, 3), "97 ") << s.describe();
-    EXPECT_EQ(s.row_text(3).substr(0, 4), "328 ") << "Up" << s.describe();
+    EXPECT_TRUE(s.row_text(2).starts_with("97 ")) << s.describe();
+    EXPECT_TRUE(s.row_text(3).starts_with("328 ")) << "Up" << s.describe();
     EXPECT_GT(reps_after_probe(s), 0u) << "the answer came within the wait";
 }
 
