@@ -14,7 +14,8 @@
 //   LF                 cursor down a row
 //   CSI ... m          SGR: 0 reset, 5 / 25 blink on / off, 22 normal intensity,
 //                      30-37 90-97 foreground,
-//                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours
+//                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours;
+//                      never more than 10 parameters in one (see max_sgr_params)
 #include "platform/render.h"
 
 #include <charconv>
@@ -45,10 +46,30 @@ void append_int(std::string& out, int n) {
 // Decimal digits of a screen coordinate or count (1..999).
 std::size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-// The SGR parameters of one colour, foreground or background.
-void append_colour(std::string& out, int colour, bool foreground, colours mode) {
+// The most parameters one SGR carries: mlterm ignores an SGR with more, and
+// a 24-bit colour is five, so blink or a reset with both 24-bit colours goes
+// as two SGRs.
+constexpr int max_sgr_params = 10;
+
+// Opens a group of n parameters in the SGR being written at out's end:
+// params counts those the SGR already has (0: none is open yet). Where the
+// group would take it past max_sgr_params that SGR is closed and a new one
+// opened, so a group (one colour's 38;2;r;g;b) never splits. The caller ends
+// the last SGR with 'm'.
+void sgr_group(std::string& out, int& params, int n) {
+    if (params > 0 && params + n > max_sgr_params) {
+        out += 'm';
+        params = 0;
+    }
+    out += params == 0 ? "\x1b[" : ";";
+    params += n;
+}
+
+// The SGR parameters of one colour, foreground or background, as a group.
+void append_colour(std::string& out, int& params, int colour, bool foreground, colours mode) {
     if (mode == colours::truecolor) {
         const std::uint32_t rgb = palette[static_cast<std::size_t>(colour)];
+        sgr_group(out, params, 5);
         out += foreground ? "38;2;" : "48;2;";
         append_int(out, static_cast<int>(rgb >> 16));
         out += ';';
@@ -57,6 +78,7 @@ void append_colour(std::string& out, int colour, bool foreground, colours mode) 
         append_int(out, static_cast<int>(rgb & 0xFF));
         return;
     }
+    sgr_group(out, params, 1);
     const int ansi = ansi_index(colour);
     if (foreground)
         append_int(out, (ansi & 8) ? 90 + (ansi & 7) : 30 + ansi);
@@ -80,27 +102,21 @@ void set_attr(view& v, int attr, const options& opt, std::string& out) {
         return;
     }
     const std::size_t start = out.size();
-    out += "\x1b[";
-    bool first = true;
-    const auto sep = [&] {
-        if (!first) out += ';';
-        first = false;
-    };
+    int params = 0;
     if (blink_of(attr) != blink_of(v.attr)) {
-        sep();
+        sgr_group(out, params, 1);
         out += blink_of(attr) ? "5" : "25";
     }
     if (fg_of(attr) != fg_of(v.attr)) {
-        sep();
         // The Linux console shows 90-97 by turning on bold, which 30-37 leave
         // on: there, from a bright colour to a dim one, normal intensity first.
-        if (opt.linux_console && mode == colours::ansi16 && (fg_of(v.attr) & 8) && !(fg_of(attr) & 8)) out += "22;";
-        append_colour(out, fg_of(attr), true, mode);
+        if (opt.linux_console && mode == colours::ansi16 && (fg_of(v.attr) & 8) && !(fg_of(attr) & 8)) {
+            sgr_group(out, params, 1);
+            out += "22";
+        }
+        append_colour(out, params, fg_of(attr), true, mode);
     }
-    if (bg_of(attr) != bg_of(v.attr)) {
-        sep();
-        append_colour(out, bg_of(attr), false, mode);
-    }
+    if (bg_of(attr) != bg_of(v.attr)) append_colour(out, params, bg_of(attr), false, mode);
     out += 'm';
     // Only blink going off can make the reset the shorter.
     if (blink_of(v.attr) && !blink_of(attr)) {
@@ -336,11 +352,16 @@ std::uint32_t pc_rgb(int colour) { return palette[static_cast<std::size_t>(colou
 int ansi_index(int colour) { return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2) | (colour & 8); }
 
 std::string sgr(int attr, colours mode) {
-    std::string out = "\x1b[0;";
-    if (blink_of(attr)) out += "5;";
-    append_colour(out, fg_of(attr), true, mode);
-    out += ';';
-    append_colour(out, bg_of(attr), false, mode);
+    std::string out;
+    int params = 0;
+    sgr_group(out, params, 1);
+    out += '0';
+    if (blink_of(attr)) {
+        sgr_group(out, params, 1);
+        out += '5';
+    }
+    append_colour(out, params, fg_of(attr), true, mode);
+    append_colour(out, params, bg_of(attr), false, mode);
     out += 'm';
     return out;
 }

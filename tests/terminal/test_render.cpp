@@ -130,8 +130,9 @@ TEST(Render, SgrOfAnAttribute) {
         {0x07, colours::ansi16, "\x1b[0;37;40m"},
         {0x4E, colours::ansi16, "\x1b[0;93;41m"},
         {0x9E, colours::ansi16, "\x1b[0;5;93;44m"},
-        {0x1E, colours::truecolor, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
-        {0x60, colours::truecolor, "\x1b[0;38;2;0;0;0;48;2;170;85;0m"},
+        {0x1E, colours::truecolor, "\x1b[0;38;2;255;255;85m\x1b[48;2;0;0;170m"},
+        {0x60, colours::truecolor, "\x1b[0;38;2;0;0;0m\x1b[48;2;170;85;0m"},
+        {0xE0, colours::truecolor, "\x1b[0;5;38;2;0;0;0m\x1b[48;2;170;85;0m"},
     };
     for (const auto& c : table) EXPECT_EQ(render::sgr(c.attr, c.mode), c.want) << "attribute " << c.attr;
 }
@@ -301,6 +302,115 @@ TEST(Render, AnAttributeChangeTakesTheShorterOfItsDifferenceAndAReset) {
         EXPECT_NE(out.find(c.want), std::string::npos) << std::hex << c.from << " to " << c.to << ": " << out;
         e.feed(out);
         EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << std::hex << c.from << " to " << c.to;
+    }
+}
+
+// ---- SGR length ----
+
+// One SGR in a stream: where it starts, its length, its parameters.
+struct sgr_use {
+    std::size_t at, size;
+    int params;
+};
+
+// Every SGR (CSI ... m) in a renderer's stream.
+std::vector<sgr_use> sgrs_in(const std::string& s) {
+    std::vector<sgr_use> found;
+    for (std::size_t i = s.find("\x1b["); i != std::string::npos; i = s.find("\x1b[", i + 1)) {
+        std::size_t end = i + 2;
+        while (end < s.size() && !(s[end] >= 0x40 && s[end] <= 0x7e)) ++end;
+        if (end < s.size() && s[end] == 'm')
+            found.push_back({i, end + 1 - i, 1 + static_cast<int>(std::count(s.begin() + static_cast<long>(i),
+                                                                             s.begin() + static_cast<long>(end), ';'))});
+    }
+    return found;
+}
+
+// The first SGR of more than 10 parameters, or empty.
+std::string long_sgr(const std::string& s) {
+    for (const sgr_use& u : sgrs_in(s))
+        if (u.params > 10)
+            return std::to_string(u.params) + " parameters at byte " + std::to_string(u.at) + ": " +
+                   s.substr(u.at + 1, u.size - 1);
+    return {};
+}
+
+// The stream as mlterm takes it: an SGR of more than 10 parameters ignored.
+std::string as_mlterm_takes_it(std::string s) {
+    const std::vector<sgr_use> found = sgrs_in(s);
+    for (auto u = found.rbegin(); u != found.rend(); ++u)
+        if (u->params > 10) s.erase(u->at, u->size);
+    return s;
+}
+
+TEST(Render, InTwentyFourBitColourBlinkOrAResetWithBothColoursGoesAsTwoSgrs) {
+    // From the attribute every cell has to the one of a cell changed; the
+    // terminal reads it as a terminal that ignores an SGR of 11 parameters.
+    const struct {
+        int from, to;
+        const char* want;
+    } table[] = {
+        {0x9E, 0x41, "\x1b[0;38;2;0;0;170m\x1b[48;2;170;0;0mC"},    // blink off: the reset, a byte shorter
+        {0x1E, 0xC1, "\x1b[5;38;2;0;0;170m\x1b[48;2;170;0;0mC"},    // blink on
+        {0x1E, 0x41, "\x1b[38;2;0;0;170;48;2;170;0;0mC"},           // both colours alone: 10, one SGR
+        {0x9E, 0x14, "\x1b[25;38;2;170;0;0mC"},                     // blink off and one colour
+    };
+    for (const auto& c : table) {
+        screen_array s = blank_screen();
+        for (int i = 0; i < cells; ++i) s[2 * i + 1] = static_cast<unsigned char>(c.from);
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), 2, 1, colours::truecolor, first);
+        s[2] = 'C';
+        s[3] = static_cast<unsigned char>(c.to);
+        std::string out;
+        render::update(v, s.data(), 3, 1, colours::truecolor, out);
+        EXPECT_NE(out.find(c.want), std::string::npos) << std::hex << c.from << " to " << c.to << ": " << out;
+        EXPECT_EQ(long_sgr(first + out), "") << std::hex << c.from << " to " << c.to;
+        emulator e;
+        e.feed(as_mlterm_takes_it(first + out));
+        EXPECT_EQ(screen_mismatch(e, s, colours::truecolor), "") << std::hex << c.from << " to " << c.to;
+    }
+}
+
+TEST(Render, NoSgrOfMoreThanTenParametersInAnyFrame) {
+    // Frames where every cell changes glyph, colours and blink at random, and
+    // frames of a few changes, read as mlterm reads them, with every option.
+    const auto opts = [](colours mode, bool rep, bool bce, bool linux_console) {
+        render::options o{mode};
+        o.rep = o.rep_any_glyph = rep;
+        o.bce = bce;
+        o.linux_console = linux_console;
+        return o;
+    };
+    const struct {
+        const char* name;
+        render::options opt;
+    } table[] = {
+        {"24-bit", opts(colours::truecolor, false, false, false)},
+        {"24-bit, REP, background erase", opts(colours::truecolor, true, true, false)},
+        {"16 colours", opts(colours::ansi16, false, false, false)},
+        {"16 colours, REP, background erase", opts(colours::ansi16, true, true, false)},
+        {"the Linux console", opts(colours::ansi16, false, true, true)},
+    };
+    for (const auto& c : table) {
+        std::mt19937 rng(77);
+        screen_array s = all_codes();
+        render::view v;
+        emulator e;
+        for (int frame = 0; frame < 40; ++frame) {
+            const bool every_cell = frame % 4 == 0;
+            for (int i = 0; i < cells; ++i) {
+                if (!every_cell && rng() % 50 != 0) continue;
+                s[2 * i] = static_cast<unsigned char>(rng() % 256);
+                s[2 * i + 1] = static_cast<unsigned char>(rng() % 256);
+            }
+            std::string out;
+            render::update(v, s.data(), 1 + frame % 80, 1 + frame % 25, c.opt, out);
+            ASSERT_EQ(long_sgr(out), "") << c.name << ", frame " << frame;
+            e.feed(as_mlterm_takes_it(out));
+            ASSERT_EQ(screen_mismatch(e, s, c.opt.palette), "") << c.name << ", frame " << frame;
+        }
     }
 }
 

@@ -113,7 +113,8 @@ inline void repaint(view& v, const unsigned char* screen, int cursor_col, int cu
 // picture comes back whole with the next update.
 void notice(view& v, int cols, int rows, std::string& out);
 
-// The SGR sequence that sets attr from scratch (reset included).
+// The SGR that sets attr from scratch (reset included): in 24-bit colour two
+// sequences, as no SGR the renderer sends has more than 10 parameters.
 std::string sgr(int attr, colours mode);
 
 }  // namespace platform::render
