@@ -134,7 +134,7 @@ void choose(pty::session& s, int n) {
 TEST(WineTour, TitleNameGreetingMenuAPageTheFillDemoAndOut) {
     pty::session s = start_tour();
     ASSERT_TRUE(s.started());
-    to_the_menu(s);
+    ASSERT_NO_FATAL_FAILURE(to_the_menu(s));  // its ASSERTs end only the helper
 
     // The clearscr() page, 10 x 60 at row 8, column 10; ESC back to the menu.
     choose(s, 1);
@@ -197,7 +197,7 @@ TEST(WineTour, EscAtTheNamePromptEndsWithStatus1AndWaitingCostsNothing) {
 TEST(WineTour, BlinkingCellsBlinkAndASteadyScreenStaysQuiet) {
     pty::session s = start_tour();
     ASSERT_TRUE(s.started());
-    to_the_menu(s);
+    ASSERT_NO_FATAL_FAILURE(to_the_menu(s));  // its ASSERTs end only the helper
     choose(s, 2);
     ASSERT_TRUE(s.wait_until([&] { return shows(s, "[ helpline() ]"); }, patience_ms)) << s.describe();
     press(s, "x");
