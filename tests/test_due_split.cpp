@@ -162,6 +162,30 @@ TEST(DueSplit, TheConsoleSeesWhatItWouldWithAWaitBeforeEveryStore) {
     }
 }
 
+TEST(DueSplit, StretchesOfEveryLengthFromEveryPlaceInA16ByteBlock) {
+    // The plain loops store whole blocks of cells; here a stretch between two
+    // due stores is of every length up to 90 cells, starting at every cell of
+    // a block (eight cells to 16 bytes).
+    const std::string chars = text(400);
+    for (long every = 1; every <= 90; ++every) {
+        for (int col = 1; col <= 8; ++col) {
+            for (const int op : {0, 2}) {
+                start(every / 2 + 1, every);
+                model m = start_model(every / 2 + 1);
+                if (op == 0) {
+                    zot::fill(2, col, 3, 72, 0x1E, '\xB1');
+                    model_fill(m, 2, col, 3, 72, 0x1E, 0xB1, false);
+                } else {
+                    zot::display(6, col, 0x1F, chars.c_str());
+                    model_display(m, 6, col, 0x1F, chars);
+                }
+                ASSERT_EQ(difference(m), "") << (op == 0 ? "fill" : "display") << " from column " << col
+                                             << ", due every " << every;
+            }
+        }
+    }
+}
+
 TEST(DueSplit, WithThePaceOffTheConsoleIsNeverDue) {
     start(5, 262);
     platform::detail::retrace_step = 0;

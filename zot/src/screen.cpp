@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "platform/console.h"
 #include "platform/video.h"
@@ -97,14 +100,54 @@ long cells_to_boundary(const unsigned char* p, long n) {
     return std::min(n, ((16 - misaligned) & 15) / 2);
 }
 
-// The cell is copied as its two bytes at once, which lets the compiler store
-// many cells per instruction.
+// The first 16-byte boundary after p, p itself excluded.
+unsigned char* next_boundary(unsigned char* p) {
+    return p + (16 - static_cast<long>(reinterpret_cast<std::uintptr_t>(p) & 15));
+}
+
+// Stores the bytes from p to end (at least block bytes) as blocks: store(q)
+// stores the block bytes from q. A block at p, then aligned blocks 64 bytes
+// a step, as many steps as the length alone decides, then blocks over the
+// last bytes up to end; the first and the last store again some bytes of
+// those between, the same bytes. A stretch split at a due store starts and
+// ends anywhere in a block: this way no scalar head or tail of changing
+// length mispredicts, stretches of one length (the console's interval) take
+// the same number of steps whatever their alignment, so the loop's end is
+// foreseen, and only the first and last stores may straddle a cache line.
+template <long block, typename Store>
+void store_blocks(unsigned char* p, unsigned char* end, Store store) {
+    constexpr long step = 64;
+    // The aligned steps start up to 16 bytes after p and may end up to a step
+    // and 16 bytes before end: the last blocks cover that much.
+    constexpr long last = (step + 16 + block - 1) / block * block;
+    const long length = end - p;
+    unsigned char* q = next_boundary(p);
+    store(p);
+    if (length >= last) {
+        for (long steps = (length - 16) / step; steps > 0; --steps, q += step)
+            for (long i = 0; i < step; i += block) store(q + i);
+        for (long i = 0; i < last; i += block) store(end - last + i);
+        return;
+    }
+    for (; q + block <= end; q += block) store(q);
+    store(end - block);
+}
+
+// The cell is copied as its two bytes at once, eight cells to a 16-byte
+// block (two 8-byte copies, which the compiler makes one store).
 void fill_cells_plain(unsigned char* p, long cells, unsigned char ch, unsigned char at) {
     const unsigned char cell[2] = {ch, at};
-    const long head = cells_to_boundary(p, cells);
-    for (long i = 0; i < head; ++i) std::memcpy(p + 2 * i, cell, 2);
-    p += 2 * head;
-    for (long i = 0; i < cells - head; ++i) std::memcpy(p + 2 * i, cell, 2);
+    if (cells < 8) {
+        for (long i = 0; i < cells; ++i) std::memcpy(p + 2 * i, cell, 2);
+        return;
+    }
+    std::uint16_t two;
+    std::memcpy(&two, cell, 2);
+    const std::uint64_t four = two * 0x0001000100010001ULL;
+    store_blocks<16>(p, p + 2 * cells, [four](unsigned char* q) {
+        std::memcpy(q, &four, 8);
+        std::memcpy(q + 8, &four, 8);
+    });
 }
 
 // Four attribute bytes a step: the loop is bound by its stores, not its
@@ -134,8 +177,22 @@ void attr_run(coord pos, coord n, bool mono, unsigned char at) {
               [&](long p, long k) { attr_cells_plain(platform::video_ram + p + 1, k, at); });
 }
 
-// Stores n characters of s from p on, all in one attribute.
+// Stores n characters of s from p on, all in one attribute: with SSE2 (every
+// x86-64) 16 characters a step, interleaved with the attribute, in blocks as
+// store_blocks lays them; otherwise, and for short stretches, a plain loop.
 void text_cells_plain(unsigned char* __restrict p, const unsigned char* __restrict s, long n, unsigned char at) {
+#if defined(__SSE2__) || defined(_M_X64)
+    if (n >= 16) {
+        const __m128i attrs = _mm_set1_epi8(static_cast<char>(at));
+        store_blocks<32>(p, p + 2 * n, [p, s, attrs](unsigned char* q) {
+            const unsigned char* from = s + static_cast<std::size_t>(q - p) / 2;  // q's 16 characters
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(chars, attrs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(chars, attrs));
+        });
+        return;
+    }
+#endif
     const long head = cells_to_boundary(p, n);
     for (long i = 0; i < head; ++i) {
         p[2 * i] = s[i];
