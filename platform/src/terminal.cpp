@@ -743,9 +743,15 @@ int take_key() {
     return code;
 }
 
-// Sleeps until the monotonic time t, serving signals that wake it early.
+// Sleeps until the monotonic time t, serving signals that wake it early,
+// then on to the same t. The sleep watches the wake pipe: a signal that came
+// after the flags were last looked at, or while they were served, ends it
+// rather than stand until t.
 void wait_until(long long t) {
-    while (!ttyio::sleep_until(t)) serve_signals();
+    while (!ttyio::sleep_until_readable(wake_pipe[0], t)) {
+        drain_wake_pipe();
+        serve_signals();
+    }
 }
 
 // The stores made so far take the time they took on the colour display.

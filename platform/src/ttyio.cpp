@@ -1,5 +1,7 @@
 #include "platform/ttyio.h"
 
+#include <algorithm>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +15,7 @@ namespace {
 
 constexpr long long ns_per_s = 1'000'000'000LL;
 constexpr long long ns_per_ms = 1'000'000LL;
+constexpr long long poll_max_ms = 1'000'000'000LL;  // within poll's int; a longer sleep goes on in a loop
 
 // The sleeps take seconds and nanoseconds.
 timespec to_timespec(long long ns) {
@@ -86,6 +89,21 @@ bool sleep_until(long long t) {
     if (r == EINTR) return false;
 #endif
     return sleep_relative_until(t);
+}
+
+// poll counts in whole milliseconds: it takes the whole ones, so as never to
+// pass t, and the absolute sleep the rest. A wake byte that comes in that
+// last part waits at most for its end; a signal there still ends it.
+bool sleep_until_readable(int fd, long long t) {
+    if (fd < 0) return sleep_until(t);
+    for (;;) {
+        const long long left = t - now_ns();
+        if (left < ns_per_ms) return left <= 0 || sleep_until(t);
+        pollfd p{fd, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(std::min(left / ns_per_ms, poll_max_ms)));
+        if (r > 0 || (r < 0 && errno == EINTR)) return false;
+        if (r < 0) return sleep_until(t);  // poll refuses the pipe: the plain sleep, as without one
+    }
 }
 
 // One thread here: nothing can exec between the pipe and the flags.

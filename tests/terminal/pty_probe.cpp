@@ -11,6 +11,8 @@
 //   pty_probe animate   redraws the whole screen over and over until a key
 //   pty_probe frames    draws eight whole pictures, then returns 0 (no wait)
 //   pty_probe plain     makes no console call at all and returns 0
+//   pty_probe delay     draws variant 0, delay()s for delay_ms, draws variant 1,
+//                       then per key as pattern does
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,8 +60,7 @@ void draw_runs(int variant) {
     platform::gotoxy(probe::pattern_cursor_col(variant), probe::pattern_cursor_row(variant));
 }
 
-int run_pattern(void (*draw)(int)) {
-    int variant = 0;
+int run_pattern(void (*draw)(int), int variant = 0) {
     draw(variant);
     for (;;) {
         const int key = getkey();
@@ -94,6 +95,15 @@ int run_animate() {
     return 0;
 }
 
+// Long enough that a signal served only at its end is plainly late.
+constexpr unsigned delay_ms = 6000;
+
+int run_delay() {
+    draw_pattern(0);
+    platform::delay(delay_ms);
+    return run_pattern(draw_pattern, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +112,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "animate") == 0) return run_animate();
     if (std::strcmp(mode, "frames") == 0) return run_frames();
     if (std::strcmp(mode, "plain") == 0) return 0;
+    if (std::strcmp(mode, "delay") == 0) return run_delay();
     if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
     return run_pattern(draw_pattern);
 }

@@ -2,6 +2,7 @@
 // terminal: what it shows equals the screen array, keys arrive as PC codes,
 // and every way out leaves the terminal as it was.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -226,6 +227,44 @@ TEST(TerminalPty, SigcontAfterAStopRestoresRawModeAndThePicture) {
     // Raw again: a key arrives at once, without echo or Enter.
     s.send("z");
     EXPECT_TRUE(s.wait_until([&] { return s.row_text(2).find("122") == 0; }, patience_ms)) << s.describe();
+}
+
+// A signal that comes while the last one is still being served, during a
+// long delay(): the first resize's repaint is held up by a terminal that has
+// stopped reading, the second signal comes meanwhile, and once the terminal
+// reads again the program must serve it well before the delay ends.
+struct signal_in_delay {
+    const char* name;
+    void (*send)(pty::session&);
+    bool (*served)(const pty::session&, std::size_t output_before);
+};
+
+const signal_in_delay signals_in_delay[] = {
+    {"a resize to too small",
+     [](pty::session& s) { s.resize(60, 20); },
+     [](const pty::session& s, std::size_t) { return s.row_text(1).find("60 x 20") != std::string::npos; }},
+    {"Ctrl-Z",
+     [](pty::session& s) { s.send("\x1a"); },
+     [](const pty::session& s, std::size_t before) { return s.output().find(leave_alt, before) != std::string::npos; }},
+};
+
+TEST(TerminalPty, ASignalDuringALongDelayIsServedAtOnceEvenWhileTheLastIsBeingServed) {
+    constexpr int served_within_ms = 2500;  // the probe's delay is 6 s: late service is plainly late
+    for (const signal_in_delay& c : signals_in_delay) {
+        pty::session s({probe, "delay"}, truecolor());
+        ASSERT_TRUE(shows_pattern(s, 0, true)) << c.name;
+        ASSERT_TRUE(s.wait_quiet(200, patience_ms)) << c.name;  // in the delay now
+        ASSERT_TRUE(s.stall()) << c.name;
+        s.resize(90, 28);                  // its repaint waits for the terminal to read
+        poll(nullptr, 0, 200);             // unread: the repaint is held up
+        const std::size_t before = s.output().size();
+        c.send(s);
+        const auto sent = std::chrono::steady_clock::now();
+        const bool served = s.wait_until([&] { return c.served(s, before); }, patience_ms);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        ASSERT_TRUE(served) << c.name << ": never served\n" << s.describe();
+        EXPECT_LT(took.count(), served_within_ms) << c.name << ": served only when the delay ended\n" << s.describe();
+    }
 }
 
 TEST(TerminalPty, KeysArriveAsPcCodes) {

@@ -111,4 +111,24 @@ TEST(Ttyio, SleepUntilSleepsToItsTime) {
     }
 }
 
+// Without a byte to read the sleep goes to its time, whole milliseconds and
+// the rest alike; a byte already waiting, or none to watch, as the table says.
+TEST(Ttyio, SleepUntilReadableSleepsToItsTimeOrWakesForAByte) {
+    int fds[2];
+    ASSERT_TRUE(ttyio::pipe_cloexec(fds));
+    for (const long long wait : {0LL, ms / 2, 1 * ms, 30 * ms + ms / 3}) {
+        const long long t = ttyio::now_ns() + wait;
+        for (const int fd : {fds[0], -1}) {
+            EXPECT_TRUE(ttyio::sleep_until_readable(fd, t)) << wait << " ns, fd " << fd;
+            EXPECT_GE(ttyio::now_ns(), t) << wait << " ns, fd " << fd;
+        }
+    }
+    ASSERT_EQ(write(fds[1], "", 1), 1);
+    const long long start = ttyio::now_ns();
+    EXPECT_FALSE(ttyio::sleep_until_readable(fds[0], start + 10'000 * ms));
+    EXPECT_LT(ttyio::now_ns() - start, 5'000 * ms) << "slept past a byte to read";
+    close(fds[0]);
+    close(fds[1]);
+}
+
 }  // namespace

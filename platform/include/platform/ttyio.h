@@ -31,6 +31,11 @@ void send_leave(int fd, std::string_view s);
 // Sleeps until the monotonic time t; false when a signal woke it first.
 bool sleep_until(long long t);
 
+// Sleeps until the monotonic time t like sleep_until, but also wakes when fd
+// (a wake pipe; none when negative) has something to read; false when it or
+// a signal woke it first. The caller reads fd.
+bool sleep_until_readable(int fd, long long t);
+
 // A pipe whose ends are closed on exec (pipe2 is not everywhere).
 bool pipe_cloexec(int fds[2]);
 
