@@ -333,15 +333,15 @@ void clear(view& v, const unsigned char* screen, const options& opt, std::string
 options options_for(const char* term, const char* colorterm) {
     options opt;
     opt.palette = colours_for(term, colorterm);
-    opt.linux_console = term && std::strncmp(term, "linux", 5) == 0;
+    opt.linux_console = termenv::starts_with(term, "linux");
     // GNU screen erases in the terminal's own colours; so may tmux, which
     // calls itself screen or tmux.
-    opt.bce = term && std::strncmp(term, "screen", 6) != 0 && std::strncmp(term, "tmux", 4) != 0;
+    opt.bce = term && !termenv::starts_with(term, "screen") && !termenv::starts_with(term, "tmux");
     return opt;
 }
 
 colours colours_for(const char* term, const char* colorterm) {
-    if (term && std::strncmp(term, "linux", 5) == 0) return colours::ansi16;
+    if (termenv::starts_with(term, "linux")) return colours::ansi16;
     if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return colours::truecolor;
     return colours::ansi16;

@@ -9,11 +9,11 @@
 
 namespace platform::termenv {
 
-namespace {
-
 bool starts_with(const char* s, std::string_view prefix) {
     return s && std::string_view(s).substr(0, prefix.size()) == prefix;
 }
+
+namespace {
 
 bool set(const char* value) { return value && *value; }
 

@@ -653,7 +653,7 @@ void open_console() {
     con.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     con.raw.c_cc[VMIN] = 1;
     con.raw.c_cc[VTIME] = 0;
-    con.linux_console = term && std::strncmp(term, "linux", 5) == 0;
+    con.linux_console = termenv::starts_with(term, "linux");
     const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
     con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
     con.render_opts.palette = choose_palette(term, mux);

@@ -15,6 +15,10 @@
 
 namespace platform::termenv {
 
+// Whether the variable's value s (null: not set) begins with prefix: TERM
+// names come in families (linux, linux-16color, ...).
+bool starts_with(const char* s, std::string_view prefix);
+
 // An empty or missing TERM, "dumb" (and the "dumb-..." variants an editor's
 // shell buffer uses) and terminfo's "unknown": nothing that places the
 // cursor, so the picture would come out as a stream of escape sequences.
