@@ -10,6 +10,13 @@
 
 namespace pty {
 
+// Whether some row shows the text.
+inline bool shows(const session& s, const std::string& text) {
+    for (int row = 1; row <= s.rows(); ++row)
+        if (s.row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
 // Whether the cells from (row, col) on show the ASCII text.
 inline bool shows_at(const session& s, int row, int col, const std::string& text) {
     for (std::size_t j = 0; j < text.size(); ++j)

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pty_expect.h"
 #include "pty_harness.h"
 
 namespace {
@@ -34,12 +35,7 @@ const std::string user_prompt = "user$ ";  // what the user's screen showed befo
 const std::string esc = "\x1b";
 const std::string probe_request = "\x1b[6n";  // the console's start-up question to the terminal
 
-// True when some row of the terminal shows text.
-bool shows(const pty::session& s, const std::string& text) {
-    for (int row = 1; row <= s.rows(); ++row)
-        if (s.row_text(row).find(text) != std::string::npos) return true;
-    return false;
-}
+using pty::shows;
 
 ::testing::AssertionResult wait_for(pty::session& s, const std::string& text) {
     if (s.wait_until([&] { return shows(s, text); }, patience_ms)) return ::testing::AssertionSuccess();

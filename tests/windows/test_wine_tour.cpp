@@ -41,12 +41,7 @@ pty::session start_tour() {
     return pty::session({env_or_empty("ZOT_WINE"), env_or_empty("ZOT_WINE_EXE")}, opt);
 }
 
-// Whether some row shows the text.
-bool shows(const pty::session& s, const std::string& text) {
-    for (int row = 1; row <= s.rows(); ++row)
-        if (s.row_text(row).find(text) != std::string::npos) return true;
-    return false;
-}
+using pty::shows;
 
 // The shared checks (pty_expect.h) with this file's patience.
 ::testing::AssertionResult comes_up(pty::session& s, int row, int col, const std::string& text) {
