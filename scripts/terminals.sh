@@ -704,7 +704,7 @@ known_causes() {
         mlterm)
             echo "font size 16 pixels (mlterm counts pixels, 12 points at 96 dpi)"
             grep -qv ' ok$' "$dir/24/results" 2>/dev/null &&
-                echo "mlterm ignores an SGR of more than 10 parameters, and the renderer's SGR with reset or blink and two 24-bit colours has 11 or 12"
+                echo "mlterm ignores an SGR of more than 10 parameters (the renderer keeps to 10: test_render checks it)"
             ;;
         konsole)
             echo "konsole's toolbar shows (its settings file did not hide it), the pictures include it"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "pty_harness.h"
@@ -39,6 +40,40 @@ inline ::testing::AssertionResult glyph_comes_up(session& s, int row, int col, c
     return ::testing::AssertionFailure() << "U+" << std::hex << static_cast<unsigned>(glyph) << " at row " << std::dec
                                          << row << " col " << col << "\n"
                                          << s.describe();
+}
+
+// The tour's title screen with the name prompt, each part waited for.
+// Callers wrap it in ASSERT_NO_FATAL_FAILURE.
+inline void title_and_prompt_come_up(session& s, int patience_ms) {
+    ASSERT_TRUE(comes_up(s, 2, 30, "ZOT Screen Stuff Demo", patience_ms));
+    ASSERT_TRUE(comes_up(s, 7, 28, "Please enter your name here", patience_ms));
+    EXPECT_TRUE(glyph_comes_up(s, 7, 24, U'┌', patience_ms));
+    EXPECT_TRUE(glyph_comes_up(s, 9, 57, U'┘', patience_ms));
+    EXPECT_EQ(s.glyph(4, 2), U'░');
+    ASSERT_TRUE(comes_up(s, 24, 20, "Enter your name now.  Press ESC to exit.", patience_ms));
+}
+
+// One key as the terminal sends it and the code getch must return for it.
+struct key_case {
+    const char* name;
+    std::string bytes;
+    const char* code;
+};
+
+// Sends each key to a session of the probe's "keys" mode, which writes each
+// code it reads on a row of its own from row 2 on, and checks that the code
+// comes up and nothing stray behind it within quiet_ms of quiet.
+inline void keys_arrive(session& s, std::span<const key_case> table, int quiet_ms, int patience_ms) {
+    int row = 2;
+    for (const auto& k : table) {
+        s.send(k.bytes);
+        const std::string want = std::string(k.code) + " ";
+        EXPECT_TRUE(s.wait_until([&] { return s.row_text(row).starts_with(want); }, patience_ms))
+            << k.name << "\n" << s.describe();
+        EXPECT_TRUE(s.wait_quiet(quiet_ms, patience_ms));
+        EXPECT_EQ(s.row_text(row + 1).find_first_not_of(' '), std::string::npos) << k.name << "\n" << s.describe();
+        ++row;
+    }
 }
 
 }  // namespace pty

@@ -31,12 +31,7 @@ TEST(DemoPty, ATourFromTheNameToTheClosingMessage) {
     ASSERT_TRUE(s.started());
 
     // Title screen and the name prompt.
-    ASSERT_TRUE(comes_up(s, 2, 30, "ZOT Screen Stuff Demo"));
-    ASSERT_TRUE(comes_up(s, 7, 28, "Please enter your name here"));
-    EXPECT_TRUE(glyph_comes_up(s, 7, 24, U'┌'));
-    EXPECT_TRUE(glyph_comes_up(s, 9, 57, U'┘'));
-    EXPECT_EQ(s.glyph(4, 2), U'░');
-    ASSERT_TRUE(comes_up(s, 24, 20, "Enter your name now.  Press ESC to exit."));
+    ASSERT_NO_FATAL_FAILURE(pty::title_and_prompt_come_up(s, patience_ms));
 
     s.send("Ada");
     ASSERT_TRUE(comes_up(s, 8, 26, "Ada"));

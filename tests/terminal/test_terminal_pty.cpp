@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/render.h"
 #include "probe_pattern.h"
+#include "pty_expect.h"
 #include "pty_harness.h"
 
 extern char** environ;
@@ -268,11 +269,7 @@ TEST(TerminalPty, ASignalDuringALongDelayIsServedAtOnceEvenWhileTheLastIsBeingSe
 }
 
 TEST(TerminalPty, KeysArriveAsPcCodes) {
-    struct {
-        const char* name;
-        std::string bytes;
-        const char* code;
-    } table[] = {
+    const pty::key_case table[] = {
         {"Up", "\x1b[A", "328"},           {"Up in application mode", "\x1bOA", "328"},
         {"Ctrl-Left", "\x1b[1;5D", "371"}, {"F1", "\x1bOP", "315"},
         {"Shift-Tab", "\x1b[Z", "271"},    {"Backspace", "\x7f", "8"},
@@ -281,17 +278,7 @@ TEST(TerminalPty, KeysArriveAsPcCodes) {
     };
     pty::session s({probe, "keys"});
     ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, patience_ms)) << s.describe();
-    int row = 2;
-    for (const auto& k : table) {
-        s.send(k.bytes);
-        const std::string want = std::string(k.code) + " ";
-        EXPECT_TRUE(s.wait_until([&] { return s.row_text(row).substr(0, want.size()) == want; }, patience_ms))
-            << k.name << "\n" << s.describe();
-        // Nothing stray behind it.
-        EXPECT_TRUE(s.wait_quiet(60, patience_ms));
-        EXPECT_EQ(s.row_text(row + 1).find_first_not_of(' '), std::string::npos) << k.name << "\n" << s.describe();
-        ++row;
-    }
+    pty::keys_arrive(s, table, 60, patience_ms);
 }
 
 TEST(TerminalPty, AHangUpEndsTheProgram) {

@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/video.h"
 #include "probe_pattern.h"
+#include "pty_expect.h"
 #include "pty_harness.h"
 
 namespace {
@@ -126,11 +127,7 @@ TEST(WineProbe, AKeyTypedBeforeTheFirstReadIsNotEchoed) {
 // console events and the console's mapping. Home and End as Wine knows them
 // (ESC [ H, ESC [ F).
 TEST(WineProbe, KeysArriveAsPcCodes) {
-    struct {
-        const char* name;
-        std::string bytes;
-        const char* code;
-    } table[] = {
+    const pty::key_case table[] = {
         {"letter", "a", "97"},
         {"Up", "\x1b[A", "328"},
         {"Down in application mode", "\x1bOB", "336"},
@@ -156,17 +153,8 @@ TEST(WineProbe, KeysArriveAsPcCodes) {
     };
     pty::session s(probe("keys"), wine_options());
     ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, patience_ms)) << s.describe();
-    int row = 2;
-    for (const auto& k : table) {
-        s.send(k.bytes);
-        const std::string want = std::string(k.code) + " ";
-        EXPECT_TRUE(s.wait_until([&] { return s.row_text(row).substr(0, want.size()) == want; }, patience_ms))
-            << k.name << "\n" << s.describe();
-        // Nothing stray behind it (and a pause, or Wine takes the next key for Alt with it).
-        EXPECT_TRUE(s.wait_quiet(150, patience_ms));
-        EXPECT_EQ(s.row_text(row + 1).find_first_not_of(' '), std::string::npos) << k.name << "\n" << s.describe();
-        ++row;
-    }
+    // A pause behind each key, or Wine takes the next key for Alt with it.
+    pty::keys_arrive(s, table, 150, patience_ms);
     s.send("q");
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     EXPECT_EQ(s.exit_code(), 0);

@@ -99,12 +99,7 @@ void expect_console_back(const pty::session& s) {
 
 // From the start to the menu: title screen, the name prompt, a name, the greeting.
 void to_the_menu(pty::session& s) {
-    ASSERT_TRUE(comes_up(s, 2, 30, "ZOT Screen Stuff Demo"));
-    ASSERT_TRUE(comes_up(s, 7, 28, "Please enter your name here"));
-    EXPECT_TRUE(glyph_comes_up(s, 7, 24, U'┌'));
-    EXPECT_TRUE(glyph_comes_up(s, 9, 57, U'┘'));
-    EXPECT_EQ(s.glyph(4, 2), U'░');
-    ASSERT_TRUE(comes_up(s, 24, 20, "Enter your name now.  Press ESC to exit."));
+    ASSERT_NO_FATAL_FAILURE(pty::title_and_prompt_come_up(s, patience_ms));
     // The title in white on blue.
     EXPECT_EQ(s.fg(2, 30), ansi(15)) << to_string(s.fg(2, 30));
     EXPECT_EQ(s.bg(2, 30), ansi(1)) << to_string(s.bg(2, 30));
