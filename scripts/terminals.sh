@@ -551,16 +551,22 @@ difference_box() {
 
 # From the two changed cells (row 3 column 5, row 22 column 70): the cell
 # grid in the picture (left, top, width, height), into $run/geometry. Fails
-# unless each change shows, within about one cell.
+# unless each change shows, and as no more than one and a half cells.
 calibrate() {
     local run=$1 b1 b2
     b1=$(difference_box "$run/ref/title.png" "$run/ref/probe1.png")
     b2=$(difference_box "$run/ref/title.png" "$run/ref/probe2.png")
+    # Kept for the report, should the check fail.
+    echo "${b1:-none} ${b2:-none}" >"$run/probe_boxes"
     [ -n "$b1" ] && [ -n "$b2" ] || return 1
+    # By the boxes' centres: a glyph's antialiasing may spill a pixel or two
+    # into a neighbouring cell, on one side more than the other, and how far
+    # depends on the font's rendering, which differs from machine to machine.
     echo "$b1 $b2" | awk '{
-        cw = ($7 - $3) / 65; ch = ($8 - $4) / 19
-        if (cw <= 0 || ch <= 0 || $1 > cw + 3 || $2 > ch + 3 || $5 > cw + 3 || $6 > ch + 3) exit 1
-        printf "%.2f %.2f %.4f %.4f\n", $3 - 4 * cw, $4 - 2 * ch, cw, ch }' >"$run/geometry"
+        x1 = $3 + $1 / 2; y1 = $4 + $2 / 2; x2 = $7 + $5 / 2; y2 = $8 + $6 / 2
+        cw = (x2 - x1) / 65; ch = (y2 - y1) / 19
+        if (cw <= 0 || ch <= 0 || $1 > 1.5 * cw || $2 > 1.5 * ch || $5 > 1.5 * cw || $6 > 1.5 * ch) exit 1
+        printf "%.2f %.2f %.4f %.4f\n", x1 - 4.5 * cw, y1 - 2.5 * ch, cw, ch }' >"$run/geometry"
 }
 
 # Shows every reference dump with screen_print in the emulator and takes
@@ -616,7 +622,7 @@ run_mode() {
     reference_run "$emu" "$disp" "$run" "$used"
     : >"$run/results"
     if [ -f "$run/ref/title.png" ] && ! calibrate "$run"; then
-        echo "the comparison did not see a single changed cell as one cell" >>"$run/notes"
+        echo "the comparison did not see a single changed cell as one cell (the changes' boxes, W H X Y: $(cat "$run/probe_boxes"))" >>"$run/notes"
         echo "self-check failed" >>"$run/results"
     fi
     for s in "${screens[@]}" chart; do
@@ -750,7 +756,7 @@ write_table() {
         echo "(PC colour number as the RGB shown). Keys: the typed, edited and moved screens"
         echo "came out right. First picture: from starting the emulator to its first"
         echo "picture of the run. Before comparing, each run checks that two single changed"
-        echo "cells show in the comparison, each as one cell, and takes the cell grid from"
+        echo "cells show in the comparison, each as about one cell, and takes the cell grid from"
         echo "them to name the rows and columns of a difference. A difference's picture is"
         echo "kept as build/terminals/EMULATOR/24 or 16/SCREEN.diff.png."
         echo
