@@ -119,6 +119,15 @@ int input_poll(pollfd* fds, nfds_t n, int timeout_ms) {
     return r;
 }
 
+// Any other wait in poll (the console sleeps on its wake pipe): what is
+// ready now, or else the whole timeout passed on the emulated clock.
+int other_poll(pollfd* fds, nfds_t n, int timeout_ms) {
+    if (timeout_ms < 0) return real_poll(fds, n, -1);
+    const int r = real_poll(fds, n, 0);
+    if (r == 0) clock_ns += 1'000'000LL * timeout_ms;
+    return r;
+}
+
 // The frame an update shows: the screen array and cursor as it went out.
 frame snapshot() {
     frame f;
@@ -218,7 +227,7 @@ time_t time(time_t* t) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 int poll(pollfd* fds, nfds_t n, int timeout_ms) {
     if (n >= 1 && fds[0].fd == rec::slave && (fds[0].events & POLLIN)) return rec::input_poll(fds, n, timeout_ms);
-    return rec::real_poll(fds, n, timeout_ms);
+    return rec::other_poll(fds, n, timeout_ms);
 }
 #pragma GCC diagnostic pop
 
