@@ -15,8 +15,9 @@
 // descriptor as its last argument. Prints the bytes the terminal received
 // and the milliseconds from the start to the end of the first picture (the
 // first synchronized update closed) and from the first key to "Key seen" on
-// the terminal (key_echo_ms, where it came), and returns the program's exit
-// status.
+// the terminal (key_echo_ms, where it came), with --rate also when each
+// update began to arrive from the key to its echo (update_after_key_us), and
+// returns the program's exit status.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -98,6 +99,7 @@ struct driver {
     std::string begin_tail;
     long long first_key_us = -1;  // when the first key was sent
     long long echo_us = -1;       // how long its echo took to arrive
+    std::vector<long long> updates_after_key_us;  // when each update began to arrive, until the echo
     std::string echo_tail;
 
     // Bytes the program has written so far (all of them to the terminal).
@@ -126,6 +128,9 @@ struct driver {
         const long long base = received - static_cast<long long>(seen.size());
         for (std::size_t at = seen.find(begin); at != std::string::npos; at = seen.find(begin, at + 1)) {
             const long long pos = base + static_cast<long long>(at);
+            const bool new_here = pos + static_cast<long long>(begin.size()) > received - static_cast<long long>(n);
+            if (first_key_us >= 0 && echo_us < 0 && new_here)
+                updates_after_key_us.push_back(now_us());
             if (frame_start >= 0) max_frame = std::max(max_frame, pos - frame_start);
             frame_start = pos;
         }
@@ -143,8 +148,8 @@ struct driver {
             received += n;
             if (vt) vterm_input_write(vt, buf, static_cast<std::size_t>(n));
             note_first_picture(buf, static_cast<std::size_t>(n));
+            if (rate > 0) note_frames(buf, static_cast<std::size_t>(n));  // before the echo: its own update counts
             note_echo(buf, static_cast<std::size_t>(n));
-            if (rate > 0) note_frames(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             master_open = false;
         }
@@ -254,6 +259,7 @@ int main(int argc, char** argv) {
     if (d.echo_us >= 0)
         std::printf("key_echo_ms %.1f\nkey_echo_at_us %lld\n", static_cast<double>(d.echo_us) / 1000,
                     d.first_key_us + d.echo_us);
+    for (const long long t : d.updates_after_key_us) std::printf("update_after_key_us %lld\n", t);
     if (d.vt) vterm_free(d.vt);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

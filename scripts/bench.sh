@@ -182,13 +182,18 @@ for link in 9600:960 115200:11520 1M:125000 10M:1250000; do
     worst=$(awk '$1 ~ /worst_ratio$/ { if ($2 > w) w = $2 } END { printf "%.4f", w }' "$l")
     echo_frames=$(awk -v a="$(field key_echo_at_us "$d")" -v b="$(field storm.key_seen_at_us "$l")" \
         'BEGIN { printf "%.2f", (a - b) / 16688.1 }')
+    # The updates that began to arrive once the program had the key, up to
+    # and with the one that shows it.
+    echo_updates=$(awk -v b="$(field storm.key_seen_at_us "$l")" '$1 == "update_after_key_us" && $2 > b { n++ }
+        END { print n + 0 }' "$d")
     note "link $name ($rate bytes a second): pace worst $worst (zoombox $(field pace.zoombox.worst_ratio "$l")," \
         "fill $(field pace.fill.worst_ratio "$l")); backlog at most $(field max_backlog "$d") bytes," \
         "largest update $(field max_frame "$d") bytes; the key echoed $echo_frames frames after the program had it," \
-        "$(field key_echo_ms "$d") ms after it was typed"
+        "in update $echo_updates of those arriving since, $(field key_echo_ms "$d") ms after it was typed"
     ratio "link_pace.$name" "$worst"
     ratio "link_backlog_vs_frame.$name" "$(div "$(field max_backlog "$d")" "$(field max_frame "$d")")"
     ratio "link_key_echo_frames.$name" "$echo_frames"
+    ratio "link_key_echo_updates.$name" "$echo_updates"
 done
 answering=$(first_picture --answer)
 silent=$(first_picture)

@@ -197,6 +197,11 @@ result csi_key(const params& p, char final, std::size_t used) {
         case '@': key = tilde_key(p.get(0, 0)); mods = mod_ctrl | mod_shift; break;
         case 'u': return other_key(p.get(0, 0), mods_at(p, 1), used);
         case 'Z': key = k_tab; mods = mod_shift | mods_at(p, 1); break;
+        case 'n':
+            // CSI 0 n: the terminal's answer to a status request (the
+            // console's, after a picture); no key ends in n.
+            if (p.count <= 1 && p.get(0, 0) == 0) return marker(step::status, used);
+            break;
         case 'R':
             // F3 with modifiers is CSI 1 ; m R; with another first number it
             // is a cursor position report (the console's REP probe), never a key.

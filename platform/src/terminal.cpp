@@ -14,16 +14,19 @@
 //   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
 //                      no alternate screen
 //   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
-//   CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n,
+//   CSI 5 n, CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n,
 //   CSI 3 ; 1 H, U+2591, CSI 1 b, CSI 6 n
-//                      the REP probe, once at opening, on the alternate
+//                      the probe, once at opening, on the alternate
 //                      screen before the first picture (which clears it):
-//                      on row 2 a space, on row 3 a shade (three bytes in
-//                      UTF-8), each followed by REP once and a cursor
-//                      position report request, all in one write. The
-//                      answers CSI 2 ; c R and CSI 3 ; c R say c 3 where the
-//                      terminal repeated the glyph, 2 where it did not: REP
-//                      for ASCII after the first, for every glyph after both.
+//                      a status request, then on row 2 a space, on row 3 a
+//                      shade (three bytes in UTF-8), each followed by REP
+//                      once and a cursor position report request, all in
+//                      one write. The answers CSI 2 ; c R and CSI 3 ; c R
+//                      say c 3 where the terminal repeated the glyph, 2
+//                      where it did not: REP for ASCII after the first, for
+//                      every glyph after both. The status answer CSI 0 n,
+//                      which comes before them where it comes at all, says
+//                      that pictures can be paced by such answers (flow.h).
 //                      Up to probe_wait_ms for them, one round trip; no
 //                      answer in time means no REP. Input is decoded as it
 //                      comes meanwhile: keys go to the type-ahead, the
@@ -31,6 +34,11 @@
 //                      report's row is never 1, a key's always), and one
 //                      that comes late is swallowed. Not on the Linux
 //                      console, which has no REP.
+//   CSI 5 n            after each picture, where the terminal answered the
+//                      probe's: its answer CSI 0 n says the picture has been
+//                      taken. While two pictures are unanswered, pictures
+//                      are dropped, and the one a wait is owed goes when an
+//                      answer comes.
 //   CSI 8 ; rows ; cols t
 //                      resize the window: once at opening where the terminal
 //                      is smaller than 80x25 (termenv.h says where), then on
@@ -63,6 +71,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +81,7 @@
 
 #include "core_state.h"
 #include "platform/console.h"
+#include "platform/flow.h"
 #include "platform/keydecode.h"
 #include "platform/pacing.h"
 #include "platform/render.h"
@@ -137,6 +147,8 @@ struct console_state {
     int pending_scan = -1;       // second half of an extended key
     pacing::clock display;       // the emulated colour display's clock
     long long last_present_ns = 0;
+    flow::state link;            // pictures paced by the terminal's answers
+    bool owed = false;           // the picture was dropped: the screen is ahead of it
 };
 
 console_state con;
@@ -146,6 +158,7 @@ volatile sig_atomic_t active = 0;  // raw mode and the picture are up
 volatile sig_atomic_t got_winch = 0;
 volatile sig_atomic_t got_tstp = 0;
 volatile sig_atomic_t got_cont = 0;
+volatile sig_atomic_t answers_due = 0;  // the terminal's status answers still to come (flow.h)
 
 // Signals whose default action ends the program. A crash signal's handler
 // from before (a sanitizer's or a crash reporter's) still runs, after the
@@ -207,13 +220,16 @@ void write_raw(std::string_view s) {
     }
 }
 
-// The modes first, as they need no room in the output; then the string,
+// The terminal's answers still due first, so that they are not echoed; then
+// the modes, as they need no room in the output; then the string,
 // which a terminal that has stopped reading may never take (ttyio.h).
 // Marked done only at the end, so that a signal arriving half-way through
 // (during exit, say) does it all again rather than leave it half done. For
 // good (not Ctrl-Z) the terminal also gets its old size back.
 void leave_terminal(bool for_good = true) {
     if (!active) return;
+    if (answers_due > 0)  // while the modes still keep them off the screen (ttyio.h)
+        answers_due = ttyio::drain_status_answers(con.in, answers_due, ttyio::now_ns() + ttyio::leave_chance_ns);
     tcsetattr(con.in, TCSANOW, &con.saved);
     ttyio::send_leave(con.out, for_good ? leave_for_good_string() : leave_string());
     con.in_alt = false;
@@ -344,17 +360,44 @@ bool render_frame() {
     return true;
 }
 
-// Brings the terminal up to date with the screen array.
-void present() {
-    con.last_present_ns = now_ns();
-    if (render_frame()) flush();
+// Renders what changed into out_buf, followed, where the terminal answers,
+// by the request whose answer says it has taken it; false when nothing did.
+bool render_picture() {
+    const std::size_t before = con.out_buf.size();
+    if (!render_frame() || con.out_buf.size() == before) return false;
+    if (con.link.on) {
+        con.out_buf += flow::request;
+        flow::sent(con.link, now_ns());
+        answers_due = flow::in_flight(con.link);
+    }
+    return true;
 }
 
-// Whether the terminal has yet to take what was sent before: bytes still
+void present_frame();
+
+// Brings the terminal up to date with the screen array. Where the terminal
+// answers, the picture is paced like any other, and the one owed goes as
+// soon as an answer says the terminal has caught up (wait_until, getch).
+void present() {
+    con.last_present_ns = now_ns();
+    if (con.link.on) {
+        present_frame();
+        return;
+    }
+    if (render_picture()) flush();
+}
+
+// Whether the terminal has yet to take what was sent before: where it
+// answers, two pictures not yet answered (flow.h); otherwise bytes still
 // queued for it (TIOCOUTQ, where the driver counts them, as a serial line's
 // does), or no room for more (the reader of a pseudo-terminal, such as ssh
 // on a slow link, has fallen behind).
 bool behind() {
+    if (con.link.on) {
+        const bool may = flow::may_send(con.link, now_ns());
+        answers_due = flow::in_flight(con.link);  // an overdue answer is given up
+        if (con.link.on) return !may;  // else the terminal has stopped answering
+    }
 #ifdef TIOCOUTQ
     int queued = 0;
     if (ioctl(con.out, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
@@ -389,6 +432,8 @@ bool send_what_fits() {
     return con.out_buf.empty();
 }
 
+void read_input(int timeout_ms);
+
 // A picture while the program draws: dropped where the terminal is behind,
 // rather than queued behind what it has not taken, so the animation keeps
 // its pace and keys their echo; and never waited for: what the terminal does
@@ -398,9 +443,13 @@ bool send_what_fits() {
 // goes whole, so the final picture is exact.
 void present_frame() {
     con.last_present_ns = now_ns();
+    con.owed = true;
+    // The answers that have come first: a signal served while reading them
+    // may repaint, and its picture too must go whole before the next.
+    if (flow::in_flight(con.link) > 0) read_input(0);
     if (!con.out_buf.empty() && !send_what_fits()) return;
     if (behind()) return;
-    if (render_frame()) send_what_fits();
+    con.owed = render_picture() && !send_what_fits();  // the rest goes first next time
 }
 
 // On the way out the last picture gets the leave string's bounded chance: a
@@ -466,6 +515,8 @@ void take_over() {
 
 void enter_terminal() {
     take_over();
+    flow::forget(con.link);  // what was answered while away went to the shell
+    answers_due = 0;
     repaint_all();
 }
 
@@ -501,19 +552,20 @@ void serve_signals() {
 // ---- The REP probe (see the top of the file) ----
 
 constexpr std::string_view probe_seq =
+    "\x1b[5n"
     "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
     "\x1b[3;1H\xe2\x96\x91\x1b[1b\x1b[6n";
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
 
-void read_input(int timeout_ms);
-
-// Whether the terminal repeats a character on REP, ASCII and a wider glyph:
-// the probe, and at most probe_wait_ms for both answers, which come in the
-// order asked. A terminal with fewer than 3 rows or 3 columns could not show
-// the answers apart from a key's; it gets no REP.
-void probe_rep(render::options& opt) {
+// Whether the terminal repeats a character on REP, ASCII and a wider glyph,
+// and whether it answers a status request: the probe, and at most
+// probe_wait_ms for the answers, which come in the order asked. A terminal
+// with fewer than 3 rows or 3 columns could not show the answers apart from
+// a key's; it gets no REP and no pacing by answers.
+void probe(render::options& opt) {
     opt.rep = opt.rep_any_glyph = false;
+    flow::start(con.link);
     int cols = 0, rows = 0;
     read_size(cols, rows);
     if (rows < 3 || cols < 3) return;
@@ -523,14 +575,11 @@ void probe_rep(render::options& opt) {
     for (;;) {
         const int ascii = typeahead::reported_col(con.ahead, ascii_row);
         const int glyph = ascii > 0 ? typeahead::reported_col(con.ahead, glyph_row) : 0;
-        if (glyph > 0) {
-            opt.rep = ascii == 3;
-            opt.rep_any_glyph = opt.rep && glyph == 3;
-            return;
-        }
         const long long left = deadline - now_ns();
-        if (left <= 0) {
+        if (glyph > 0 || left <= 0) {
             opt.rep = ascii == 3;  // the first answer alone: ASCII at most
+            opt.rep_any_glyph = opt.rep && glyph == 3;
+            flow::decide(con.link);
             return;
         }
         read_input(static_cast<int>((left + 999'999) / 1'000'000));
@@ -663,31 +712,41 @@ void open_console() {
     std::atexit(at_exit_restore);
     take_over();
     grow(mux);
-    if (!con.linux_console) probe_rep(con.render_opts);
+    if (!con.linux_console) probe(con.render_opts);
     pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
     repaint_all();
 }
 
 // ---- Keys ----
 
-// Waits up to timeout_ms (-1: no limit) for input; true when there is some.
-// A signal ends the wait early and is served; a terminal gone ends the program.
-bool input_ready(int timeout_ms) {
+enum class looked { nothing, input, signal };
+
+// Waits up to timeout_ms (-1: no limit) for input. A signal ends the wait
+// early and is served; a terminal gone ends the program.
+looked input_ready(int timeout_ms) {
     pollfd both[2] = {{con.in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int r = poll(both, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (r < 0) {
         if (errno != EINTR && errno != EAGAIN) lost_terminal();
         serve_signals();
-        return false;
+        return looked::signal;
     }
-    if (r == 0) return false;
+    if (r == 0) return looked::nothing;
     if (both[1].revents & POLLIN) {
         drain_wake_pipe();
         serve_signals();
-        return false;  // the input is looked at again (a stop may have let the shell read it)
+        return looked::signal;  // the input is looked at again (a stop may have let the shell read it)
     }
-    if (both[0].revents & POLLIN) return true;
+    if (both[0].revents & POLLIN) return looked::input;
     lost_terminal();  // POLLHUP, POLLERR or POLLNVAL without data
+}
+
+// Decodes the input read as far as it is complete at now: keys into the
+// type-ahead, the terminal's status answers to the pacing of pictures.
+void decode_at(long long now) {
+    typeahead::decode(con.ahead, now);
+    flow::answered(con.link, typeahead::take_status_answers(con.ahead));
+    answers_due = flow::in_flight(con.link);
 }
 
 // Reads what the terminal has sent, up to read_limit bytes, into the
@@ -701,9 +760,9 @@ void read_available(long long arrived_after_ns) {
         if (n <= 0) lost_terminal();  // end of input
         const long long now = now_ns();
         typeahead::add(con.ahead, std::string_view(buf, static_cast<std::size_t>(n)), now, arrived_after_ns);
-        typeahead::decode(con.ahead, now);
+        decode_at(now);
         total += static_cast<std::size_t>(n);
-        if (static_cast<std::size_t>(n) < sizeof buf || !input_ready(0)) {
+        if (static_cast<std::size_t>(n) < sizeof buf || input_ready(0) != looked::input) {
             con.quiet_ns = now_ns();  // all read: what comes next comes after this
             return;
         }
@@ -713,25 +772,38 @@ void read_available(long long arrived_after_ns) {
 // Reads what has come, or else waits up to timeout_ms (-1: no limit) for
 // input and reads that. Input found at once came at some time since the last
 // look found none; input a wait ended with came just now (the ESC wait
-// learns from the difference).
+// learns from the difference). A signal served on the first look ends it
+// too: what the signal did (a repaint the terminal has not all taken, say)
+// may call for a shorter wait.
 void read_input(int timeout_ms) {
-    if (input_ready(0)) {
+    const looked first = input_ready(0);
+    if (first == looked::input) {
         read_available(con.quiet_ns);
         return;
     }
     con.quiet_ns = now_ns();
-    if (timeout_ms == 0) return;
-    const bool ready = input_ready(timeout_ms);
+    if (timeout_ms == 0 || first == looked::signal) return;
+    const bool ready = input_ready(timeout_ms) == looked::input;
     con.quiet_ns = now_ns();  // nothing had come until the wait ended, or it came just now
     if (ready) read_available(con.quiet_ns);
 }
 
 // Turns buffered bytes into keys, as far as they are complete; a prefix waits
 // for more until the ESC wait has passed since its last byte.
-void decode_input() { typeahead::decode(con.ahead, now_ns()); }
+void decode_input() { decode_at(now_ns()); }
 
 // Milliseconds until a waiting prefix counts as complete; -1 when nothing waits.
 int prefix_timeout_ms() { return typeahead::wait_ms(con.ahead, now_ns()); }
+
+// How long getch waits for input at most: until a waiting prefix counts
+// as complete, and a frame while a picture is owed, so that one left half
+// sent is tried again; otherwise for ever (-1).
+int key_wait_ms() {
+    const int prefix = prefix_timeout_ms();
+    if (!con.owed) return prefix;
+    const int frame = static_cast<int>(pacing::frame_ns / 1'000'000);
+    return prefix < 0 ? frame : std::min(prefix, frame);
+}
 
 // One key in getch form.
 int take_key() {
@@ -743,11 +815,23 @@ int take_key() {
     return code;
 }
 
+// While a picture is owed, up to t: waits for the terminal's answers a frame
+// at most at a time (so that a picture left half sent is tried again too)
+// and sends the picture once the terminal has caught up. In whole
+// milliseconds, so it stops short of t by less than one.
+void send_owed_until(long long t) {
+    for (long long left; con.owed && (left = t - now_ns()) >= 1'000'000;) {
+        read_input(static_cast<int>(std::min(left, pacing::frame_ns) / 1'000'000));
+        present_frame();
+    }
+}
+
 // Sleeps until the monotonic time t, serving signals that wake it early,
 // then on to the same t. The sleep watches the wake pipe: a signal that came
 // after the flags were last looked at, or while they were served, ends it
 // rather than stand until t.
 void wait_until(long long t) {
+    send_owed_until(t);
     while (!ttyio::sleep_until_readable(wake_pipe[0], t)) {
         drain_wake_pipe();
         serve_signals();
@@ -801,7 +885,8 @@ int getch() {
         decode_input();
         if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
         if (typeahead::has_key(con.ahead)) break;
-        read_input(prefix_timeout_ms());
+        read_input(key_wait_ms());
+        if (con.owed) present_frame();  // an answer may have come
     }
     catch_up();
     return take_key();

@@ -49,6 +49,7 @@ void apply(state& t, const keys::decoded& d) {
         case keys::step::position:
             if (t.report_count < reports_kept) t.reports[t.report_count++] = {d.row, d.code};
             break;
+        case keys::step::status: ++t.status_answers; break;
         case keys::step::paste_start: t.in_paste = true; t.paste_cut = false; break;
         case keys::step::paste_end: t.in_paste = false; break;
         case keys::step::skipped: case keys::step::need_more: break;

@@ -376,7 +376,12 @@ TEST(Faults, EndOfInputOnALiveTerminalRestoresItsModesAndEndsWithStatus1) {
         pty::session s({zotdemo}, user_terminal());
         ASSERT_TRUE(into_the_storm(s));
         s.set_modes(s.modes_at_start());
+        // In line mode the end-of-file key ends the input only on an empty
+        // line: the terminal's answers to the program's status requests may
+        // stand in the line already, and the first one sends them. A user
+        // presses it again, as at a shell.
         s.send("\x04");
+        for (int i = 0; i < 3 && !s.wait_exit(1000); ++i) s.send("\x04");
         ASSERT_TRUE(s.wait_exit(patience_ms)) << "lives on after its input ended\n" << s.describe();
         EXPECT_EQ(s.exit_code(), 1) << s.describe();
         expect_terminal_back(s, "after the end of input");

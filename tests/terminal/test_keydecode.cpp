@@ -185,6 +185,8 @@ const std::vector<key_case> key_table = {
     {"F3 CSI", "\x1b[R", {ext + 61}},
     {"position report, then a", "\x1b[2;3Ra", {'a'}},
     {"position report on the last row", "\x1b[25;80R", {}},
+    {"status answer, then a", "\x1b[0na", {'a'}},
+    {"other status numbers are no keys either", "\x1b[3n\x1b[?0nb", {'b'}},
     {"Alt with punctuation", "\x1b;x", {'x'}},
     {"Alt with a control key", "\x1b\x7fx", {'x'}},
     {"sequence cut by ESC", "\x1b[1;\x1b[A", {ext + 72}},

@@ -406,6 +406,39 @@ TEST(TerminalPty, ATerminalThatRepeatsOnlyAsciiGetsRepForAsciiOnly) {
     }
 }
 
+// How many updates (each a synchronized update) out holds from byte from on.
+std::size_t updates_from(const std::string& out, std::size_t from) {
+    std::size_t n = 0;
+    for (std::size_t i = out.find("\x1b[?2026h", from); i != std::string::npos; i = out.find("\x1b[?2026h", i + 1)) ++n;
+    return n;
+}
+
+TEST(TerminalPty, ATerminalThatAnswersPacesThePicturesByItsAnswers) {
+    // The terminal answers the probe, then holds its answers to the status
+    // request after each picture, as one far behind its program would: the
+    // animation goes on, but only two pictures go unanswered.
+    pty::options opt;
+    opt.answer_queries = false;
+    pty::session s({probe, "animate"}, opt);
+    ASSERT_TRUE(probed(s));
+    s.release_answers();
+    const std::size_t from = s.output().size();
+    ASSERT_TRUE(s.wait_until([&] { return updates_from(s.output(), from) >= 2; }, patience_ms)) << s.describe();
+    s.wait_quiet(300, 1000);  // about twenty frames drawn meanwhile
+    EXPECT_EQ(updates_from(s.output(), from), 2u) << "no answer yet, no third picture";
+    // Each answer lets another picture go.
+    std::size_t released = 0;
+    for (int i = 0; i < 5; ++i, ++released) {
+        const std::size_t before = updates_from(s.output(), from);
+        s.release_answers();
+        ASSERT_TRUE(s.wait_until([&] { return updates_from(s.output(), from) > before; }, patience_ms)) << i;
+    }
+    EXPECT_LE(updates_from(s.output(), from), 2 + released + 1) << "never more than two unanswered";
+    s.send(" ");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0);
+}
+
 TEST(TerminalPty, PicturesWhileDrawingAreDroppedNotQueuedWhileTheTerminalIsBehind) {
     // The terminal stops reading once the drawing has begun: the program must
     // go on at its pace and end, not wait in a write to a terminal that does

@@ -245,4 +245,19 @@ TEST(TypeAhead, PositionReportsAreKeptAndAreNoKeys) {
     EXPECT_EQ(ta::reported_col(t, 2), 0);
 }
 
+TEST(TypeAhead, StatusAnswersAreCountedAmongKeysOnlyAsZeroStatus) {
+    ta::state t;
+    // CSI n with no number is CSI 0 n; CSI 3 n (a malfunction) and a private
+    // CSI ? 0 n are answers to questions not asked: no key, no count.
+    arrive(t, "\x1b[0na\x1b[n\x1b[3n\x1b[?0nb\x1b[0n", start);
+    EXPECT_EQ(take_all(t), (std::vector<int>{'a', 'b'}));
+    EXPECT_EQ(ta::take_status_answers(t), 3);
+    EXPECT_EQ(ta::take_status_answers(t), 0);
+    // One split across two reads counts once it is whole.
+    arrive(t, "\x1b[", start);
+    EXPECT_EQ(ta::take_status_answers(t), 0);
+    arrive(t, "0n", start);
+    EXPECT_EQ(ta::take_status_answers(t), 1);
+}
+
 }  // namespace

@@ -32,8 +32,9 @@
 // is not ST ends it and is read afresh, so that a string whose end never comes
 // costs the keys only up to the next ESC. ESC P or ESC X with nothing after it
 // once the wait is over is Alt-P or Alt-X. A cursor position report (CSI r ; c
-// R with r other than 1, which no key sends) is reported as such; a bracketed
-// paste's start and end markers (CSI 200 ~, CSI 201 ~) too.
+// R with r other than 1, which no key sends) is reported as such, and so are
+// a status report (CSI 0 n) and a bracketed paste's start and end markers
+// (CSI 200 ~, CSI 201 ~).
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,7 @@ enum class step {
     skipped,      // used bytes that make no key (unknown sequence, foreign character)
     need_more,    // the bytes are a prefix of something longer; used is 0
     position,     // a cursor position report: row and code (the column)
+    status,       // a status report saying the terminal is ready (CSI 0 n)
     paste_start,  // the terminal begins a bracketed paste
     paste_end,    // and ends it
 };

@@ -1,7 +1,7 @@
 // Descriptor-level helpers of the terminal console: bounded writes for the
 // way out, and sleeping to a deadline. The writes also run in signal
-// handlers, so they use only async-signal-safe calls (write, poll, fcntl,
-// tcflush, clock_gettime).
+// handlers, so they use only async-signal-safe calls (write, read, poll,
+// fcntl, tcflush, clock_gettime).
 #pragma once
 
 #include <string_view>
@@ -27,6 +27,13 @@ bool write_by(int fd, std::string_view s, long long deadline);
 // chance. s must survive following a sequence cut off by the drop (it starts
 // with CAN, say) and being sent twice.
 void send_leave(int fd, std::string_view s);
+
+// Reads and throws away what fd has to read until `due` status answers
+// (CSI 0 n) have come or the monotonic time deadline has passed: answers
+// the terminal is still to give, read after the modes are back, would be
+// echoed on the user's screen and read by the shell as typed. The way out
+// has no use for anything typed meanwhile. Returns the answers still due.
+int drain_status_answers(int fd, int due, long long deadline);
 
 // Sleeps until the monotonic time t; false when a signal woke it first.
 bool sleep_until(long long t);

@@ -67,6 +67,7 @@ struct state {
     long long cut_prefix_ns = 0;    // when that prefix was read
     std::array<position, reports_kept> reports{};  // the first ones since cleared
     std::size_t report_count = 0;
+    int status_answers = 0;         // status reports since last taken
     std::size_t dropped = 0;        // keys lost to the bound
     std::size_t shifted = 0;        // bytes ever moved to the front of bytes
 };
@@ -95,6 +96,13 @@ void drop_input(state& t);
 int reported_col(const state& t, int row);
 
 inline void clear_reports(state& t) { t.report_count = 0; }
+
+// The status reports that have come since the last call.
+inline int take_status_answers(state& t) {
+    const int n = t.status_answers;
+    t.status_answers = 0;
+    return n;
+}
 
 // The oldest key waiting; has_key must hold.
 int take(state& t);
