@@ -500,10 +500,11 @@ make_gif() {
         -loop 0 -layers Optimize "$2"
 }
 
-# Whether the tour sent REP, and for which glyphs, after the probe (the
-# bytes before its first frame): where it repeats non-ASCII glyphs too,
-# the pictures prove the emulator repeats them right.
-rep_use() {
+# What the tour learnt from the probe (the bytes before its first frame):
+# whether it sent REP, and for which glyphs (where it repeats non-ASCII
+# glyphs too, the pictures prove the emulator repeats them right), and
+# whether it paced its pictures by the emulator's status answers.
+probe_findings() {
     local log=$1 start
     start=$(LC_ALL=C grep -abo $'\x1b\\[?2026h' "$log" | head -n 1 | cut -d: -f1)
     [ -n "$start" ] || return 0
@@ -513,6 +514,13 @@ rep_use() {
         echo "REP sent for ASCII only"
     else
         echo "no REP sent"
+    fi
+    # A status request after the first picture: the emulator answered the
+    # probe's, and the pictures were paced by its answers.
+    if tail -c +"$((start + 1))" "$log" | LC_ALL=C grep -aq $'\x1b\\[5n'; then
+        echo "pictures paced by its status answers"
+    else
+        echo "no status answers: pictures not paced by them"
     fi
 }
 
@@ -617,7 +625,7 @@ run_mode() {
     [ -f "$run/tour.log" ] && used=$(mode_used "$run")
     [ "$used" = "$mode" ] || echo "the tour used $used colours" >>"$run/notes"
     echo "$used" >"$run/mode_used"
-    [ -f "$run/tour.log" ] && rep_use "$run/tour.log" >>"$run/notes"
+    [ -f "$run/tour.log" ] && probe_findings "$run/tour.log" >>"$run/notes"
     chart_run "$emu" "$disp" "$run" "$used"
     reference_run "$emu" "$disp" "$run" "$used"
     : >"$run/results"

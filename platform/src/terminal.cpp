@@ -44,8 +44,8 @@
 //                      is smaller than 80x25 (termenv.h says where), then on
 //                      leaving for good back to the old size, where it grew
 //                      and the user has not resized it since
-// It reads no other answers from the terminal: keys only (keydecode.cpp,
-// typeahead.cpp).
+// It reads no other answers from the terminal than these status answers and
+// the probe's; the rest of its input is keys (keydecode.cpp, typeahead.cpp).
 //
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
