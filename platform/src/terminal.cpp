@@ -697,10 +697,13 @@ void open_console() {
     if (termenv::cannot_address(term)) cannot_address(term);
     con.raw = con.saved;
     // Bytes as typed: no echo, no line editing, no CR/LF translation, no
-    // flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals.
+    // flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. A read
+    // never blocks (VMIN 0): what poll saw may be gone by the read, as Ctrl-Z
+    // and Ctrl-C throw away the input waiting, and a blocking read would then
+    // wait for the next key with the signal already served.
     con.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     con.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    con.raw.c_cc[VMIN] = 1;
+    con.raw.c_cc[VMIN] = 0;
     con.raw.c_cc[VTIME] = 0;
     con.linux_console = termenv::starts_with(term, "linux");
     const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
@@ -741,11 +744,32 @@ looked input_ready(int timeout_ms) {
     lost_terminal();  // POLLHUP, POLLERR or POLLNVAL without data
 }
 
+// Whether the terminal's modes have been put back to line mode behind the
+// program's back (by a program it started, say).
+bool line_mode() {
+    termios now{};
+    return tcgetattr(con.in, &now) == 0 && (now.c_lflag & ICANON) != 0;
+}
+
+// Whether a read of nothing means the input has ended: in line mode the
+// end-of-file key; otherwise only a hang-up, as in raw mode a read of
+// nothing is input thrown away after poll saw it.
+bool input_ended() {
+    if (line_mode()) return true;
+    pollfd p{con.in, POLLIN, 0};
+    return poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // Decodes the input read as far as it is complete at now: keys into the
-// type-ahead, the terminal's status answers to the pacing of pictures.
+// type-ahead, the terminal's status answers to the pacing of pictures. In
+// line mode the answers wait in the line until the user ends it, so they
+// say nothing of when pictures were taken, and the next ones would keep
+// the line from ever being empty for the end-of-file key: pacing ends.
 void decode_at(long long now) {
     typeahead::decode(con.ahead, now);
-    flow::answered(con.link, typeahead::take_status_answers(con.ahead));
+    const int answers = typeahead::take_status_answers(con.ahead);
+    flow::answered(con.link, answers);
+    if (answers > 0 && con.link.on && line_mode()) flow::stop(con.link);
     answers_due = flow::in_flight(con.link);
 }
 
@@ -757,7 +781,11 @@ void read_available(long long arrived_after_ns) {
     for (std::size_t total = 0; total < read_limit;) {
         const ssize_t n = read(con.in, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        if (n <= 0) lost_terminal();  // end of input
+        if (n < 0) lost_terminal();
+        if (n == 0) {
+            if (input_ended()) lost_terminal();
+            return;  // what poll saw was thrown away
+        }
         const long long now = now_ns();
         typeahead::add(con.ahead, std::string_view(buf, static_cast<std::size_t>(n)), now, arrived_after_ns);
         decode_at(now);

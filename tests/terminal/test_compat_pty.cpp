@@ -155,6 +155,9 @@ TEST(CompatPty, CtrlZKeepsTheGrownSizeForTheWayBack) {
     ASSERT_TRUE(asked(s, "\x1b[8;25;80t"));
     s.resize(80, 25);
     ASSERT_TRUE(ready(s));
+    // Ctrl-Z throws away the input waiting, which poll may have seen already:
+    // a read that could block would then wait for a key with the stop unserved.
+    EXPECT_EQ(s.modes_now().c_cc[VMIN], 0) << "a read in raw mode may block";
     const std::size_t before = s.output().size();
     s.send("\x1a");
     ASSERT_TRUE(s.wait_until([&] { return s.output().find(leave_alt, before) != std::string::npos; }, patience_ms))

@@ -58,6 +58,13 @@ bool may_send(state& s, long long now_ns);
 // A picture and its request have gone at now_ns.
 void sent(state& s, long long now_ns);
 
+// The answers no longer say when pictures are taken: pictures go from now
+// on as to a terminal that never answered.
+inline void stop(state& s) {
+    s.on = false;
+    s.answered = s.sent;
+}
+
 // Requests whose answers may never come: the terminal was given back (Ctrl-Z)
 // and whatever it answered meanwhile went to another program.
 inline void forget(state& s) { s.answered = s.sent; }
