@@ -664,6 +664,7 @@ void open_console() {
     take_over();
     grow(mux);
     if (!con.linux_console) probe_rep(con.render_opts);
+    ttyio::wake_on_time();
     pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
     repaint_all();
 }

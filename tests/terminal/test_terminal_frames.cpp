@@ -1,6 +1,6 @@
 // The terminal console's pictures against the display's clock, in this very
 // process on a pseudo-terminal (terminal::attach): when kbhit may show a
-// picture.
+// picture, and how precisely the console's sleeps ask to wake.
 //
 // Nothing here asserts a duration. Where the question is "was the picture
 // shown before its stores were done", the test only judges the attempts it
@@ -10,6 +10,9 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -125,5 +128,14 @@ TEST(TerminalFrames, KbhitShowsNoPictureBeforeItsStoresAreDone) {
     }
     EXPECT_GT(judged, 0) << "every attempt was held up past the moment its stores were done";
 }
+
+#ifdef __linux__
+// The console's sleeps end at the display's time, not up to the kernel's
+// default slack (50 us) after it.
+TEST(TerminalFrames, SleepsAskToWakeOnTime) {
+    ASSERT_TRUE(console().ok());
+    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), 1);
+}
+#endif
 
 }  // namespace
