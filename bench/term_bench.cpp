@@ -8,9 +8,12 @@
 //          "Key seen", whose arrival the driver times from the key
 //   wait   getch with no key for as long as the driver waits: the same
 //   frame spacing: during the zooms and the storm, the gap between two
-//          pictures the console sends against the emulated time between
-//          them (stores at a line each, delays at their length); seen by
-//          a tap on write() that stamps every update as it goes out
+//          pictures the console sends against the time the display owes
+//          between them (stores at a line each, but a picture at least
+//          once a frame of them; delays at their length); seen by a tap on
+//          write() that stamps every update as it goes out. Checked on a
+//          zoom the console is made to store at once and show after one
+//          sleep, which the figure must fail
 //
 //   term_bench RESULTS READY_FD     (run by pty_drive, which owns the terminal)
 //   term_bench --first READY_FD     the first picture only, then the end
@@ -25,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,10 +92,11 @@ void result(const std::string& name, double value) {
 
 // ---- The pictures as the console sends them ----
 
-// One update as it went out: wall time and emulated time.
+// One update as it went out: wall time, and the stores and delays made by then.
 struct stamp {
     long long wall_ns;
-    long long emulated_ns;
+    long stores;
+    long long delays_ns;
 };
 
 constexpr char sync_begin[] = "\x1b[?2026h";
@@ -99,42 +104,65 @@ std::vector<stamp> stamps;
 bool stamping = false;
 long long delays_ns = 0;  // the delays made so far, at their length
 
-long long emulated_now() { return platform::detail::retrace_count * platform::pacing::line_ns + delays_ns; }
-
 // A delay that counts into the emulated time once it is over.
 void timed_delay(unsigned ms) {
     platform::delay(ms);
     delays_ns += 1'000'000LL * ms;
 }
 
-// The 99th percentile of |wall gap - emulated gap| between consecutive
-// pictures from stamp first on, in milliseconds; and of the wall gaps alone.
+// The 99th percentile of |wall gap - owed gap| between consecutive pictures
+// over the spans, in milliseconds, and of the wall gaps alone; with the
+// median and the count over 1 ms, which tell a miss of every window from a
+// single late wake-up (with under 100 gaps the 99th percentile is the worst).
 struct spacing {
     double error_p99_ms = 0;
+    double error_median_ms = 0;
+    std::size_t errors_over_1ms = 0;
     double gap_p99_ms = 0;
     std::size_t gaps = 0;
 };
 
-double p99(std::vector<double> v) {
+// The value at fraction q of the way up v: the nearest rank.
+double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1];
+    return v[static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1];
 }
 
+// The gap the display owes between two pictures, in milliseconds: the
+// delays made between them at their length, and their stores at a line
+// each but at most a frame's worth, since the display shows a picture every
+// frame. Counted at the stores' whole time, a console that made all of an
+// operation's stores at once and showed one picture after one sleep of that
+// whole time would keep every gap exact.
+double owed_ms(const stamp& a, const stamp& b) {
+    namespace pacing = platform::pacing;
+    const long long stores_ns = std::min(static_cast<long long>(b.stores - a.stores) * pacing::line_ns, pacing::frame_ns);
+    return static_cast<double>(b.delays_ns - a.delays_ns + stores_ns) / 1e6;
+}
+
+// A span runs from the last picture before an operation (from) to the end
+// of the pictures it made (to): the first gap is the wait for its first
+// picture, so an operation shown in one picture still has a gap to judge.
 spacing spacing_of(const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
     std::vector<double> errors, gaps;
     for (const auto& [from, to] : spans)
         for (std::size_t i = from + 1; i < to; ++i) {
             const double wall = static_cast<double>(stamps[i].wall_ns - stamps[i - 1].wall_ns) / 1e6;
-            const double emulated = static_cast<double>(stamps[i].emulated_ns - stamps[i - 1].emulated_ns) / 1e6;
-            errors.push_back(std::fabs(wall - emulated));
+            errors.push_back(std::fabs(wall - owed_ms(stamps[i - 1], stamps[i])));
             gaps.push_back(wall);
         }
-    return {p99(errors), p99(gaps), errors.size()};
+    const auto over = static_cast<std::size_t>(std::count_if(errors.begin(), errors.end(), [](double e) { return e > 1; }));
+    return {quantile(errors, 0.99), quantile(errors, 0.5), over, quantile(gaps, 0.99), errors.size()};
 }
+
+// The stamp of the last picture sent so far, where a span begins.
+std::size_t last_picture() { return stamps.empty() ? 0 : stamps.size() - 1; }
 
 void report_spacing(const std::string& name, const spacing& s) {
     result("spacing." + name + ".error_p99_ms", s.error_p99_ms);
+    result("spacing." + name + ".error_median_ms", s.error_median_ms);
+    result("spacing." + name + ".errors_over_1ms", static_cast<double>(s.errors_over_1ms));
     result("spacing." + name + ".gap_p99_ms", s.gap_p99_ms);
     result("spacing." + name + ".gaps", static_cast<double>(s.gaps));
 }
@@ -185,7 +213,7 @@ std::vector<std::pair<std::size_t, std::size_t>> zoom_spans;
 template <typename F>
 void pace_one(const char* name, int rep, F draw, pace_figures& f) {
     const long s0 = platform::detail::retrace_count;
-    const std::size_t first = stamps.size();
+    const std::size_t first = last_picture();
     const long long t0 = now_ns();
     draw();
     settle();
@@ -205,6 +233,9 @@ void pace_one(const char* name, int rep, F draw, pace_figures& f) {
     if (rep == 0) result(std::string("pace.") + name + ".stores", static_cast<double>(stores));
 }
 
+// The tour's fill window opening.
+void fill_window_zoom() { zot::zoombox(5, 5, 15, 70, 14, 1, " Fill Demonstration "); }
+
 // Runs of each paced operation: five, or two on a slow link, where each takes long.
 int reps = 5;
 
@@ -214,7 +245,7 @@ void pace() {
     pace_figures zoom, fill;
     for (int rep = 0; rep < reps; ++rep) {
         background();
-        pace_one("zoombox", rep, [] { zot::zoombox(5, 5, 15, 70, 14, 1, " Fill Demonstration "); }, zoom);
+        pace_one("zoombox", rep, fill_window_zoom, zoom);
         pace_one("fill", rep, [&] { zot::fill(1, 1, 25, 80, attrs[rep], static_cast<char>(glyphs[rep])); }, fill);
     }
     report_spacing("zoombox", spacing_of(zoom_spans));
@@ -226,6 +257,30 @@ void pace() {
         result(p + ".worst_off_fraction", f.worst_fraction);
         result(p + ".worst_ratio", f.worst_ratio);
     }
+}
+
+// The zoom as a console that stores everything at once and sleeps once
+// would show it: no frame comes due while it stores, so the console's wait
+// at the end pays all of its time in one sleep and shows one picture. Its
+// wall time is its emulated time, so pacing_accuracy scores it 1; the
+// spacing figure must fail it.
+void one_sleep_zoom() {
+    background();
+    const std::size_t first = last_picture();
+    const long s0 = platform::detail::retrace_count;
+    const long due = platform::detail::retrace_due;
+    platform::detail::retrace_due = LONG_MAX;
+    const long long t0 = now_ns();
+    fill_window_zoom();
+    settle();
+    const long long t1 = now_ns();
+    platform::detail::retrace_due = due;  // passed by now: the next store shows a frame and sets it anew
+    const spacing s = spacing_of({{first, stamps.size()}});
+    result("spacing.check.one_sleep.error_p99_ms", s.error_p99_ms);
+    result("spacing.check.one_sleep.pictures", static_cast<double>(stamps.size() - first - 1));
+    result("spacing.check.one_sleep.wall_vs_emulated",
+           static_cast<double>(t1 - t0) /
+               static_cast<double>((platform::detail::retrace_count - s0) * platform::pacing::line_ns));
 }
 
 // What the program shows once it has seen the key that ends the storm.
@@ -245,7 +300,7 @@ void storm() {
     const auto below = [](int n) { return static_cast<int>(platform::rand() * static_cast<long>(n) / 32768); };
     ready();
     const usage a = take_usage();
-    const std::size_t first_stamp = stamps.size();
+    const std::size_t first_stamp = last_picture();
     long windows = 0;
     while (!platform::kbhit()) {
         const int r = below(14) + 4;
@@ -290,7 +345,7 @@ void wait_for_key() {
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     if (stamping && fd == 1 && n >= sizeof sync_begin - 1 && std::memcmp(buf, sync_begin, sizeof sync_begin - 1) == 0 &&
         stamps.size() < stamps.capacity())
-        stamps.push_back({now_ns(), emulated_now()});
+        stamps.push_back({now_ns(), platform::detail::retrace_count, delays_ns});
     return syscall(SYS_write, fd, buf, n);
 }
 
@@ -313,6 +368,7 @@ int main(int argc, char** argv) {
     settle();  // takes the terminal over
     stamping = true;
     pace();
+    if (!link_only) one_sleep_zoom();
     storm();
     if (!link_only) wait_for_key();
     std::FILE* f = std::fopen(results_path, "w");

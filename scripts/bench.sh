@@ -151,12 +151,22 @@ done
 ratio busy_fraction "$(div "$(field storm.busy_fraction "$t")" 1 4)"
 ratio busy_fraction.waiting "$(div "$(field wait.busy_fraction "$t")" 1 6)"
 # Frame spacing: the 99th percentile of how far the gap between two pictures
-# sent is from the emulated time between them, against 1 ms.
+# sent is from the time the display owes between them, against 1 ms.
 for span in zoombox storm; do
     note "frame spacing $span: $(field "spacing.$span.gaps" "$t") gaps, 99th percentile" \
-        "$(field "spacing.$span.gap_p99_ms" "$t") ms, off the emulated gap by $(field "spacing.$span.error_p99_ms" "$t") ms"
+        "$(field "spacing.$span.gap_p99_ms" "$t") ms, off the owed gap by $(field "spacing.$span.error_p99_ms" "$t") ms" \
+        "(median $(field "spacing.$span.error_median_ms" "$t") ms, $(field "spacing.$span.errors_over_1ms" "$t") gaps over 1 ms)"
     ratio "frame_spacing.$span" "$(div "$(field "spacing.$span.error_p99_ms" "$t")" 1 2)"
 done
+# The figure's own check: a zoom stored at once and shown after one sleep
+# keeps the pace, and must miss the spacing by far.
+one_sleep=$(field spacing.check.one_sleep.error_p99_ms "$t")
+note "frame spacing check: a zoom shown in $(field spacing.check.one_sleep.pictures "$t") picture after one sleep," \
+    "wall / emulated $(div "$(field spacing.check.one_sleep.wall_vs_emulated "$t")" 1 4), off the owed gap by $one_sleep ms"
+if ! awk -v v="$one_sleep" 'BEGIN { exit !(v > 1) }'; then
+    echo "error: the frame spacing figure does not see a zoom shown after one sleep ($one_sleep ms)" >&2
+    exit 1
+fi
 # Time to the first picture: on a terminal that answers the REP probe (libvterm
 # in the driver) against 20 ms, and on one that never answers against the
 # probe's 150 ms wait; the median of five runs each.

@@ -16,6 +16,10 @@ long long advance(clock& c, long stores, long long now) {
     return c.emulated_ns;
 }
 
+bool done(const clock& c, long stores, long long now) {
+    return c.emulated_ns + static_cast<long long>(stores - c.stores) * line_ns <= now;
+}
+
 void catch_up(clock& c, long long now) {
     if (c.emulated_ns < now) c.emulated_ns = now;
 }

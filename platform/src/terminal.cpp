@@ -716,6 +716,7 @@ void open_console() {
     take_over();
     grow(mux);
     if (!con.linux_console) probe(con.render_opts);
+    ttyio::wake_on_time();
     pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
     repaint_all();
 }
@@ -922,12 +923,16 @@ int getch() {
 
 // Never waits: the stores are paid for at the next frame or wait, and the
 // picture is brought up to date at most once a frame, so that a program
-// polling between single stores does not send a write per store.
+// polling between single stores does not send a write per store; and only
+// once the stores it would show are done on the display's clock: sooner,
+// the picture comes before its time and the one after it that much late.
 int kbhit() {
     if (con.pending_scan >= 0 || typeahead::has_key(con.ahead)) return 1;
     open_console();
     serve_signals();
-    if (now_ns() - con.last_present_ns >= pacing::frame_ns) present_frame();
+    const long long now = now_ns();
+    if (now - con.last_present_ns >= pacing::frame_ns && pacing::done(con.display, detail::retrace_count, now))
+        present_frame();
     read_input(0);
     decode_input();
     if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's

@@ -8,6 +8,9 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace platform::ttyio {
 
@@ -92,6 +95,13 @@ bool sleep_until(long long t) {
     if (r == EINTR) return false;
 #endif
     return sleep_relative_until(t);
+}
+
+// A slack of 1 ns, as 0 would mean the default again.
+void wake_on_time() {
+#if defined(__linux__) && defined(PR_SET_TIMERSLACK)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 // poll counts in whole milliseconds: it takes the whole ones, so as never to

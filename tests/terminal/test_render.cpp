@@ -852,4 +852,29 @@ TEST(Pacing, AWaitNeverMovesTheClockBack) {
     EXPECT_EQ(pacing::advance(c, 1000, due / 2), due);
 }
 
+// Stores counted or not yet, after a wait or not: done only once their line
+// times from the clock have passed.
+TEST(Pacing, StoresAreDoneOnlyOnceTheirTimeHasPassed) {
+    struct {
+        const char* what;
+        long counted, made;  // stores advance() has seen, stores made
+        long long waited_to;  // catch_up() to this after the counted ones; 0: none
+    } cases[] = {
+        {"none counted", 0, 10, 0},
+        {"all counted", 10, 10, 0},
+        {"some counted", 4, 10, 0},
+        {"after a wait", 4, 10, 1'000'000'000},
+    };
+    for (const auto& k : cases) {
+        pacing::clock c;
+        pacing::start(c, 0, 0);
+        pacing::advance(c, k.counted, 0);
+        if (k.waited_to) pacing::catch_up(c, k.waited_to);
+        const long long clock_at = std::max(k.counted * pacing::line_ns, k.waited_to);  // the counted ones done
+        const long long at = clock_at + (k.made - k.counted) * pacing::line_ns;
+        EXPECT_FALSE(pacing::done(c, k.made, at - 1)) << k.what;
+        EXPECT_TRUE(pacing::done(c, k.made, at)) << k.what;
+    }
+}
+
 }  // namespace

@@ -34,6 +34,10 @@ void start(clock& c, long long now, long stores);
 // time they are done at: the caller sleeps until then when it lies ahead.
 long long advance(clock& c, long stores, long long now);
 
+// Whether the stores counted up to stores are done by now: a picture of
+// them shown earlier would come before its time, and the next one late.
+bool done(const clock& c, long stores, long long now);
+
 // After a wait: the clock never stands behind the wall clock.
 void catch_up(clock& c, long long now);
 

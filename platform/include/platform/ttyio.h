@@ -40,6 +40,11 @@ int drain_status_answers(int fd, int due, long long deadline);
 // Sleeps until the monotonic time t; false when a signal woke it first.
 bool sleep_until(long long t);
 
+// Asks that this thread's sleeps end at their time: Linux otherwise lets
+// each run up to 50 us late (the timer slack) to wake several at once, a
+// spread that shows in the spacing of the display's frames. Elsewhere a no-op.
+void wake_on_time();
+
 // Sleeps until the monotonic time t like sleep_until, but also wakes when fd
 // (a wake pipe; none when negative) has something to read; false when it or
 // a signal woke it first. The caller reads fd.
