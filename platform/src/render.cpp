@@ -5,14 +5,17 @@
 //   CSI r ; c H        cursor to row r, column c (CSI H is the top left)
 //   CSI c G            cursor to column c of this row
 //   CSI n C            cursor n columns right
+//   CSI n A / B        cursor n rows up / down, the column kept
 //   CSI n b            REP: the preceding graphic character n more times
 //   CR                 cursor to column 1 of this row
 //   CSI 2 J            clear the whole terminal (in the default colours after
 //                      CSI 0 m, else in the current background where the
 //                      terminal erases so)
 //   CSI n X            ECH: erase n characters from the cursor, which stays
-//   LF                 cursor down a row
-//   CSI ... m          SGR: 0 reset, 5 / 25 blink on / off, 22 normal intensity,
+//   LF                 cursor down a row, only ever after CR (so column 1
+//                      whether or not the terminal's output turns it into CR LF)
+//   CSI ... m          SGR: 0 reset (as an empty first parameter, which is 0),
+//                      5 / 25 blink on / off, 22 normal intensity,
 //                      30-37 90-97 foreground,
 //                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours;
 //                      never more than 10 parameters in one (see max_sgr_params)
@@ -92,7 +95,8 @@ bool blink_of(int attr) { return (attr & 0x80) != 0; }
 
 // Moves the terminal's SGR state from v.attr to attr with as few parameters
 // as it takes: only what changes, or a reset and the new colours where that
-// is shorter (blink off with both colours changing: 0 is one byte less than 25).
+// is shorter (blink off with both colours changing: the reset, an empty
+// parameter, is two bytes less than 25).
 void set_attr(view& v, int attr, const options& opt, std::string& out) {
     const colours mode = opt.palette;
     if (v.attr == attr) return;
@@ -155,51 +159,119 @@ std::size_t resend_cost(const view& v, int row, int from, int to) {
     return n;
 }
 
-enum class move_kind { absolute, column, forward, resend, carriage_return };
+// How the cursor gets along its row to the column wanted.
+enum class across { stay, carriage_return, column, forward, resend, return_resend };
 
-// Brings the terminal's cursor to (row, col) by the shortest of: an absolute
-// move, a move within the row, or sending again the unchanged cells between.
-void move_to(view& v, int row, int col, std::string& out) {
-    if (v.cursor_row == row && v.cursor_col == col) return;
-    move_kind best = move_kind::absolute;
-    std::size_t best_cost = cup_cost(row, col);
-    const auto consider = [&](move_kind m, std::size_t cost) {
-        if (cost > 0 && cost < best_cost) {
-            best = m;
-            best_cost = cost;
-        }
+struct along {
+    across kind;
+    std::size_t cost;
+};
+
+// The cheapest way along row from column from to col: from 0 stands for
+// "past the row's end" (after its last column, where the cursor waits to
+// wrap or stands beyond the picture), whence only CR or an absolute column
+// leads back.
+along along_row(const view& v, int row, int from, int col) {
+    if (from == col) return {across::stay, 0};
+    along best{across::column, 3 + digits(col)};
+    const auto consider = [&](across k, std::size_t cost) {
+        if (cost > 0 && cost < best.cost) best = {k, cost};
     };
-    const int gap = col - v.cursor_col;
-    if (v.cursor_row == row && v.cursor_col > 0) {
-        if (col == 1) consider(move_kind::carriage_return, 1);
-        consider(move_kind::column, 3 + digits(col));
-        if (gap > 0) consider(move_kind::forward, gap == 1 ? 3 : 3 + digits(gap));
-        if (gap > 0 && gap <= max_resend) consider(move_kind::resend, resend_cost(v, row, v.cursor_col, col));
+    if (col == 1) consider(across::carriage_return, 1);
+    if (col > 1 && col - 1 <= max_resend) {
+        const std::size_t n = resend_cost(v, row, 1, col);
+        if (n > 0) consider(across::return_resend, 1 + n);
     }
-    switch (best) {
-        case move_kind::absolute: append_cup(out, row, col); break;
-        case move_kind::carriage_return: out += '\r'; break;
-        case move_kind::column:
+    const int gap = col - from;
+    if (from > 0 && gap > 0) {
+        consider(across::forward, gap == 1 ? 3 : 3 + digits(gap));
+        if (gap <= max_resend) consider(across::resend, resend_cost(v, row, from, col));
+    }
+    return best;
+}
+
+void resend(const view& v, int row, int from, int to, std::string& out) {
+    for (int c = from; c < to; ++c)
+        out += cp437_utf8(v.cells[2 * static_cast<std::size_t>((row - 1) * screen_cols + (c - 1))]);
+}
+
+void append_along(const view& v, int row, int from, int col, across kind, std::string& out) {
+    switch (kind) {
+        case across::stay: break;
+        case across::carriage_return: out += '\r'; break;
+        case across::column:
             out += "\x1b[";
             append_int(out, col);
             out += 'G';
             break;
-        case move_kind::forward:
+        case across::forward:
             out += "\x1b[";
-            if (gap > 1) append_int(out, gap);
+            if (col - from > 1) append_int(out, col - from);
             out += 'C';
             break;
-        case move_kind::resend:
-            for (int c = v.cursor_col; c < col; ++c)
-                out += cp437_utf8(v.cells[2 * static_cast<std::size_t>((row - 1) * screen_cols + (c - 1))]);
+        case across::resend: resend(v, row, from, col, out); break;
+        case across::return_resend:
+            out += '\r';
+            resend(v, row, 1, col, out);
+            break;
+    }
+}
+
+// A vertical move of d rows, down (CUD, CSI n B) or up (CUU, CSI n A); the
+// column stays.
+void append_vertical(std::string& out, int d, char final) {
+    out += "\x1b[";
+    if (d > 1) append_int(out, d);
+    out += final;
+}
+
+std::size_t vertical_cost(int d) { return d == 1 ? 3 : 3 + digits(d); }
+
+// Brings the terminal's cursor to (row, col) by the shortest of: an absolute
+// move; a move along the row (CR, a column, forward, or sending again the
+// unchanged cells between); the same after a move up or down; CR and LFs to
+// a row below, then along it from column 1. A LF is only ever sent after a
+// CR: where the terminal's output processing turns LF into CR LF (ONLCR, as
+// the console leaves it) the column is then 1 either way.
+void move_to(view& v, int row, int col, std::string& out) {
+    if (v.cursor_row == row && v.cursor_col == col) return;
+    enum class way { absolute, along_here, vertical, newlines } best = way::absolute;
+    std::size_t best_cost = cup_cost(row, col);
+    along how{across::stay, 0};
+    const auto consider = [&](way w, std::size_t lead, along a) {
+        if (lead + a.cost < best_cost) {
+            best = w;
+            best_cost = lead + a.cost;
+            how = a;
+        }
+    };
+    const int d = row - v.cursor_row;
+    if (v.cursor_row > 0) {
+        const along here = along_row(v, row, v.cursor_col, col);
+        if (d == 0) consider(way::along_here, 0, here);
+        if (d != 0 && v.cursor_col > 0) consider(way::vertical, vertical_cost(d > 0 ? d : -d), here);
+        if (d > 0) consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col));
+    }
+    switch (best) {
+        case way::absolute: append_cup(out, row, col); break;
+        case way::along_here: append_along(v, row, v.cursor_col, col, how.kind, out); break;
+        case way::vertical:
+            append_vertical(out, d > 0 ? d : -d, d > 0 ? 'B' : 'A');
+            append_along(v, row, v.cursor_col, col, how.kind, out);
+            break;
+        case way::newlines:
+            out += '\r';
+            out.append(static_cast<std::size_t>(d), '\n');
+            append_along(v, row, 1, col, how.kind, out);
             break;
     }
     v.cursor_row = row;
     v.cursor_col = col;
 }
 
-// Sends one cell and records it; after the last column the cursor may wrap or
-// stick depending on the terminal, so its place counts as unknown.
+// Sends one cell and records it; after the last column the cursor waits to
+// wrap (or stands beyond the picture on a wider terminal): its row is known,
+// its column counts as past the end.
 void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, const options& opt, std::string& out) {
     move_to(v, row, col, out);
     set_attr(v, attr, opt, out);
@@ -208,7 +280,6 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
     v.cells[i] = ch;
     v.cells[i + 1] = attr;
     v.cursor_col = col < screen_cols ? col + 1 : 0;
-    if (v.cursor_col == 0) v.cursor_row = 0;
 }
 
 // The last column a REP may reach: libvterm 0.1.4 loses the character after
@@ -354,8 +425,7 @@ int ansi_index(int colour) { return ((colour & 1) << 2) | (colour & 2) | ((colou
 std::string sgr(int attr, colours mode) {
     std::string out;
     int params = 0;
-    sgr_group(out, params, 1);
-    out += '0';
+    sgr_group(out, params, 1);  // the reset: an empty first parameter is 0
     if (blink_of(attr)) {
         sgr_group(out, params, 1);
         out += '5';

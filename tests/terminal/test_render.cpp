@@ -126,13 +126,13 @@ TEST(Render, SgrOfAnAttribute) {
         colours mode;
         const char* want;
     } table[] = {
-        {0x1E, colours::ansi16, "\x1b[0;93;44m"},
-        {0x07, colours::ansi16, "\x1b[0;37;40m"},
-        {0x4E, colours::ansi16, "\x1b[0;93;41m"},
-        {0x9E, colours::ansi16, "\x1b[0;5;93;44m"},
-        {0x1E, colours::truecolor, "\x1b[0;38;2;255;255;85m\x1b[48;2;0;0;170m"},
-        {0x60, colours::truecolor, "\x1b[0;38;2;0;0;0m\x1b[48;2;170;85;0m"},
-        {0xE0, colours::truecolor, "\x1b[0;5;38;2;0;0;0m\x1b[48;2;170;85;0m"},
+        {0x1E, colours::ansi16, "\x1b[;93;44m"},
+        {0x07, colours::ansi16, "\x1b[;37;40m"},
+        {0x4E, colours::ansi16, "\x1b[;93;41m"},
+        {0x9E, colours::ansi16, "\x1b[;5;93;44m"},
+        {0x1E, colours::truecolor, "\x1b[;38;2;255;255;85m\x1b[48;2;0;0;170m"},
+        {0x60, colours::truecolor, "\x1b[;38;2;0;0;0m\x1b[48;2;170;85;0m"},
+        {0xE0, colours::truecolor, "\x1b[;5;38;2;0;0;0m\x1b[48;2;170;85;0m"},
     };
     for (const auto& c : table) EXPECT_EQ(render::sgr(c.attr, c.mode), c.want) << "attribute " << c.attr;
 }
@@ -173,7 +173,9 @@ TEST(Render, NoScreenByteReachesTheTerminalAsAControl) {
     render::view v;
     std::string out;
     render::repaint(v, s.data(), 1, 1, colours::ansi16, out);
-    // Outside the escape sequences the only control the renderer may send is CR.
+    // Outside the escape sequences the only controls the renderer may send
+    // are its own moves, CR and LF, and a LF only after a CR or a LF: where
+    // the terminal turns LF into CR LF the column is then the same.
     for (std::size_t i = 0; i < out.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(out[i]);
         if (c == 0x1b) {
@@ -182,7 +184,11 @@ TEST(Render, NoScreenByteReachesTheTerminalAsAControl) {
             while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e)) ++i;
             continue;
         }
-        EXPECT_TRUE(c >= 0x20 && c != 0x7f) << "control byte " << int(c) << " at " << i;
+        if (c == '\n') {
+            EXPECT_TRUE(i > 0 && (out[i - 1] == '\r' || out[i - 1] == '\n')) << "LF not after CR at " << i;
+            continue;
+        }
+        EXPECT_TRUE((c >= 0x20 && c != 0x7f) || c == '\r') << "control byte " << int(c) << " at " << i;
     }
 }
 
@@ -229,6 +235,62 @@ TEST(Render, ACursorMoveAloneIsOneMove) {
     out.clear();
     render::update(v, s.data(), 20, 10, colours::ansi16, out);
     EXPECT_EQ(out, "\x1b[?2026h\x1b[10;20H\x1b[?2026l");
+}
+
+TEST(Render, ACursorMoveTakesTheShortestWay) {
+    // From where one update leaves the cursor to where the next puts it, on a
+    // blank screen in the attribute in force; the terminal must agree.
+    const struct {
+        int from_row, from_col, row, col;
+        const char* want;
+    } table[] = {
+        {10, 20, 11, 20, "\x1b[B"},           // down a row, the column stays
+        {10, 20, 8, 20, "\x1b[2A"},           // up
+        {10, 20, 20, 20, "\x1b[10B"},         // far down: shorter than CUP
+        {10, 20, 10, 1, "\r"},
+        {10, 20, 11, 1, "\r\n"},              // the next row's start
+        {10, 20, 13, 1, "\r\n\n\n"},
+        {10, 20, 11, 3, "\r\n  "},            // and the two blanks before the column sent again
+        {10, 20, 12, 7, "\x1b[12;7H"},        // CR, two LFs and a column are as long: the absolute move
+        {10, 20, 11, 40, "\r\n\x1b[40G"},     // CR LF and a column: a byte under the absolute move
+        {10, 20, 10, 23, "   "},               // three blanks sent again
+    };
+    for (const auto& c : table) {
+        const screen_array s = blank_screen();
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), c.from_col, c.from_row, colours::ansi16, first);
+        std::string out;
+        render::update(v, s.data(), c.col, c.row, colours::ansi16, out);
+        EXPECT_EQ(out, std::string("\x1b[?2026h") + c.want + "\x1b[?2026l")
+            << c.from_row << "," << c.from_col << " to " << c.row << "," << c.col;
+        emulator e;
+        e.feed(first + out);
+        EXPECT_EQ(e.cursor().row, c.row - 1) << c.from_row << "," << c.from_col << " to " << c.row << "," << c.col;
+        EXPECT_EQ(e.cursor().col, c.col - 1) << c.from_row << "," << c.from_col << " to " << c.row << "," << c.col;
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "");
+    }
+}
+
+TEST(Render, AfterARowsLastColumnCrLfLeadsToTheNextRow) {
+    // The cursor waits to wrap after column 80 (or stands beyond it on a
+    // wider terminal): CR brings it back into the row either way.
+    for (const int cols : {80, 100}) {
+        screen_array s = blank_screen();
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), 1, 1, colours::ansi16, first);
+        s[2 * (3 * 80 + 79)] = 'X';  // row 4, column 80
+        s[2 * (4 * 80)] = 'Y';       // row 5, column 1
+        std::string out;
+        render::update(v, s.data(), 2, 5, colours::ansi16, out);
+        EXPECT_NE(out.find("X\r\nY"), std::string::npos) << out;
+        emulator e(25, cols);
+        e.feed(first + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << cols << " columns";
+        EXPECT_EQ(e.cursor().row, 4) << cols << " columns";
+        EXPECT_EQ(e.cursor().col, 1) << cols << " columns";
+    }
 }
 
 TEST(Render, ARowInOneAttributeNeedsOneSgr) {
@@ -280,7 +342,7 @@ TEST(Render, AnAttributeChangeTakesTheShorterOfItsDifferenceAndAReset) {
         int from, to;
         const char* want;
     } table[] = {
-        {0x9E, 0x41, "\x1b[0;34;41mC"},   // blink off and both colours: the reset is a byte shorter
+        {0x9E, 0x41, "\x1b[;34;41mC"},    // blink off and both colours: the reset is two bytes shorter
         {0x9E, 0x1E, "\x1b[25mC"},        // blink off alone
         {0x9E, 0x14, "\x1b[25;31mC"},     // blink off and one colour
         {0x1E, 0xC1, "\x1b[5;34;41mC"},   // blink on: never a reset
@@ -350,7 +412,7 @@ TEST(Render, InTwentyFourBitColourBlinkOrAResetWithBothColoursGoesAsTwoSgrs) {
         int from, to;
         const char* want;
     } table[] = {
-        {0x9E, 0x41, "\x1b[0;38;2;0;0;170m\x1b[48;2;170;0;0mC"},    // blink off: the reset, a byte shorter
+        {0x9E, 0x41, "\x1b[;38;2;0;0;170m\x1b[48;2;170;0;0mC"},     // blink off: the reset, two bytes shorter
         {0x1E, 0xC1, "\x1b[5;38;2;0;0;170m\x1b[48;2;170;0;0mC"},    // blink on
         {0x1E, 0x41, "\x1b[38;2;0;0;170;48;2;170;0;0mC"},           // both colours alone: 10, one SGR
         {0x9E, 0x14, "\x1b[25;38;2;170;0;0mC"},                     // blink off and one colour
@@ -445,12 +507,13 @@ struct rep_use {
 };
 
 // The REPs in a renderer's stream, with the cursor followed through the
-// renderer's own moves (CUP, CHA, CUF, CR, glyphs, REP); other sequences
-// leave it where it is.
-std::vector<rep_use> reps_in(const std::string& s) {
+// renderer's own moves (CUP, CHA, CUF, CUB, BS, CR, glyphs, REP) from column
+// start_col (0: unknown); other sequences, LF among them, leave the column
+// where it is.
+std::vector<rep_use> reps_in(const std::string& s, int start_col = 0) {
     std::vector<rep_use> reps;
     std::string prev;
-    int col = 0;
+    int col = start_col;
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = 1;
         const auto b = static_cast<unsigned char>(s[i]);
@@ -479,8 +542,13 @@ std::vector<rep_use> reps_in(const std::string& s) {
             col = args.empty() ? 1 : std::stoi(args);
         } else if (b == 0x1b && final == 'C') {
             if (col > 0) col += args.empty() ? 1 : std::stoi(args);
+        } else if (b == 0x1b && final == 'D') {
+            if (col > 0) col = std::max(1, col - (args.empty() ? 1 : std::stoi(args)));
+        } else if (t == "\b") {
+            if (col > 1) --col;
         } else if (t == "\r") {
             col = 1;
+        } else if (t == "\n") {
         } else if (b != 0x1b) {
             col = col > 0 && col < 80 ? col + 1 : 0;
         }
@@ -492,9 +560,10 @@ std::vector<rep_use> reps_in(const std::string& s) {
 
 // The first REP that repeats anything but one glyph (ASCII only unless
 // any_glyph), or reaches past column 78, or stands where the cursor is not
-// known; empty when none.
-std::string bad_rep(const std::string& s, bool any_glyph = false) {
-    for (const rep_use& r : reps_in(s)) {
+// known; empty when none. The stream starts with the cursor in start_col
+// (0: unknown).
+std::string bad_rep(const std::string& s, bool any_glyph = false, int start_col = 0) {
+    for (const rep_use& r : reps_in(s, start_col)) {
         const bool ascii = r.glyph.size() == 1 && r.glyph[0] >= 0x20 && r.glyph[0] <= 0x7e;
         const bool glyph = ascii || (any_glyph && r.glyph.size() > 1 && static_cast<unsigned char>(r.glyph[0]) >= 0xC0);
         if (!glyph || r.first_col == 0 || r.first_col + r.count - 1 > 78)
@@ -539,6 +608,7 @@ TEST(Render, RepLeavesTheSameCellsInFewerBytes) {
         std::size_t plain_bytes = 0, rep_bytes = 0, every_bytes = 0;
         std::mt19937 rng(99);
         screen_array s = runs_screen(0);
+        int last_col = 0;  // where the cursor was left, once known
         for (int round = 0; round < 60; ++round) {
             if (round % 10 == 0) {
                 s = runs_screen(round);  // a whole new picture
@@ -554,8 +624,9 @@ TEST(Render, RepLeavesTheSameCellsInFewerBytes) {
             render::update(rv, s.data(), col, row, with_rep(mode), r);
             render::update(ev, s.data(), col, row, with_rep(mode, true), e);
             ASSERT_TRUE(reps_in(p).empty()) << "round " << round << ": REP without the option";
-            ASSERT_EQ(bad_rep(r), "") << "round " << round;
-            ASSERT_EQ(bad_rep(e, true), "") << "round " << round << ", every glyph";
+            ASSERT_EQ(bad_rep(r, false, last_col), "") << "round " << round;
+            ASSERT_EQ(bad_rep(e, true, last_col), "") << "round " << round << ", every glyph";
+            last_col = col;
             plain.feed(p);
             repeated.feed(r);
             every.feed(e);
@@ -601,7 +672,7 @@ TEST(Render, RepOnlyForAsciiAndNeverPastColumn78) {
         for (int col = c.from; col <= c.to; ++col) s[2 * (6 * 80 + col - 1)] = c.glyph;
         out.clear();
         render::update(v, s.data(), 1, 1, with_rep(colours::ansi16), out);
-        EXPECT_EQ(bad_rep(out), "") << c.name;
+        EXPECT_EQ(bad_rep(out, false, 1), "") << c.name;
         EXPECT_EQ(!reps_in(out).empty(), c.want_rep) << c.name << ": " << out;
         emulator e;
         std::string all;
@@ -637,7 +708,7 @@ TEST(Render, RepOfEveryGlyphWhereTheTerminalRepeatsOne) {
         for (int col = c.from; col <= c.to; ++col) s[2 * (6 * 80 + col - 1)] = c.glyph;
         out.clear();
         render::update(v, s.data(), 1, 1, with_rep(colours::ansi16, true), out);
-        EXPECT_EQ(bad_rep(out, true), "") << c.name;
+        EXPECT_EQ(bad_rep(out, true, 1), "") << c.name;
         EXPECT_EQ(!reps_in(out).empty(), c.want_rep) << c.name << ": " << out;
         emulator e;
         std::string all;

@@ -84,7 +84,7 @@ struct view {
     std::array<unsigned char, screen_bytes> cells{};
     bool valid = false;   // false: the terminal's content is unknown; the next update repaints
     int cursor_row = 0;   // the terminal's cursor, 1-based; 0 when unknown
-    int cursor_col = 0;
+    int cursor_col = 0;   // 0 with a row: past that row's last column (waiting to wrap)
     int attr = -1;        // the attribute the terminal's SGR state stands for; -1 when unknown
 };
 
