@@ -95,7 +95,11 @@ for run in tour fill box random; do
     n=$(instructions "$run.replay" "$bin/replay_ours" "$out/$run.frames" "$out/$run.replay.stream" "${warm[@]}")
     echo "instructions $n" >>"$out/$run.ours.out"
     setup=$(awk '$1 == "setup" { print $2 }' "$out/$run.ours.stream.idx")
-    if ! tail -c +$((setup + 1)) "$out/$run.ours.stream" | cmp -s - "$out/$run.replay.stream"; then
+    # The console's status requests after its pictures (where the terminal
+    # answers them, as libvterm does) and its way out at the end, which
+    # starts with CAN, are the console's, not the renderer's.
+    if ! tail -c +$((setup + 1)) "$out/$run.ours.stream" | perl -0777 -pe 's/\e\[5n//g; s/\x18[^\x18]*\z//' |
+        cmp -s - "$out/$run.replay.stream"; then
         echo "error: $run: the renderer replayed does not send what the console sent" >&2
         exit 1
     fi
