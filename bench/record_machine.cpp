@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/flow.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -137,6 +139,16 @@ frame snapshot() {
     return f;
 }
 
+// Whether the stream ends a frame: with the update's close, or with the
+// status request the console sends after it where the terminal answers
+// (libvterm does), which is the picture's too.
+bool closes_frame(std::string_view stream) {
+    const auto ends_with = [stream](std::string_view end) {
+        return stream.size() >= end.size() && stream.substr(stream.size() - end.size()) == end;
+    };
+    return ends_with(sync_end) || ends_with(std::string(sync_end) + std::string(platform::flow::request));
+}
+
 // One write to the terminal, kept and shown to libvterm. A write that opens
 // a synchronized update starts a frame, which lasts until it is closed.
 void tap(std::string_view bytes) {
@@ -149,8 +161,7 @@ void tap(std::string_view bytes) {
     rec.stream.append(bytes);
     if (frame_open) {
         rec.ends.back() = rec.stream.size();
-        frame_open = rec.stream.size() < sync_end.size() ||
-                     rec.stream.compare(rec.stream.size() - sync_end.size(), sync_end.size(), sync_end) != 0;
+        frame_open = !closes_frame(rec.stream);
     } else if (!rec.frames.empty()) {
         rec.other += bytes.size();
     }
