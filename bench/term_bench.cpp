@@ -283,6 +283,10 @@ void one_sleep_zoom() {
                static_cast<double>((platform::detail::retrace_count - s0) * platform::pacing::line_ns));
 }
 
+// How long the program waits after the echo: at 9,600 baud the two
+// pictures before it take up to two seconds to cross the link.
+constexpr unsigned echo_wait_ms = 3000;
+
 // What the program shows once it has seen the key that ends the storm.
 constexpr char key_echo[] = "Key seen";
 
@@ -317,10 +321,13 @@ void storm() {
     const usage b = take_usage();
     result("storm.key_seen_at_us", static_cast<double>(b.wall_ns / 1000));  // kbhit has just found it
     report_spacing("storm", spacing_of({{first_stamp, stamps.size()}}));
-    // The key's echo: the driver times it from the key to this on the terminal.
-    zot::display(25, 1, 0x4F, key_echo);
-    settle();
+    // The key's echo: the driver times it from the key to this on the
+    // terminal. The key taken, the echo drawn, then a wait as a program's
+    // next screen makes one: the picture it is owed goes as soon as the
+    // terminal has caught up, which on the slowest link takes a second or two.
     platform::getch();
+    zot::display(25, 1, 0x4F, key_echo);
+    platform::delay(echo_wait_ms);
     report_span("storm", a, b);
     result("storm.windows", static_cast<double>(windows));
     zot::killwins();
