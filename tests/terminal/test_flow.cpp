@@ -84,4 +84,18 @@ TEST(Flow, ForgottenRequestsAreNoLongerWaitedFor) {
     EXPECT_TRUE(flow::may_send(s, t0));
 }
 
+// Answers read in line mode say nothing of when pictures were taken: once
+// stopped, pictures go at once, and late answers change nothing.
+TEST(Flow, StoppedPacingWaitsForNoAnswerAgain) {
+    flow::state s = answering();
+    flow::sent(s, t0);
+    flow::sent(s, t0);
+    flow::stop(s);
+    EXPECT_FALSE(s.on);
+    EXPECT_EQ(flow::in_flight(s), 0);
+    flow::answered(s, 2);
+    EXPECT_EQ(flow::in_flight(s), 0) << "late answers count for no picture";
+    EXPECT_TRUE(flow::may_send(s, t0)) << "two requests were in flight when it stopped";
+}
+
 }  // namespace
