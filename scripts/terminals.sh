@@ -505,23 +505,28 @@ make_gif() {
 # glyphs too, the pictures prove the emulator repeats them right), and
 # whether it paced its pictures by the emulator's status answers.
 probe_findings() {
-    local log=$1 start
-    start=$(LC_ALL=C grep -abo $'\x1b\\[?2026h' "$log" | head -n 1 | cut -d: -f1)
+    local log=$1 start after
+    start=$(LC_ALL=C grep -abo -m 1 $'\x1b\\[?2026h' "$log" | cut -d: -f1 | sed -n 1p)
     [ -n "$start" ] || return 0
-    if tail -c +"$((start + 1))" "$log" | LC_ALL=C grep -aqP '[\x80-\xbf]\x1b\[[0-9]+b'; then
+    # The bytes from the first frame on, in a file of their own: grep -q on a
+    # pipe ends early, and pipefail would take the writer's SIGPIPE for "no".
+    after=$(dirname "$log")/after_probe.log
+    tail -c +"$((start + 1))" "$log" >"$after"
+    if LC_ALL=C grep -aqP '[\x80-\xbf]\x1b\[[0-9]+b' "$after"; then
         echo "REP sent for non-ASCII glyphs too"
-    elif tail -c +"$((start + 1))" "$log" | LC_ALL=C grep -aqP '[\x20-\x7e]\x1b\[[0-9]+b'; then
+    elif LC_ALL=C grep -aqP '[\x20-\x7e]\x1b\[[0-9]+b' "$after"; then
         echo "REP sent for ASCII only"
     else
         echo "no REP sent"
     fi
     # A status request after the first picture: the emulator answered the
     # probe's, and the pictures were paced by its answers.
-    if tail -c +"$((start + 1))" "$log" | LC_ALL=C grep -aq $'\x1b\\[5n'; then
+    if LC_ALL=C grep -aq $'\x1b\\[5n' "$after"; then
         echo "pictures paced by its status answers"
     else
         echo "no status answers: pictures not paced by them"
     fi
+    rm -f "$after"
 }
 
 # The colours the tour really used in this run: 24 when it sent any 24-bit SGR.
