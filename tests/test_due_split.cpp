@@ -162,13 +162,13 @@ TEST(DueSplit, TheConsoleSeesWhatItWouldWithAWaitBeforeEveryStore) {
     }
 }
 
-TEST(DueSplit, StretchesOfEveryLengthFromEveryPlaceInA16ByteBlock) {
-    // The plain loops store whole blocks of cells; here a stretch between two
-    // due stores is of every length up to 90 cells, starting at every cell of
-    // a block (eight cells to 16 bytes).
+TEST(DueSplit, StretchesOfEveryLengthFromEveryPlaceInA32ByteBlock) {
+    // The plain loops store whole blocks of cells, aligned to 16 bytes (fill)
+    // or 32 (display); here a stretch between two due stores is of every
+    // length up to 90 cells, starting at every cell of a 32-byte block.
     const std::string chars = text(400);
     for (long every = 1; every <= 90; ++every) {
-        for (int col = 1; col <= 8; ++col) {
+        for (int col = 1; col <= 16; ++col) {
             for (const int op : {0, 2}) {
                 start(every / 2 + 1, every);
                 model m = start_model(every / 2 + 1);

@@ -100,31 +100,34 @@ long cells_to_boundary(const unsigned char* p, long n) {
     return std::min(n, ((16 - misaligned) & 15) / 2);
 }
 
-// The first 16-byte boundary after p, p itself excluded.
+// The first align-byte boundary after p (align a power of two), p itself
+// excluded.
+template <long align>
 unsigned char* next_boundary(unsigned char* p) {
-    return p + (16 - static_cast<long>(reinterpret_cast<std::uintptr_t>(p) & 15));
+    return p + (align - static_cast<long>(reinterpret_cast<std::uintptr_t>(p) & (align - 1)));
 }
 
 // Stores the bytes from p to end (at least block bytes) as blocks: store(q)
-// stores the block bytes from q. A block at p, then aligned blocks 64 bytes
-// a step, as many steps as the length alone decides, then blocks over the
+// stores the block bytes from q. A block at p, then blocks aligned to align
+// bytes (at most a block), 64 bytes a step, as many steps as the length alone decides, then blocks over the
 // last bytes up to end; the first and the last store again some bytes of
 // those between, the same bytes. A stretch split at a due store starts and
 // ends anywhere in a block: this way no scalar head or tail of changing
 // length mispredicts, stretches of one length (the console's interval) take
 // the same number of steps whatever their alignment, so the loop's end is
 // foreseen, and only the first and last stores may straddle a cache line.
-template <long block, typename Store>
+template <long block, long align, typename Store>
 void store_blocks(unsigned char* p, unsigned char* end, Store store) {
+    static_assert(align <= block, "the first block reaches the first boundary");
     constexpr long step = 64;
-    // The aligned steps start up to 16 bytes after p and may end up to a step
-    // and 16 bytes before end: the last blocks cover that much.
-    constexpr long last = (step + 16 + block - 1) / block * block;
+    // The aligned steps start up to align bytes after p and may end up to a
+    // step and align bytes before end: the last blocks cover that much.
+    constexpr long last = (step + align + block - 1) / block * block;
     const long length = end - p;
-    unsigned char* q = next_boundary(p);
+    unsigned char* q = next_boundary<align>(p);
     store(p);
     if (length >= last) {
-        for (long steps = (length - 16) / step; steps > 0; --steps, q += step)
+        for (long steps = (length - align) / step; steps > 0; --steps, q += step)
             for (long i = 0; i < step; i += block) store(q + i);
         for (long i = 0; i < last; i += block) store(end - last + i);
         return;
@@ -144,7 +147,7 @@ void fill_cells_plain(unsigned char* p, long cells, unsigned char ch, unsigned c
     std::uint16_t two;
     std::memcpy(&two, cell, 2);
     const std::uint64_t four = two * 0x0001000100010001ULL;
-    store_blocks<16>(p, p + 2 * cells, [four](unsigned char* q) {
+    store_blocks<16, 16>(p, p + 2 * cells, [four](unsigned char* q) {
         std::memcpy(q, &four, 8);
         std::memcpy(q + 8, &four, 8);
     });
@@ -184,12 +187,17 @@ void text_cells_plain(unsigned char* __restrict p, const unsigned char* __restri
 #if defined(__SSE2__) || defined(_M_X64)
     if (n >= 16) {
         const __m128i attrs = _mm_set1_epi8(static_cast<char>(at));
-        store_blocks<32>(p, p + 2 * n, [p, s, attrs](unsigned char* q) {
+        const auto store = [p, s, attrs](unsigned char* q) {
             const unsigned char* from = s + static_cast<std::size_t>(q - p) / 2;  // q's 16 characters
             const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(chars, attrs));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(chars, attrs));
-        });
+        };
+        // On the array's 32-byte grid, so that each block's 16 characters
+        // come from a 16-byte boundary of the string too where the string
+        // starts on one (the heap's and the compiler's long strings do): a
+        // load across a cache line costs as much as a store across one.
+        store_blocks<32, 32>(p, p + 2 * n, store);
         return;
     }
 #endif
@@ -206,24 +214,54 @@ void text_cells_plain(unsigned char* __restrict p, const unsigned char* __restri
     }
 }
 
+// The byte that brings in an attribute: the byte after it is one.
+constexpr unsigned char escape = 0xFF;
+
+// A string's byte length, and its first escape (or its end where it has
+// none): where the C library has strchrnul, one pass finds the first escape
+// or the end, whichever comes first, so that a string without escapes (the
+// most) is read once before its cells are stored.
+struct measured {
+    long len;
+    const unsigned char* first_escape;
+};
+
+measured measure(const char* chr) {
+    const auto* s = reinterpret_cast<const unsigned char*>(chr);
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    const auto* stop = reinterpret_cast<const unsigned char*>(strchrnul(chr, static_cast<char>(escape)));
+    const long before = stop - s;
+    if (*stop == 0) return {before, stop};
+    return {before + static_cast<long>(platform::strlen(reinterpret_cast<const char*>(stop))), stop};
+#else
+    const auto len = static_cast<long>(platform::strlen(chr));
+    const void* hit = std::memchr(s, escape, static_cast<std::size_t>(len));
+    return {len, hit ? static_cast<const unsigned char*>(hit) : s + len};
+#endif
+}
+
 // Stores the string's characters up to its byte length len from pos on, a
 // stretch between two colour escapes at a time, each split at the stores the
 // console is due at; leaves s and at where it stopped and returns the cells
-// stored. s passes len's end only when an escape's attribute is the byte 0
-// that ended the length: the string's characters go on after it, and the
-// caller takes them one by one.
-long display_plain(long pos, const unsigned char*& s, unsigned char& at, long len, bool mono) {
+// stored. esc is the string's first escape, or its end. s passes len's end
+// only when an escape's attribute is the byte 0 that ended the length: the
+// string's characters go on after it, and the caller takes them one by one.
+long display_plain(long pos, const unsigned char*& s, unsigned char& at, long len, const unsigned char* esc,
+                   bool mono) {
     const unsigned char* const end = s + len;
     long stored = 0;
     while (s < end) {
-        if (*s == 0xFF) {
+        if (*s == escape) {
             at = s[1];  // the byte after the escape is always an attribute, even 0
             s += 2;
             continue;
         }
-        // The C library's search looks at many bytes at a time.
-        const void* hit = std::memchr(s, 0xFF, static_cast<std::size_t>(end - s));
-        const long n = hit ? static_cast<const unsigned char*>(hit) - s : end - s;
+        if (esc < s) {
+            // The C library's search looks at many bytes at a time.
+            const void* hit = std::memchr(s, escape, static_cast<std::size_t>(end - s));
+            esc = hit ? static_cast<const unsigned char*>(hit) : end;
+        }
+        const long n = esc - s;
         const unsigned char at_now = at;
         split_run(pos + 2 * stored, n, mono, [&s, at_now](long p, long k) {
             text_cells_plain(platform::video_ram + p, s, k, at_now);
@@ -239,7 +277,7 @@ long display_plain(long pos, const unsigned char*& s, unsigned char& at, long le
 void display_waiting(coord pos, const unsigned char* s, unsigned char at, bool mono) {
     for (;;) {
         const unsigned char b = *s++;
-        if (b == 0xFF) {
+        if (b == escape) {
             at = *s++;
             continue;
         }
@@ -271,9 +309,10 @@ void wide::display(coord row, coord col, int attr, const char* chr) {
     const bool mono = platform::monochrome();
     const auto* s = reinterpret_cast<const unsigned char*>(chr);
     // The byte length bounds the cells stored (escapes store none) and places the cursor.
-    const auto len = static_cast<coord>(platform::strlen(chr));
+    const measured m = measure(chr);
+    const auto len = static_cast<coord>(m.len);
     if (pos >= 0 && pos + 2 * len <= array_end)
-        pos += 2 * display_plain(static_cast<long>(pos), s, at, static_cast<long>(len), mono);
+        pos += 2 * display_plain(static_cast<long>(pos), s, at, m.len, m.first_escape, mono);
     display_waiting(pos, s, at, mono);  // whatever the plain loops left, if anything
     wide::gotoxy(col + len, row);
 }
