@@ -12,6 +12,8 @@
 #include <sys/prctl.h>
 #endif
 
+#include "platform/flow.h"
+
 namespace platform::ttyio {
 
 namespace {
@@ -45,9 +47,6 @@ bool write_nonblocking(int fd, std::string_view s, long long deadline) {
     }
     return true;
 }
-
-// The status answer, matched a byte at a time across reads.
-constexpr char status_answer[] = {'\x1b', '[', '0', 'n'};
 
 // Sleeps to t by relative sleeps, for systems without an absolute one.
 bool sleep_relative_until(long long t) {
@@ -132,9 +131,10 @@ int drain_status_answers(int fd, int due, long long deadline) {
         const ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
+        // The answer matched a byte at a time, across reads.
         for (ssize_t i = 0; i < n && due > 0; ++i) {
-            if (buf[i] != status_answer[matched]) matched = buf[i] == status_answer[0] ? 1 : 0;
-            else if (++matched == sizeof status_answer) {
+            if (buf[i] != flow::answer[matched]) matched = buf[i] == flow::answer[0] ? 1 : 0;
+            else if (++matched == flow::answer.size()) {
                 matched = 0;
                 --due;
             }

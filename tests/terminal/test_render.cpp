@@ -337,6 +337,24 @@ TEST(Render, OnTheLinuxConsoleFromABrightToADimForegroundNormalIntensityComesFir
     }
 }
 
+// A screen all in attribute from, rendered, then its cell at column 2 of
+// row 1 changed to a 'C' in attribute to and rendered again.
+struct one_change {
+    screen_array screen;
+    std::string first, change;  // the two updates
+};
+
+one_change change_one_attribute(int from, int to, colours mode) {
+    one_change c{blank_screen(), {}, {}};
+    for (int i = 0; i < cells; ++i) c.screen[2 * i + 1] = static_cast<unsigned char>(from);
+    render::view v;
+    render::update(v, c.screen.data(), 2, 1, mode, c.first);
+    c.screen[2] = 'C';
+    c.screen[3] = static_cast<unsigned char>(to);
+    render::update(v, c.screen.data(), 3, 1, mode, c.change);
+    return c;
+}
+
 TEST(Render, AnAttributeChangeTakesTheShorterOfItsDifferenceAndAReset) {
     const struct {
         int from, to;
@@ -350,20 +368,11 @@ TEST(Render, AnAttributeChangeTakesTheShorterOfItsDifferenceAndAReset) {
     };
     for (const auto& c : table) {
         // Everything in the first attribute, so the terminal is left in it.
-        screen_array s = blank_screen();
-        for (int i = 0; i < cells; ++i) s[2 * i + 1] = static_cast<unsigned char>(c.from);
-        render::view v;
-        std::string out;
-        render::update(v, s.data(), 2, 1, colours::ansi16, out);
+        const one_change u = change_one_attribute(c.from, c.to, colours::ansi16);
+        EXPECT_NE(u.change.find(c.want), std::string::npos) << std::hex << c.from << " to " << c.to << ": " << u.change;
         emulator e;
-        e.feed(out);
-        s[2] = 'C';
-        s[3] = static_cast<unsigned char>(c.to);
-        out.clear();
-        render::update(v, s.data(), 3, 1, colours::ansi16, out);
-        EXPECT_NE(out.find(c.want), std::string::npos) << std::hex << c.from << " to " << c.to << ": " << out;
-        e.feed(out);
-        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << std::hex << c.from << " to " << c.to;
+        e.feed(u.first + u.change);
+        EXPECT_EQ(screen_mismatch(e, u.screen, colours::ansi16), "") << std::hex << c.from << " to " << c.to;
     }
 }
 
@@ -418,20 +427,12 @@ TEST(Render, InTwentyFourBitColourBlinkOrAResetWithBothColoursGoesAsTwoSgrs) {
         {0x9E, 0x14, "\x1b[25;38;2;170;0;0mC"},                     // blink off and one colour
     };
     for (const auto& c : table) {
-        screen_array s = blank_screen();
-        for (int i = 0; i < cells; ++i) s[2 * i + 1] = static_cast<unsigned char>(c.from);
-        render::view v;
-        std::string first;
-        render::update(v, s.data(), 2, 1, colours::truecolor, first);
-        s[2] = 'C';
-        s[3] = static_cast<unsigned char>(c.to);
-        std::string out;
-        render::update(v, s.data(), 3, 1, colours::truecolor, out);
-        EXPECT_NE(out.find(c.want), std::string::npos) << std::hex << c.from << " to " << c.to << ": " << out;
-        EXPECT_EQ(long_sgr(first + out), "") << std::hex << c.from << " to " << c.to;
+        const one_change u = change_one_attribute(c.from, c.to, colours::truecolor);
+        EXPECT_NE(u.change.find(c.want), std::string::npos) << std::hex << c.from << " to " << c.to << ": " << u.change;
+        EXPECT_EQ(long_sgr(u.first + u.change), "") << std::hex << c.from << " to " << c.to;
         emulator e;
-        e.feed(as_mlterm_takes_it(first + out));
-        EXPECT_EQ(screen_mismatch(e, s, colours::truecolor), "") << std::hex << c.from << " to " << c.to;
+        e.feed(as_mlterm_takes_it(u.first + u.change));
+        EXPECT_EQ(screen_mismatch(e, u.screen, colours::truecolor), "") << std::hex << c.from << " to " << c.to;
     }
 }
 

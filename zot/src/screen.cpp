@@ -109,13 +109,14 @@ unsigned char* next_boundary(unsigned char* p) {
 
 // Stores the bytes from p to end (at least block bytes) as blocks: store(q)
 // stores the block bytes from q. A block at p, then blocks aligned to align
-// bytes (at most a block), 64 bytes a step, as many steps as the length alone decides, then blocks over the
-// last bytes up to end; the first and the last store again some bytes of
-// those between, the same bytes. A stretch split at a due store starts and
-// ends anywhere in a block: this way no scalar head or tail of changing
-// length mispredicts, stretches of one length (the console's interval) take
-// the same number of steps whatever their alignment, so the loop's end is
-// foreseen, and only the first and last stores may straddle a cache line.
+// bytes (at most a block), 64 bytes a step, as many steps as the length
+// alone decides, then blocks over the last bytes up to end; the first and
+// the last store again some bytes of those between, the same bytes. A
+// stretch split at a due store starts and ends anywhere in a block: this way
+// no scalar head or tail of changing length mispredicts, stretches of one
+// length (the console's interval) take the same number of steps whatever
+// their alignment, so the loop's end is foreseen, and only the first and
+// last stores may straddle a cache line.
 template <long block, long align, typename Store>
 void store_blocks(unsigned char* p, unsigned char* end, Store store) {
     static_assert(align <= block, "the first block reaches the first boundary");

@@ -17,6 +17,8 @@ namespace platform::flow {
 
 // Sent after a picture where the terminal answers.
 inline constexpr std::string_view request = "\x1b[5n";
+// The terminal's answer: everything sent before the request has been taken.
+inline constexpr std::string_view answer = "\x1b[0n";
 
 // Pictures that may be on their way, not yet known to be taken: the one the
 // terminal is taking and one behind it. One more waits for an answer, so
