@@ -162,13 +162,15 @@ TEST(DueSplit, TheConsoleSeesWhatItWouldWithAWaitBeforeEveryStore) {
     }
 }
 
-TEST(DueSplit, StretchesOfEveryLengthFromEveryPlaceInA32ByteBlock) {
+TEST(DueSplit, StretchesOfEveryLengthFromEveryPlaceInA64ByteBlock) {
     // The plain loops store whole blocks of cells, aligned to 16 bytes (fill)
-    // or 32 (display); here a stretch between two due stores is of every
-    // length up to 90 cells, starting at every cell of a 32-byte block.
+    // or 32 or 64 (display, by the processor); here a stretch between two due
+    // stores is of every length up to 140 cells, past the lengths where the
+    // block loops change their shape, starting at every cell of a 64-byte
+    // block.
     const std::string chars = text(400);
-    for (long every = 1; every <= 90; ++every) {
-        for (int col = 1; col <= 16; ++col) {
+    for (long every = 1; every <= 140; ++every) {
+        for (int col = 1; col <= 32; ++col) {
             for (const int op : {0, 2}) {
                 start(every / 2 + 1, every);
                 model m = start_model(every / 2 + 1);

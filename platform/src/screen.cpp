@@ -8,7 +8,9 @@
 
 namespace platform {
 
-unsigned char video_ram[screen_bytes];
+// On a cache line of its own start, so that the fast path's aligned blocks
+// fall on the same cells in every program.
+alignas(64) unsigned char video_ram[screen_bytes];
 
 namespace detail {
 

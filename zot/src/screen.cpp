@@ -20,6 +20,21 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+// display's text goes 32 characters a step where the processor has AVX2,
+// chosen once at start. Not on Windows: there GCC may keep 32-byte vectors
+// on a stack aligned to 16 only.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#define ZOT_AVX2_TEXT 1
+#endif
+#if defined(__GNUC__) || defined(__clang__)
+// The split loop and the block loop are inlined into the function built for
+// AVX2, so that the vector stores inside them are built for it too (a
+// function built without AVX2 cannot inline them, and would call for each).
+#define ZOT_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define ZOT_ALWAYS_INLINE inline
+#endif
 
 #include "platform/console.h"
 #include "platform/video.h"
@@ -73,7 +88,7 @@ void for_each_run(coord pos, coord rows, coord cols, Run run) {
 // console sees the same stores at the same counts as with a wait before each.
 // On the monochrome adapter there are no waits: one plain loop.
 template <typename Plain>
-void split_run(long pos, long n, bool mono, Plain plain) {
+ZOT_ALWAYS_INLINE void split_run(long pos, long n, bool mono, const Plain& plain) {
     if (mono) {
         plain(pos, n);
         return;
@@ -118,7 +133,7 @@ unsigned char* next_boundary(unsigned char* p) {
 // their alignment, so the loop's end is foreseen, and only the first and
 // last stores may straddle a cache line.
 template <long block, long align, typename Store>
-void store_blocks(unsigned char* p, unsigned char* end, Store store) {
+ZOT_ALWAYS_INLINE void store_blocks(unsigned char* p, unsigned char* end, const Store& store) {
     static_assert(align <= block, "the first block reaches the first boundary");
     constexpr long step = 64;
     // The aligned steps start up to align bytes after p and may end up to a
@@ -215,6 +230,103 @@ void text_cells_plain(unsigned char* __restrict p, const unsigned char* __restri
     }
 }
 
+#if ZOT_AVX2_TEXT
+// Asked once, before main (the builtin needs its own set-up there). A
+// display made by another file's start-up code before this is set goes the
+// 16-byte way.
+const bool has_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Fewer than 32 characters from s at p, the AVX2 way: two stores of the
+// same width from either end, which overlap in the middle, as the C library
+// copies short blocks; one by one below 4. Built for AVX2 with its caller, so
+// that no legacy SSE code runs between its vector instructions.
+ZOT_ALWAYS_INLINE __attribute__((target("avx2"))) void short_text_avx2(unsigned char* p, const unsigned char* s, long n,
+                                                                      __m256i attrs) {
+    unsigned char* const end = p + 2 * n;
+    if (n >= 16) {
+        const auto store = [attrs](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
+            const __m256i cells = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_or_si256(cells, attrs));
+        };
+        store(p, s);
+        store(end - 32, s + n - 16);
+        return;
+    }
+    const __m128i attrs8 = _mm256_castsi256_si128(attrs);
+    if (n >= 8) {
+        const auto store = [attrs8](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
+            const __m128i cells = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_or_si128(cells, attrs8));
+        };
+        store(p, s);
+        store(end - 16, s + n - 8);
+        return;
+    }
+    if (n >= 4) {
+        const auto store = [attrs8](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
+            std::uint32_t four;
+            std::memcpy(&four, c, 4);
+            const __m128i cells = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(four)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_or_si128(cells, attrs8));
+        };
+        store(p, s);
+        store(end - 8, s + n - 4);
+        return;
+    }
+    const auto at = static_cast<unsigned char>(_mm_extract_epi8(attrs8, 1));
+    for (long i = 0; i < n; ++i) {
+        p[2 * i] = s[i];
+        p[2 * i + 1] = at;
+    }
+}
+
+// text_run where the processor has AVX2: 32 characters a step, each 16
+// widened to cells and stored as one 32-byte vector, half the stores of the
+// 16-byte way (the stores bound this loop). The blocks are 64 bytes on the
+// array's 64-byte grid, so that no step's stores straddle a cache line and
+// each step's characters come from 32 bytes of the string on a 16-byte
+// boundary where the string starts on one.
+__attribute__((target("avx2"))) void text_run_avx2(long pos, const unsigned char* s, long n, bool mono,
+                                                   unsigned char at) {
+    const __m256i attrs = _mm256_set1_epi16(static_cast<short>(at << 8));
+    split_run(pos, n, mono, [&s, attrs](long off, long k) __attribute__((target("avx2"))) {
+        unsigned char* const p = platform::video_ram + off;
+        const unsigned char* const from = s;
+        s += k;
+        if (k < 32) {  // less than a block
+            short_text_avx2(p, from, k, attrs);
+            return;
+        }
+        store_blocks<64, 64>(p, p + 2 * k, [p, from, attrs](unsigned char* q) __attribute__((target("avx2"))) {
+            const unsigned char* c = from + static_cast<std::size_t>(q - p) / 2;  // q's 32 characters
+            const __m256i lo = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
+            const __m256i hi = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_or_si256(lo, attrs));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_or_si256(hi, attrs));
+        });
+    });
+}
+#endif
+
+// Stores the n characters from s on, all in attribute at, from byte offset
+// pos on (all of them inside the array), split at the stores the console is
+// due at.
+void text_run(long pos, const unsigned char* s, long n, bool mono, unsigned char at) {
+#if ZOT_AVX2_TEXT
+    if (has_avx2) {
+        text_run_avx2(pos, s, n, mono, at);
+        return;
+    }
+#endif
+    split_run(pos, n, mono, [&s, at](long off, long k) {
+        text_cells_plain(platform::video_ram + off, s, k, at);
+        s += k;
+    });
+}
+
 // The byte that brings in an attribute: the byte after it is one.
 constexpr unsigned char escape = 0xFF;
 
@@ -263,11 +375,8 @@ long display_plain(long pos, const unsigned char*& s, unsigned char& at, long le
             esc = hit ? static_cast<const unsigned char*>(hit) : end;
         }
         const long n = esc - s;
-        const unsigned char at_now = at;
-        split_run(pos + 2 * stored, n, mono, [&s, at_now](long p, long k) {
-            text_cells_plain(platform::video_ram + p, s, k, at_now);
-            s += k;
-        });
+        text_run(pos + 2 * stored, s, n, mono, at);
+        s += n;
         stored += n;
     }
     return stored;

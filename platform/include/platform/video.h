@@ -20,7 +20,8 @@ inline constexpr int screen_bytes = 2 * screen_cells;
 inline constexpr int row_bytes = 2 * screen_cols;
 
 // The one screen array that stores, gettext, puttext and clrscr all share.
-extern unsigned char video_ram[screen_bytes];
+// Aligned to 64 bytes.
+alignas(64) extern unsigned char video_ram[screen_bytes];
 
 // True when the display is a monochrome adapter. Here it never is, but the
 // library asks at the start of every call, as on the PC.
