@@ -1,8 +1,10 @@
 // Proves two byte streams show the same thing: both go into libvterm (80x25,
 // UTF-8), frame by frame as their indexes cut them, and after every frame each
-// cell must show the same glyph, background, and (where the glyph is not
-// blank) foreground and blink in both, with the cursor in the same place;
-// and both must show the recorded frame itself.
+// cell must look the same in both: the same background, and the same glyph,
+// foreground and blink, unless both show nothing but their background (a
+// blank glyph, or a foreground of the background's colour, which hides any
+// glyph); with the cursor in the same place; and both must show the recorded
+// frame itself.
 //
 //   equivalence FRAMES OURS_STREAM NCURSES_STREAM
 //
@@ -47,9 +49,13 @@ struct shown {
 
 bool blank(char32_t g) { return g == U' ' || g == U'\u00A0'; }
 
+// Nothing shows but the background.
+bool shows_blank(const shown& s) { return blank(s.glyph) || s.fg == s.bg; }
+
 bool same(const shown& a, const shown& b) {
-    if (a.glyph != b.glyph || !(a.bg == b.bg)) return false;
-    return blank(a.glyph) || (a.fg == b.fg && a.blink == b.blink);
+    if (!(a.bg == b.bg)) return false;
+    if (shows_blank(a) && shows_blank(b)) return true;
+    return a.glyph == b.glyph && a.fg == b.fg && a.blink == b.blink;
 }
 
 std::string describe(const shown& s) {

@@ -93,6 +93,21 @@ int fg_of(int attr) { return attr & 0x0F; }
 int bg_of(int attr) { return (attr >> 4) & 0x07; }
 bool blink_of(int attr) { return (attr & 0x80) != 0; }
 
+// A cell that shows nothing but its background: a blank glyph (the space,
+// code 0 and code 255, the no-break space), or a foreground of the
+// background's own colour (only a dim one can be), which hides any glyph,
+// blinking or not. Such a cell is sent as a space in its background and
+// whatever foreground and blink are in force.
+bool looks_blank(unsigned char ch, unsigned char attr) {
+    return ch == ' ' || ch == 0 || ch == 0xFF || fg_of(attr) == bg_of(attr);
+}
+
+// True when a cell the terminal shows as (vc, va) looks as (sc, sa) does.
+bool looks_same(unsigned char vc, unsigned char va, unsigned char sc, unsigned char sa) {
+    if (vc == sc && va == sa) return true;
+    return looks_blank(vc, va) && looks_blank(sc, sa) && bg_of(va) == bg_of(sa);
+}
+
 // Moves the terminal's SGR state from v.attr to attr with as few parameters
 // as it takes: only what changes, or a reset and the new colours where that
 // is shorter (blink off with both colours changing: the reset, an empty
@@ -147,14 +162,23 @@ std::size_t cup_cost(int row, int col) { return row == 1 && col == 1 ? 3 : 4 + d
 // The cells worth sending again instead of a move: at most this many.
 constexpr int max_resend = 4;
 
+// The bytes it takes to send again the cell at offset i as the terminal
+// shows it: as it is, in the attribute in force; as a space, where it shows
+// only the background in force; 0 where neither.
+std::size_t resend_one_cost(const view& v, std::size_t i) {
+    if (v.cells[i + 1] == v.attr) return std::strlen(cp437_utf8(v.cells[i]));
+    if (v.attr >= 0 && looks_blank(v.cells[i], v.cells[i + 1]) && bg_of(v.cells[i + 1]) == bg_of(v.attr)) return 1;
+    return 0;
+}
+
 // The bytes it takes to send again the cells of row from column from up to
-// column to, exclusive, or 0 when one of them is not in the attribute in force.
+// column to, exclusive, or 0 when one of them cannot go as it shows.
 std::size_t resend_cost(const view& v, int row, int from, int to) {
     std::size_t n = 0;
     for (int col = from; col < to; ++col) {
-        const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
-        if (v.cells[i + 1] != v.attr) return 0;
-        n += std::strlen(cp437_utf8(v.cells[i]));
+        const std::size_t one = resend_one_cost(v, 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1)));
+        if (one == 0) return 0;
+        n += one;
     }
     return n;
 }
@@ -190,12 +214,22 @@ along along_row(const view& v, int row, int from, int col) {
     return best;
 }
 
-void resend(const view& v, int row, int from, int to, std::string& out) {
-    for (int c = from; c < to; ++c)
-        out += cp437_utf8(v.cells[2 * static_cast<std::size_t>((row - 1) * screen_cols + (c - 1))]);
+// Sends again the cells resend_cost() priced; a blank that goes as a space
+// is recorded in the attribute in force.
+void resend(view& v, int row, int from, int to, std::string& out) {
+    for (int c = from; c < to; ++c) {
+        const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (c - 1));
+        if (v.cells[i + 1] == v.attr) {
+            out += cp437_utf8(v.cells[i]);
+            continue;
+        }
+        out += ' ';
+        v.cells[i] = ' ';
+        v.cells[i + 1] = static_cast<unsigned char>(v.attr);
+    }
 }
 
-void append_along(const view& v, int row, int from, int col, across kind, std::string& out) {
+void append_along(view& v, int row, int from, int col, across kind, std::string& out) {
     switch (kind) {
         case across::stay: break;
         case across::carriage_return: out += '\r'; break;
@@ -282,6 +316,14 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
     v.cursor_col = col < screen_cols ? col + 1 : 0;
 }
 
+// Sends a cell that looks blank as a space in its background, the
+// foreground and blink left as they are where the terminal's SGR state is
+// known.
+void put_blank(view& v, int row, int col, unsigned char attr, const options& opt, std::string& out) {
+    const int kept = v.attr < 0 ? attr : (v.attr & 0x8F) | (attr & 0x70);
+    put_cell(v, row, col, ' ', static_cast<unsigned char>(kept), opt, out);
+}
+
 // The last column a REP may reach: libvterm 0.1.4 loses the character after
 // a REP that ends in column 79, and in column 80 terminals differ in whether
 // the cursor then waits to wrap.
@@ -303,7 +345,7 @@ int run_length(const view& v, const unsigned char* screen, std::size_t base, int
     for (int c = col + 1; c <= last_rep_col; ++c) {
         const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
         if (screen[i] != screen[first] || screen[i + 1] != screen[first + 1]) break;
-        if (v.cells[i] != screen[i] || v.cells[i + 1] != screen[i + 1]) n = c - col + 1;
+        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) n = c - col + 1;
     }
     return n;
 }
@@ -331,14 +373,15 @@ bool put_run(view& v, int row, int col, int n, unsigned char ch, unsigned char a
     return true;
 }
 
-// Every cell that differs between v and screen, row by row.
-void send_changes(view& v, const unsigned char* screen, const options& opt, std::string& out) {
+// Every cell that looks different in v and screen, row by row; the cell at
+// offset cursor (where the cursor will stand) goes exactly as it is.
+void send_changes(view& v, const unsigned char* screen, std::size_t cursor, const options& opt, std::string& out) {
     for (int row = 1; row <= screen_rows; ++row) {
         const std::size_t base = static_cast<std::size_t>(row - 1) * row_bytes;
         if (std::memcmp(v.cells.data() + base, screen + base, row_bytes) == 0) continue;
         for (int col = 1; col <= screen_cols; ++col) {
             const std::size_t i = base + 2 * static_cast<std::size_t>(col - 1);
-            if (v.cells[i] == screen[i] && v.cells[i + 1] == screen[i + 1]) continue;
+            if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) continue;
             if (col < last_rep_col && repeatable(screen[i], opt)) {
                 const int n = run_length(v, screen, base, col);
                 if (put_run(v, row, col, n, screen[i], screen[i + 1], opt, out)) {
@@ -346,9 +389,30 @@ void send_changes(view& v, const unsigned char* screen, const options& opt, std:
                     continue;
                 }
             }
-            put_cell(v, row, col, screen[i], screen[i + 1], opt, out);
+            if (i != cursor && looks_blank(screen[i], screen[i + 1]))
+                put_blank(v, row, col, screen[i + 1], opt, out);
+            else
+                put_cell(v, row, col, screen[i], screen[i + 1], opt, out);
         }
     }
+}
+
+// The byte offset of the cell the cursor stands on, or one past the array
+// where it stands off the picture.
+std::size_t cursor_cell(int cursor_col, int cursor_row) {
+    if (cursor_row < 1 || cursor_row > screen_rows || cursor_col < 1 || cursor_col > screen_cols) return screen_bytes;
+    return 2 * static_cast<std::size_t>((cursor_row - 1) * screen_cols + (cursor_col - 1));
+}
+
+// Every change, and the cell under the cursor as it is in the screen where
+// it only looks the same (the cursor came to it since): a block cursor
+// shows the cell's foreground, as the PC's cursor is drawn in it.
+void send_picture(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt,
+                  std::string& out) {
+    const std::size_t i = cursor_cell(cursor_col, cursor_row);
+    send_changes(v, screen, i, opt, out);
+    if (i < screen_bytes && (v.cells[i] != screen[i] || v.cells[i + 1] != screen[i + 1]))
+        put_cell(v, cursor_row, cursor_col, screen[i], screen[i + 1], opt, out);
 }
 
 // The attribute most of the screen's blanks (spaces without blink) are in,
@@ -445,7 +509,7 @@ void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row
     const std::size_t start = out.size();
     out += sync_begin;
     const std::size_t body = out.size();
-    send_changes(v, screen, opt, out);
+    send_picture(v, screen, cursor_col, cursor_row, opt, out);
     move_to(v, cursor_row, cursor_col, out);
     if (out.size() == body)
         out.resize(start);  // nothing changed: nothing to send
@@ -458,7 +522,7 @@ void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_ro
     out += sync_begin;
     clear(v, screen, opt, out);
     v.valid = true;
-    send_changes(v, screen, opt, out);
+    send_picture(v, screen, cursor_col, cursor_row, opt, out);
     move_to(v, cursor_row, cursor_col, out);
     out += sync_end;
 }

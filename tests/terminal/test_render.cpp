@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_look.h"
 #include "platform/cp437.h"
 #include "platform/pacing.h"
 #include "platform/render.h"
@@ -56,12 +57,6 @@ std::string cell_mismatch(const emulator& e, int row, int col, unsigned char ch,
     const VTermScreenCell c = e.cell(row, col);
     const char32_t want = platform::cp437_unicode(ch);
     const char32_t shown = c.chars[0] ? c.chars[0] : U' ';  // an erased cell shows a blank
-    char buf[160];
-    if (shown != want) {
-        std::snprintf(buf, sizeof buf, "row %d col %d code %d: glyph U+%04X, want U+%04X", row, col, ch, c.chars[0],
-                      static_cast<unsigned>(want));
-        return buf;
-    }
     const auto colour_ok = [&](const VTermColor& v, int pc) {
         if (mode == colours::truecolor)
             return VTERM_COLOR_IS_RGB(&v) &&
@@ -69,6 +64,18 @@ std::string cell_mismatch(const emulator& e, int row, int col, unsigned char ch,
                        render::pc_rgb(pc);
         return VTERM_COLOR_IS_INDEXED(&v) && v.indexed.idx == render::ansi_index(pc);
     };
+    const bool blank = look::blank_cell(ch, attr);
+    char buf[160];
+    if (blank ? !look::blank_glyph(shown) && !colour_ok(c.fg, (attr >> 4) & 7) : shown != want) {
+        std::snprintf(buf, sizeof buf, "row %d col %d code %d: glyph U+%04X, want U+%04X%s", row, col, ch, c.chars[0],
+                      static_cast<unsigned>(want), blank ? " hidden, or a blank" : "");
+        return buf;
+    }
+    if (blank) {
+        if (colour_ok(c.bg, (attr >> 4) & 7)) return {};
+        std::snprintf(buf, sizeof buf, "row %d col %d attr %02X: background wrong", row, col, attr);
+        return buf;
+    }
     if (!colour_ok(c.fg, attr & 15) || !colour_ok(c.bg, (attr >> 4) & 7) || (c.attrs.blink != 0) != ((attr & 0x80) != 0)) {
         std::snprintf(buf, sizeof buf, "row %d col %d attr %02X: colours or blink wrong", row, col, attr);
         return buf;
@@ -684,6 +691,77 @@ TEST(Render, RepOnlyForAsciiAndNeverPastColumn78) {
     }
 }
 
+TEST(Render, ACellThatShowsOnlyItsBackgroundGoesAsASpaceOrNotAtAll) {
+    // One cell of a shown blank screen (spaces, grey on black) changed: a
+    // cell that shows nothing but its background needs nothing where that is
+    // black, and a space in its background otherwise, unless the cursor
+    // stands on it, where it goes as it is, as a block cursor shows its
+    // foreground.
+    const struct {
+        const char* name;
+        unsigned char ch, attr;
+        bool cursor_on_it;
+        const char* want;  // "" nothing, "space" a space in its background, "as is" the glyph
+    } table[] = {
+        {"a letter black on black", 'A', 0x00, false, ""},
+        {"a space white on black", ' ', 0x0F, false, ""},
+        {"a no-break space blinking", 0xFF, 0x87, false, ""},
+        {"code 0 in another foreground", 0x00, 0x0C, false, ""},
+        {"a letter blue on blue", 'A', 0x11, false, "space"},
+        {"a box line blue on blue, blinking", 0xC4, 0x91, false, "space"},
+        {"a letter bright blue on blue", 'A', 0x19, false, "as is"},
+        {"a letter blue on blue under the cursor", 'A', 0x11, true, "as is"},
+        {"a letter black on black under the cursor", 'A', 0x00, true, "as is"},
+    };
+    constexpr int row = 5, col = 10;
+    for (const auto& c : table) {
+        screen_array s = blank_screen();
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), 1, 1, render::options{colours::ansi16}, first);
+        s[2 * ((row - 1) * 80 + col - 1)] = c.ch;
+        s[2 * ((row - 1) * 80 + col - 1) + 1] = c.attr;
+        std::string out;
+        const int cur_col = c.cursor_on_it ? col : 1, cur_row = c.cursor_on_it ? row : 1;
+        render::update(v, s.data(), cur_col, cur_row, render::options{colours::ansi16}, out);
+        emulator e;
+        e.feed(first + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << c.name;
+        const std::string want = c.want;
+        if (want.empty()) {
+            EXPECT_EQ(out, "") << c.name;
+            continue;
+        }
+        const VTermScreenCell shown = e.cell(row, col);
+        if (want == "space") {
+            EXPECT_EQ(shown.chars[0], U' ') << c.name << ": " << out;
+        } else {
+            EXPECT_EQ(shown.chars[0], platform::cp437_unicode(c.ch)) << c.name << ": " << out;
+            EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == render::ansi_index(c.attr & 15))
+                << c.name;
+        }
+    }
+}
+
+TEST(Render, TheCursorComingToACellSentAsASpaceSendsItAsItIs) {
+    screen_array s = blank_screen();
+    s[2 * (4 * 80 + 9)] = 'A';
+    s[2 * (4 * 80 + 9) + 1] = 0x11;  // blue on blue: shows as a space
+    render::view v;
+    std::string first, second;
+    render::update(v, s.data(), 1, 1, render::options{colours::ansi16}, first);
+    render::update(v, s.data(), 10, 5, render::options{colours::ansi16}, second);
+    emulator e;
+    e.feed(first);
+    EXPECT_EQ(e.cell(5, 10).chars[0], U' ');
+    e.feed(second);
+    const VTermScreenCell shown = e.cell(5, 10);
+    EXPECT_EQ(shown.chars[0], U'A') << second;
+    EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == render::ansi_index(1));
+    EXPECT_EQ(e.cursor().row, 4);
+    EXPECT_EQ(e.cursor().col, 9);
+}
+
 TEST(Render, RepOfEveryGlyphWhereTheTerminalRepeatsOne) {
     // One row changed, the rest blank, REP of every glyph on: where it may go.
     const struct {
@@ -699,7 +777,7 @@ TEST(Render, RepOfEveryGlyphWhereTheTerminalRepeatsOne) {
         {"three box lines: 9 bytes, REP 2 is 7", 0xC4, 10, 12, true},
         {"a box line only in the last columns", 0xC4, 77, 80, false},
         {"a face (code 1)", 0x01, 1, 40, true},
-        {"a no-break space (code 255)", 0xFF, 5, 70, true},
+        {"a no-break space (code 255) on blanks of its colours: nothing to send", 0xFF, 5, 70, false},
     };
     for (const auto& c : table) {
         screen_array s = blank_screen();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_look.h"
 #include "platform/cp437.h"
 #include "platform/render.h"
 #include "probe_pattern.h"
@@ -53,8 +54,13 @@ std::string pattern_mismatch(const pty::session& s, int variant, bool rgb, const
             return rgb ? pty::colour{pty::colour::rgb, -1, platform::render::pc_rgb(pc)}
                        : pty::colour{pty::colour::indexed, platform::render::ansi_index(pc), 0};
         };
-        const bool ok = s.glyph(row, col) == platform::cp437_unicode(ch) && s.fg(row, col) == colour_of(attr & 15) &&
-                        s.bg(row, col) == colour_of((attr >> 4) & 7) && s.blink(row, col) == ((attr & 0x80) != 0);
+        const auto c = static_cast<unsigned char>(ch), a = static_cast<unsigned char>(attr);
+        const bool ok = look::blank_cell(c, a)
+                            ? (look::blank_glyph(s.glyph(row, col)) || s.fg(row, col) == s.bg(row, col)) &&
+                                  s.bg(row, col) == colour_of((attr >> 4) & 7)
+                            : s.glyph(row, col) == platform::cp437_unicode(ch) && s.fg(row, col) == colour_of(attr & 15) &&
+                                  s.bg(row, col) == colour_of((attr >> 4) & 7) &&
+                                  s.blink(row, col) == ((attr & 0x80) != 0);
         if (!ok) {
             return "row " + std::to_string(row) + " col " + std::to_string(col) + ": code " + std::to_string(ch) +
                    " attr " + std::to_string(attr) + " shows U+" + std::to_string(static_cast<unsigned>(s.glyph(row, col))) +

@@ -10,6 +10,12 @@
 //
 // Glyphs: every code 0..255 as its code page 437 glyph in UTF-8 (platform/
 // cp437.h), so no screen byte reaches the terminal as a control character.
+// A cell that shows nothing but its background (a blank glyph, or a
+// foreground of the background's own colour, which hides any glyph) goes as
+// a space in that background, in whatever foreground and blink are in force,
+// and not at all where the terminal already shows a blank there in that
+// background; the cell under the cursor always goes as it is, since a block
+// cursor shows the cell's foreground.
 //
 // Colours: the attribute byte's foreground (bits 0-3), background (bits 4-6)
 // and blink (bit 7, as SGR 5). With colours::truecolor each colour is the
