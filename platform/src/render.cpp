@@ -318,9 +318,11 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
 
 // Sends a cell that looks blank as a space in its background, the
 // foreground and blink left as they are where the terminal's SGR state is
-// known.
+// known. The Linux console may show blink as a bright background, so there
+// the cell's own blink goes too.
 void put_blank(view& v, int row, int col, unsigned char attr, const options& opt, std::string& out) {
-    const int kept = v.attr < 0 ? attr : (v.attr & 0x8F) | (attr & 0x70);
+    const int own = opt.linux_console ? 0xF0 : 0x70;
+    const int kept = v.attr < 0 ? attr : (v.attr & ~own & 0xFF) | (attr & own);
     put_cell(v, row, col, ' ', static_cast<unsigned char>(kept), opt, out);
 }
 

@@ -743,6 +743,25 @@ TEST(Render, ACellThatShowsOnlyItsBackgroundGoesAsASpaceOrNotAtAll) {
     }
 }
 
+TEST(Render, OnTheLinuxConsoleABlankTakesItsOwnBlink) {
+    // There blink may show as a bright background: a blank after a blinking
+    // cell must not inherit it, where elsewhere it may.
+    screen_array s = blank_screen();
+    s[2 * (4 * 80 + 9)] = 'X';
+    s[2 * (4 * 80 + 9) + 1] = 0x9F;  // white on blue, blinking
+    s[2 * (4 * 80 + 10)] = ' ';
+    s[2 * (4 * 80 + 10) + 1] = 0x17;  // a blank on blue
+    render::options linux_console{colours::ansi16};
+    linux_console.linux_console = true;
+    render::view v;
+    std::string out;
+    render::update(v, s.data(), 1, 1, linux_console, out);
+    emulator e;
+    e.feed(out);
+    EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "");
+    EXPECT_EQ(e.cell(5, 12).attrs.blink, 0u) << out;
+}
+
 TEST(Render, TheCursorComingToACellSentAsASpaceSendsItAsItIs) {
     screen_array s = blank_screen();
     s[2 * (4 * 80 + 9)] = 'A';
