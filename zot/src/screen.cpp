@@ -241,10 +241,10 @@ const bool has_avx2 = [] {
 
 // Fewer than 32 characters from s at p, the AVX2 way: two stores of the
 // same width from either end, which overlap in the middle, as the C library
-// copies short blocks; one by one below 4. Built for AVX2 with its caller, so
+// copies short blocks; one by one below 8. Built for AVX2 with its caller, so
 // that no legacy SSE code runs between its vector instructions.
 ZOT_ALWAYS_INLINE __attribute__((target("avx2"))) void short_text_avx2(unsigned char* p, const unsigned char* s, long n,
-                                                                      __m256i attrs) {
+                                                                      unsigned char at, __m256i attrs) {
     unsigned char* const end = p + 2 * n;
     if (n >= 16) {
         const auto store = [attrs](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
@@ -255,8 +255,8 @@ ZOT_ALWAYS_INLINE __attribute__((target("avx2"))) void short_text_avx2(unsigned 
         store(end - 32, s + n - 16);
         return;
     }
-    const __m128i attrs8 = _mm256_castsi256_si128(attrs);
     if (n >= 8) {
+        const __m128i attrs8 = _mm256_castsi256_si128(attrs);
         const auto store = [attrs8](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
             const __m128i cells = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_or_si128(cells, attrs8));
@@ -265,18 +265,6 @@ ZOT_ALWAYS_INLINE __attribute__((target("avx2"))) void short_text_avx2(unsigned 
         store(end - 16, s + n - 8);
         return;
     }
-    if (n >= 4) {
-        const auto store = [attrs8](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
-            std::uint32_t four;
-            std::memcpy(&four, c, 4);
-            const __m128i cells = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(four)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_or_si128(cells, attrs8));
-        };
-        store(p, s);
-        store(end - 8, s + n - 4);
-        return;
-    }
-    const auto at = static_cast<unsigned char>(_mm_extract_epi8(attrs8, 1));
     for (long i = 0; i < n; ++i) {
         p[2 * i] = s[i];
         p[2 * i + 1] = at;
@@ -292,12 +280,12 @@ ZOT_ALWAYS_INLINE __attribute__((target("avx2"))) void short_text_avx2(unsigned 
 __attribute__((target("avx2"))) void text_run_avx2(long pos, const unsigned char* s, long n, bool mono,
                                                    unsigned char at) {
     const __m256i attrs = _mm256_set1_epi16(static_cast<short>(at << 8));
-    split_run(pos, n, mono, [&s, attrs](long off, long k) __attribute__((target("avx2"))) {
+    split_run(pos, n, mono, [&s, at, attrs](long off, long k) __attribute__((target("avx2"))) {
         unsigned char* const p = platform::video_ram + off;
         const unsigned char* const from = s;
         s += k;
         if (k < 32) {  // less than a block
-            short_text_avx2(p, from, k, attrs);
+            short_text_avx2(p, from, k, at, attrs);
             return;
         }
         store_blocks<64, 64>(p, p + 2 * k, [p, from, attrs](unsigned char* q) __attribute__((target("avx2"))) {
