@@ -97,15 +97,17 @@ bool blink_of(int attr) { return (attr & 0x80) != 0; }
 // code 0 and code 255, the no-break space), or a foreground of the
 // background's own colour (only a dim one can be), which hides any glyph,
 // blinking or not. Such a cell is sent as a space in its background and
-// whatever foreground and blink are in force.
+// blink, in whatever foreground is in force.
 bool looks_blank(unsigned char ch, unsigned char attr) {
     return ch == ' ' || ch == 0 || ch == 0xFF || fg_of(attr) == bg_of(attr);
 }
 
 // True when a cell the terminal shows as (vc, va) looks as (sc, sa) does.
+// Blink counts even in a blank: some terminals show it as a bright
+// background.
 bool looks_same(unsigned char vc, unsigned char va, unsigned char sc, unsigned char sa) {
     if (vc == sc && va == sa) return true;
-    return looks_blank(vc, va) && looks_blank(sc, sa) && bg_of(va) == bg_of(sa);
+    return looks_blank(vc, va) && looks_blank(sc, sa) && (va & 0xF0) == (sa & 0xF0);
 }
 
 // Moves the terminal's SGR state from v.attr to attr with as few parameters
@@ -167,7 +169,7 @@ constexpr int max_resend = 4;
 // only the background in force; 0 where neither.
 std::size_t resend_one_cost(const view& v, std::size_t i) {
     if (v.cells[i + 1] == v.attr) return std::strlen(cp437_utf8(v.cells[i]));
-    if (v.attr >= 0 && looks_blank(v.cells[i], v.cells[i + 1]) && bg_of(v.cells[i + 1]) == bg_of(v.attr)) return 1;
+    if (v.attr >= 0 && looks_blank(v.cells[i], v.cells[i + 1]) && (v.cells[i + 1] & 0xF0) == (v.attr & 0xF0)) return 1;
     return 0;
 }
 
@@ -316,13 +318,12 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
     v.cursor_col = col < screen_cols ? col + 1 : 0;
 }
 
-// Sends a cell that looks blank as a space in its background, the
-// foreground and blink left as they are where the terminal's SGR state is
-// known. The Linux console may show blink as a bright background, so there
-// the cell's own blink goes too.
+// Sends a cell that looks blank as a space in its background and blink, the
+// foreground left as it is where the terminal's SGR state is known. Blink
+// goes as the cell's own: urxvt and the Linux console may show it as a
+// bright background.
 void put_blank(view& v, int row, int col, unsigned char attr, const options& opt, std::string& out) {
-    const int own = opt.linux_console ? 0xF0 : 0x70;
-    const int kept = v.attr < 0 ? attr : (v.attr & ~own & 0xFF) | (attr & own);
+    const int kept = v.attr < 0 ? attr : (v.attr & 0x0F) | (attr & 0xF0);
     put_cell(v, row, col, ' ', static_cast<unsigned char>(kept), opt, out);
 }
 

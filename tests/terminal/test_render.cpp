@@ -694,7 +694,7 @@ TEST(Render, RepOnlyForAsciiAndNeverPastColumn78) {
 TEST(Render, ACellThatShowsOnlyItsBackgroundGoesAsASpaceOrNotAtAll) {
     // One cell of a shown blank screen (spaces, grey on black) changed: a
     // cell that shows nothing but its background needs nothing where that is
-    // black, and a space in its background otherwise, unless the cursor
+    // black, and a space in its background (and blink) otherwise, unless the cursor
     // stands on it, where it goes as it is, as a block cursor shows its
     // foreground.
     const struct {
@@ -705,7 +705,8 @@ TEST(Render, ACellThatShowsOnlyItsBackgroundGoesAsASpaceOrNotAtAll) {
     } table[] = {
         {"a letter black on black", 'A', 0x00, false, ""},
         {"a space white on black", ' ', 0x0F, false, ""},
-        {"a no-break space blinking", 0xFF, 0x87, false, ""},
+        {"a no-break space blinking: the blink goes, as some show it as a bright background", 0xFF, 0x87, false,
+         "space"},
         {"code 0 in another foreground", 0x00, 0x0C, false, ""},
         {"a letter blue on blue", 'A', 0x11, false, "space"},
         {"a box line blue on blue, blinking", 0xC4, 0x91, false, "space"},
@@ -743,23 +744,25 @@ TEST(Render, ACellThatShowsOnlyItsBackgroundGoesAsASpaceOrNotAtAll) {
     }
 }
 
-TEST(Render, OnTheLinuxConsoleABlankTakesItsOwnBlink) {
-    // There blink may show as a bright background: a blank after a blinking
-    // cell must not inherit it, where elsewhere it may.
+TEST(Render, ABlankTakesItsOwnBlink) {
+    // urxvt and the Linux console may show blink as a bright background: a
+    // blank after a blinking cell must not inherit it.
     screen_array s = blank_screen();
     s[2 * (4 * 80 + 9)] = 'X';
     s[2 * (4 * 80 + 9) + 1] = 0x9F;  // white on blue, blinking
     s[2 * (4 * 80 + 10)] = ' ';
     s[2 * (4 * 80 + 10) + 1] = 0x17;  // a blank on blue
-    render::options linux_console{colours::ansi16};
-    linux_console.linux_console = true;
-    render::view v;
-    std::string out;
-    render::update(v, s.data(), 1, 1, linux_console, out);
-    emulator e;
-    e.feed(out);
-    EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "");
-    EXPECT_EQ(e.cell(5, 12).attrs.blink, 0u) << out;
+    for (const bool linux_console : {false, true}) {
+        render::options opt{colours::ansi16};
+        opt.linux_console = linux_console;
+        render::view v;
+        std::string out;
+        render::update(v, s.data(), 1, 1, opt, out);
+        emulator e;
+        e.feed(out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << "Linux console " << linux_console;
+        EXPECT_EQ(e.cell(5, 12).attrs.blink, 0u) << "Linux console " << linux_console << ": " << out;
+    }
 }
 
 TEST(Render, TheCursorComingToACellSentAsASpaceSendsItAsItIs) {

@@ -12,7 +12,7 @@
 // cp437.h), so no screen byte reaches the terminal as a control character.
 // A cell that shows nothing but its background (a blank glyph, or a
 // foreground of the background's own colour, which hides any glyph) goes as
-// a space in that background, in whatever foreground and blink are in force,
+// a space in that background and blink, in whatever foreground is in force,
 // and not at all where the terminal already shows a blank there in that
 // background; the cell under the cursor always goes as it is, since a block
 // cursor shows the cell's foreground.
