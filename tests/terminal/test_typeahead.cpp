@@ -387,6 +387,22 @@ TEST(TypeAhead, WhatSwallowsInputGoesOnWhileItsBytesComeTogether) {
     }
 }
 
+TEST(TypeAhead, AnswersArrivingMeanwhileAreNoPartOfAPaste) {
+    // A cut paste whose end never comes while the program draws: the status
+    // answer to each picture keeps coming, closer together than the wait,
+    // but the paste itself has paused, and the key typed is read.
+    ta::state t;
+    arrive(t, paste_start + letters(1000), start);
+    long long now = start;
+    for (int i = 0; i < 20; ++i) arrive(t, "\x1b[0n", now += 30 * ms);
+    EXPECT_EQ(ta::take_status_answers(t), 20);
+    arrive(t, "q", now += 30 * ms);
+    ta::decode(t, now + ta::longest_wait_ns);
+    const std::vector<int> got = take_all(t);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), 'q');
+}
+
 TEST(TypeAhead, APasteEndSplitByTheLinkStillEndsThePaste) {
     // The end marker in two pieces 60 ms apart: one marker, no "1~" typed,
     // and the key typed right after it is kept.
