@@ -295,7 +295,7 @@ for link in $links; do
         # A picture's time on this line: the largest update's bytes over the
         # rate, or a display frame where that is shorter.
         picture_ms=$(awk -v m="$(field max_frame "$d")" -v r="$rate" -v f="$frame_us" 'BEGIN {
-            t = m / r * 1000; printf "%.2f", t > f / 1000 ? t : f / 1000 }')
+            t = m / r * 1000; printf "%.2f", (t > f / 1000 ? t : f / 1000) }')
         # The updates that began to arrive once the program had the key, up to
         # and with the one that shows it.
         echo_updates=$(awk -v b="$key_at" '$1 == "update_after_key_us" && $2 > b { n++ } END { print n + 0 }' "$d")
@@ -305,7 +305,9 @@ for link in $links; do
             "after the program had it (a picture here $picture_ms ms), in update $echo_updates of those arriving since," \
             "$(field key_echo_ms "$d") ms after it was typed"
         ratio "link_backlog_at_terminal$tag.$name" "$(field backlog_pictures "$f")"
-        ratio "link_key_echo_vs_two_pictures$tag.$name" "$(div "$echo_ms" "$(awk -v p="$picture_ms" 'BEGIN { print 2 * p }')")"
+        # From when the key was typed, as the user waits for it.
+        ratio "link_key_echo_vs_two_pictures$tag.$name" \
+            "$(div "$(field key_echo_ms "$d")" "$(awk -v p="$picture_ms" 'BEGIN { print 2 * p }')")"
         ratio "link_key_echo_updates$tag.$name" "$echo_updates"
         [ $kind = answering ] || continue
         program=$(awk '$1 ~ /^pace.*worst_ratio$/ { if ($2 > w) w = $2 } END { printf "%.4f", w }' "$l")
