@@ -11,7 +11,7 @@
 #      while the window storm animates and while getch waits; and on slow
 #      lines, timed at the terminal, with and without status answers
 # Everything lands in build/bench/results; the last lines printed are one per
-# figure, "ratio NAME VALUE". Takes about 80 seconds: the slow lines and the
+# figure, "ratio NAME VALUE". Takes about a minute: the slow lines and the
 # instruction counts run side by side, the timed parts alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
