@@ -598,14 +598,19 @@ const char* program_name() {
 #endif
 }
 
-[[noreturn]] void not_a_terminal() {
-    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_name());
-    std::exit(2);
-}
-
-[[noreturn]] void cannot_address(const char* term) {
-    std::fprintf(stderr, "%s\n", termenv::refusal(program_name(), term).c_str());
-    std::exit(2);
+// Why the console cannot start on con.in and con.out, in one line, or null
+// when it can: both must be a terminal whose modes can be read (they are
+// kept for leaving), and TERM must name one that can place the cursor.
+const char* refusal() {
+    static std::string why;
+    const char* term = std::getenv("TERM");
+    if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0)
+        why = std::string(program_name()) + ": standard input and output must be a terminal";
+    else if (termenv::cannot_address(term))
+        why = termenv::refusal(program_name(), term);
+    else
+        return nullptr;
+    return why.c_str();
 }
 
 // Sleeps for ms milliseconds or until a signal comes.
@@ -689,12 +694,15 @@ render::colours choose_palette(const char* term, termenv::multiplexer m) {
 }
 
 // The first console call: checks for a terminal, saves its modes, takes it over.
+// Where it cannot, the one line and status 2, having written nothing else.
 void open_console() {
     if (con.opened) return;
     con.opened = true;
-    if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0) not_a_terminal();
+    if (const char* why = refusal()) {
+        std::fprintf(stderr, "%s\n", why);
+        std::exit(2);
+    }
     const char* term = std::getenv("TERM");
-    if (termenv::cannot_address(term)) cannot_address(term);
     con.raw = con.saved;
     // Bytes as typed: no echo, no line editing, no CR/LF translation, no
     // flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. A read
@@ -961,6 +969,39 @@ long time(long* t) {
 void exit(int status) {
     present_last();
     std::exit(status);
+}
+
+namespace {
+
+// The program's own terminal for both directions, or why there is none.
+const char* use_own_terminal() {
+    static std::string why;
+    const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string(program_name()) + ": no terminal to draw on: /dev/tty: " + std::strerror(errno);
+        return why.c_str();
+    }
+    con.in = con.out = fd;
+    return nullptr;
+}
+
+}  // namespace
+
+// The checks first, so that a refusal changes nothing: the descriptors go
+// back, and the console is not marked open.
+const char* start_console(int where) {
+    if (con.opened) return nullptr;
+    const int in = con.in, out = con.out;
+    const char* why = where == CONSOLE_TTY ? use_own_terminal() : nullptr;
+    if (!why) why = refusal();
+    if (why) {
+        if (con.in != in) close(con.in);
+        con.in = in;
+        con.out = out;
+        return why;
+    }
+    open_console();
+    return nullptr;
 }
 
 // Only before opening: the descriptors are fixed from then on.
