@@ -2,6 +2,11 @@
 // must land on the user's screen after the menu's screen is gone, not on it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "pty_harness.h"
@@ -34,6 +39,58 @@ TEST(picker_pty, esc_prints_nothing_and_ends_with_status_1) {
     ASSERT_TRUE(p.s.wait_exit(patience_ms)) << p.s.describe();
     EXPECT_EQ(p.s.exit_code(), 1);
     EXPECT_EQ(p.s.row_text(1), std::string(80, ' ')) << p.s.describe();
+}
+
+// A file of the test's own for the program's standard output, gone after.
+struct output_file {
+    std::string path;
+    output_file() {
+        char tmpl[] = "/tmp/zot-picker-out-XXXXXX";
+        const int fd = mkstemp(tmpl);
+        if (fd >= 0) close(fd);
+        path = tmpl;
+    }
+    ~output_file() { std::remove(path.c_str()); }
+    std::string text() const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+// As in colour=$(picker ...): standard output is not the terminal, yet the
+// menu is drawn there, and only the choice goes to standard output.
+TEST(picker_pty, draws_on_the_terminal_while_standard_output_goes_elsewhere) {
+    output_file out;
+    pty::options opt;
+    opt.stdout_path = out.path;
+    pty::session s({PICKER_PATH, "red", "green", "José"}, opt);
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(14).find("José") != std::string::npos; }, patience_ms))
+        << s.describe();
+    s.send("\x1b[A\r");  // Up to the last, Enter
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0) << s.stderr_text();
+    EXPECT_EQ(out.text(), "José\n");
+    EXPECT_FALSE(s.alt_screen());
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "");
+}
+
+// Without a terminal it can use, picker says why in one line and ends with
+// status 2, and the terminal is as it was.
+TEST(picker_pty, a_terminal_that_cannot_place_the_cursor_is_status_2_in_one_line) {
+    output_file out;
+    pty::options opt;
+    opt.stdout_path = out.path;
+    opt.env.emplace_back("TERM", "dumb");
+    pty::session s({PICKER_PATH, "red", "green"}, opt);
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 2);
+    const std::string& err = s.stderr_text();
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_EQ(err.rfind("picker: ", 0), 0u) << err;
+    EXPECT_EQ(s.output(), "");
+    EXPECT_EQ(out.text(), "");
 }
 
 }  // namespace
