@@ -218,14 +218,36 @@ pkg-config | pkg-config-shared)
     LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")") run_programs "$dir"
     ;;
 readme)
-    readme=$(cat "$src/README.md")
-    for f in subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt find_package/CMakeLists.txt pkg-config.sh; do
-        if [[ "$readme" != *"$(cat "$here/$f")"* ]]; then
-            echo "error: README.md does not show tests/consumer/$f as it is" >&2
+    docs=("$src/README.md" "$src/docs/building.md" "$src/docs/c-interface.md")
+    shown=$(cat "${docs[@]}")
+    for f in subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt find_package/CMakeLists.txt pkg-config.sh \
+        install.sh; do
+        if [[ "$shown" != *"$(cat "$here/$f")"* ]]; then
+            echo "error: neither README.md nor docs/ shows tests/consumer/$f as it is" >&2
             exit 1
         fi
     done
-    echo "README.md shows every way in as the consumer tests use it"
+    # Every snippet of code there is the text of a file that a test builds.
+    built=$(cat "$here"/*/CMakeLists.txt "$here"/*.sh "$here"/*.c "$here"/*.cpp "$here"/*.h \
+        "$src"/examples/*.c "$src"/examples/*.cpp)
+    snippets=$work/snippets
+    rm -rf "$snippets"
+    mkdir -p "$snippets"
+    for doc in "${docs[@]}"; do
+        awk -v dir="$snippets" -v name="$(basename "$doc")" '
+            /^```(cmake|sh|c|cpp)$/ { n++; file = dir "/" name "." n; inside = 1; next }
+            /^```/ { inside = 0; next }
+            inside { print > file }' "$doc"
+    done
+    for f in "$snippets"/*; do
+        [ -e "$f" ] || continue
+        if [[ "$built" != *"$(cat "$f")"* ]]; then
+            echo "error: a snippet in $(basename "$f" | sed 's/[.][0-9]*$//') is no tested file's text:" >&2
+            head -5 "$f" >&2
+            exit 1
+        fi
+    done
+    echo "README.md and docs/ show every way in as the consumer tests use it, and only tested code"
     ;;
 *)
     echo "usage: $0 WAY SOURCE WORK CMAKE CXX CC" >&2
