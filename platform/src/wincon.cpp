@@ -6,7 +6,8 @@
 // and every way out (return from main, exit(), Ctrl-C, Ctrl-Break, the window
 // closed, a crash) puts it back as it was. When standard input or output is
 // not a console, that first call prints one line on stderr and ends the
-// program with status 2.
+// program with status 2; platform::start_console returns that line instead,
+// and with CONSOLE_TTY takes the console's own CONIN$ and CONOUT$.
 //
 // Picture: a screen buffer of its own, made the active one, so the user's
 // buffer and its scroll-back are untouched and come back whole on leaving.

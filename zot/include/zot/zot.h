@@ -122,7 +122,9 @@ void wdisp(int row, int col, int attr, const char* chr);
 // ---- Keys and the line editor ----
 
 // Key codes: an ordinary key is its character code; an extended key is 256
-// plus its scan code.
+// plus its scan code. (curses.h makes KEY_UP and the like macros: a file
+// that includes it does so after this header and names these keys through
+// zot/zot_c.h's ZOT_KEY_UP and the like.)
 inline constexpr int KEY_CTRL_E = 5;
 inline constexpr int KEY_BACKSPACE = 8;
 inline constexpr int KEY_TAB = 9;
