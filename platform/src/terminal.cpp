@@ -586,28 +586,17 @@ void probe(render::options& opt) {
     }
 }
 
-// The program's name for messages, where the C library keeps one.
-const char* program_name() {
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-    return program_invocation_short_name;
-#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
-    defined(__DragonFly__)
-    return getprogname();
-#else
-    return "zot";
-#endif
-}
-
-// Why the console cannot start on con.in and con.out, in one line, or null
-// when it can: both must be a terminal whose modes can be read (they are
-// kept for leaving), and TERM must name one that can place the cursor.
-const char* refusal() {
+// Why the console cannot start on con.in and con.out (own: /dev/tty's), in
+// one line, or null when it can: both must be a terminal whose modes can be
+// read (they are kept for leaving), and TERM must name one that can place
+// the cursor.
+const char* refusal(bool own) {
     static std::string why;
     const char* term = std::getenv("TERM");
     if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0)
-        why = std::string(program_name()) + ": standard input and output must be a terminal";
+        why = termenv::no_terminal(termenv::program_name(), own);
     else if (termenv::cannot_address(term))
-        why = termenv::refusal(program_name(), term);
+        why = termenv::refusal(termenv::program_name(), term);
     else
         return nullptr;
     return why.c_str();
@@ -698,7 +687,7 @@ render::colours choose_palette(const char* term, termenv::multiplexer m) {
 void open_console() {
     if (con.opened) return;
     con.opened = true;
-    if (const char* why = refusal()) {
+    if (const char* why = refusal(false)) {
         std::fprintf(stderr, "%s\n", why);
         std::exit(2);
     }
@@ -971,31 +960,14 @@ void exit(int status) {
     std::exit(status);
 }
 
-namespace {
-
-// The program's own terminal for both directions, or why there is none.
-const char* use_own_terminal() {
-    static std::string why;
-    const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::string(program_name()) + ": no terminal to draw on: /dev/tty: " + std::strerror(errno);
-        return why.c_str();
-    }
-    con.in = con.out = fd;
-    return nullptr;
-}
-
-}  // namespace
-
 // The checks first, so that a refusal changes nothing: the descriptors go
 // back, and the console is not marked open.
 const char* start_console(int where) {
     if (con.opened) return nullptr;
     const int in = con.in, out = con.out;
-    const char* why = where == CONSOLE_TTY ? use_own_terminal() : nullptr;
-    if (!why) why = refusal();
-    if (why) {
-        if (con.in != in) close(con.in);
+    if (where == CONSOLE_TTY) con.in = con.out = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (const char* why = refusal(where == CONSOLE_TTY)) {
+        if (con.in != in && con.in >= 0) close(con.in);
         con.in = in;
         con.out = out;
         return why;

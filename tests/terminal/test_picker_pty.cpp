@@ -2,6 +2,8 @@
 // must land on the user's screen after the menu's screen is gone, not on it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,6 +92,33 @@ TEST(picker_pty, a_terminal_that_cannot_place_the_cursor_is_status_2_in_one_line
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_EQ(err.rfind("picker: ", 0), 0u) << err;
     EXPECT_EQ(s.output(), "");
+    EXPECT_EQ(out.text(), "");
+}
+
+// Without a terminal of its own at all (no controlling terminal: a job
+// started with setsid, cron), picker says so in one line and ends with
+// status 2 rather than draw anywhere.
+TEST(picker_pty, without_a_terminal_of_its_own_it_says_so_in_one_line) {
+    output_file out, err;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();  // a new session has no controlling terminal
+        const int null = open("/dev/null", O_RDONLY);
+        const int o = open(out.path.c_str(), O_WRONLY | O_TRUNC);
+        const int e = open(err.path.c_str(), O_WRONLY | O_TRUNC);
+        if (null < 0 || o < 0 || e < 0) _exit(126);
+        dup2(null, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        execl(PICKER_PATH, PICKER_PATH, "red", "green", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(err.text(), "picker: no terminal to draw on (/dev/tty)\n");
     EXPECT_EQ(out.text(), "");
 }
 
