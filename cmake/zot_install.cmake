@@ -1,5 +1,5 @@
 # cmake --install: the headers, the libraries, the CMake package (with its
-# version file), one pkg-config file per console, and zotdemo.
+# version file), pkg-config files (zot.pc and one per console), and zotdemo.
 include(CMakePackageConfigHelpers)
 set(zot_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zot)
 set(zot_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -32,15 +32,23 @@ else()
   string(REGEX REPLACE "/$" "" zot_pc_up "${zot_pc_up}")
   set(zot_pc_prefix "\${pcfiledir}/${zot_pc_up}")
 endif()
-# Static libraries are linked in dependency order: the library, the console,
-# the console's own parts, the shared core last.
+# zot.pc: the headers alone, for code that needs no console (a library of a
+# program's screens). zot-<console>.pc: the console's library, which holds
+# everything; a static one also names the C++ run-time libraries, so that a
+# C program links it with a C compiler's line.
+set(zot_pc_runtime "")
+if(NOT BUILD_SHARED_LIBS)
+  foreach(lib IN LISTS CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+    if(lib MATCHES "^(stdc\\+\\+|c\\+\\+|c\\+\\+abi|m)$")
+      string(APPEND zot_pc_runtime " -l${lib}")
+    endif()
+  endforeach()
+endif()
+configure_file(cmake/zot.pc.in ${PROJECT_BINARY_DIR}/zot.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/zot.pc DESTINATION ${zot_pc_dir})
 get_property(zot_consoles GLOBAL PROPERTY zot_consoles)
 foreach(zot_console IN LISTS zot_consoles)
-  get_property(zot_console_libs GLOBAL PROPERTY zot_console_${zot_console}_libs)
-  set(zot_pc_libs "-lzot")
-  foreach(lib IN LISTS zot_console_libs ITEMS zot_platform_core)
-    string(APPEND zot_pc_libs " -l${lib}")
-  endforeach()
+  get_property(zot_pc_libs GLOBAL PROPERTY zot_console_${zot_console}_pc_libs)
   configure_file(cmake/zot-console.pc.in ${PROJECT_BINARY_DIR}/zot-${zot_console}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/zot-${zot_console}.pc DESTINATION ${zot_pc_dir})
 endforeach()

@@ -1,50 +1,134 @@
 # How ZOT's libraries are declared, so that every one is built, named and
 # installed the same way, and a further console takes one call.
+#
+# A program links zot::zot and one console, zot::<console>, in any order and
+# on any of its targets (a library of its screens may link zot::zot alone):
+# - static (the default): the library libzot.a, the console's archive and the
+#   parts beneath them. The library calls the console (getch, the retrace
+#   wait), so the console's link interface names one of its symbols as
+#   undefined from the start (-u): its object is taken in wherever the archive
+#   stands on the line, and the library finds it there.
+# - shared (BUILD_SHARED_LIBS=ON): one library per console, libzot_<console>.so,
+#   holding the library, the shared core and the console, so that it needs
+#   nothing outside itself and the C++ run-time (-z defs); zot::zot is the
+#   headers. It turns --as-needed off for the program's link, so that a
+#   library of screens linked after it still finds it.
 include(GNUInstallDirs)
 
-# A shared build (BUILD_SHARED_LIBS=ON) exports the namespaces zot and
-# platform and nothing else: no C++ library instantiations, no helpers.
-set(zot_export_map ${CMAKE_CURRENT_LIST_DIR}/exports.map)
-if(BUILD_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
-  set(zot_use_export_map ON)
+if(BUILD_SHARED_LIBS)
+  set(zot_whole_consoles ON)
 else()
-  set(zot_use_export_map OFF)
+  set(zot_whole_consoles OFF)
 endif()
 
-# zot_library(<target> <export name> PUBLIC|INTERNAL|LOCAL <sources>...)
-# A library of ZOT, static unless BUILD_SHARED_LIBS says otherwise, installed
-# and exported as zot::<export name>. A PUBLIC one is what users link and has
-# that name as an alias in the build tree too; an INTERNAL one is exported
-# only because the static libraries that use it need it on the link line; a
-# LOCAL one serves this build's tests alone and is not installed.
-function(zot_library target export_name scope)
-  add_library(${target} ${ARGN})
-  set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
-  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:zot_warnings>)
-  if(zot_use_export_map)
-    target_link_options(${target} PRIVATE "LINKER:--version-script=${zot_export_map}")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${zot_export_map})
-    # Each finds the others it needs where it lies itself.
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
-  endif()
-  if(scope STREQUAL "PUBLIC")
-    add_library(zot::${export_name} ALIAS ${target})
-  endif()
-  if(NOT scope STREQUAL "LOCAL")
-    set_property(GLOBAL APPEND PROPERTY zot_installed_targets ${target})
+# A shared build exports the namespaces zot and platform and the C
+# interface, and nothing else: no C++ library instantiations, no helpers.
+set(zot_export_map ${CMAKE_CURRENT_LIST_DIR}/exports.map)
+if(BUILD_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
+  set(zot_elf_shared ON)
+else()
+  set(zot_elf_shared OFF)
+endif()
+
+# The shared libraries' names carry the version of version.h: while the
+# major number is 0 a new minor version may change the interface, so the
+# soname has both (libzot_terminal.so.0.2); from 1 on, the major alone.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(zot_soversion ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+else()
+  set(zot_soversion ${PROJECT_VERSION_MAJOR})
+endif()
+
+# The symbol a static console is taken in by: the retrace wait, which every
+# console defines beside getch and monochrome (platform/video.h).
+if(MSVC)
+  set(zot_console_anchor "/INCLUDE:?retrace_slow@detail@platform@@YAXXZ")
+elseif(APPLE)
+  set(zot_console_anchor "LINKER:-u,__ZN8platform6detail12retrace_slowEv")
+else()
+  set(zot_console_anchor "LINKER:-u,_ZN8platform6detail12retrace_slowEv")
+endif()
+# The same for pkg-config's line, read by a compiler driver.
+string(REPLACE "LINKER:" "-Wl," zot_console_anchor_flag "${zot_console_anchor}")
+
+# zot_headers: the public headers, of the library and of the consoles, and
+# the C++ standard they ask of a program that includes them. Every part
+# links it; installed, it is zot::headers.
+get_filename_component(zot_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+add_library(zot_headers INTERFACE)
+set_target_properties(zot_headers PROPERTIES EXPORT_NAME headers)
+target_include_directories(zot_headers INTERFACE
+    $<BUILD_INTERFACE:${zot_root}/zot/include>
+    $<BUILD_INTERFACE:${zot_root}/platform/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_features(zot_headers INTERFACE cxx_std_17)
+set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_headers)
+
+# zot_part(<target> <export name>|LOCAL <sources>...)
+# A part of ZOT beneath the consoles. Static, it is installed and exported as
+# zot::<export name> (a static console needs its parts on the link line),
+# unless LOCAL: then it serves this build's tests alone;
+# shared, its objects go into every console that takes it, and the static
+# library <target> of the same objects serves this build's own tests and
+# tools alone.
+function(zot_part target export_name)
+  if(zot_whole_consoles)
+    add_library(${target}_objects OBJECT ${ARGN})
+    set_target_properties(${target}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${target}_objects PUBLIC zot_headers PRIVATE zot_warnings)
+    add_library(${target} STATIC)
+    target_link_libraries(${target} PUBLIC ${target}_objects)
+  else()
+    add_library(${target} STATIC ${ARGN})
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
+    target_link_libraries(${target} PUBLIC zot_headers PRIVATE $<BUILD_INTERFACE:zot_warnings>)
+    if(NOT export_name STREQUAL "LOCAL")
+      set_property(GLOBAL APPEND PROPERTY zot_installed_targets ${target})
+    endif()
   endif()
 endfunction()
 
-# zot_console(<name> SOURCES <file>... [HEADERS <file>...] [LIBS <target>...])
-# A console: the library zot_<name>, linked as zot::<name> after zot::zot,
-# with its own zot-<name>.pc. HEADERS are the public headers it adds under
-# platform/; LIBS are ZOT's internal libraries it needs beside the shared core.
+# zot_console(<name> SOURCES <file>... [HEADERS <file>...] [PARTS <target>...])
+# A console: the library zot_<name>, linked as zot::<name>, with its own
+# zot-<name>.pc. PARTS are the parts it needs beside the library and the
+# shared core; HEADERS are the public headers it adds under platform/.
 function(zot_console name)
-  cmake_parse_arguments(arg "" "" "SOURCES;HEADERS;LIBS" ${ARGN})
-  zot_library(zot_${name} ${name} PUBLIC ${arg_SOURCES})
-  target_link_libraries(zot_${name} PUBLIC zot_platform_core ${arg_LIBS})
+  cmake_parse_arguments(arg "" "" "SOURCES;HEADERS;PARTS" ${ARGN})
+  set(target zot_${name})
+  add_library(${target} ${arg_SOURCES})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
+  target_link_libraries(${target} PUBLIC zot PRIVATE $<BUILD_INTERFACE:zot_warnings>)
+  if(zot_whole_consoles)
+    foreach(part IN ITEMS zot_code zot_platform_core LISTS arg_PARTS)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}_objects>)
+    endforeach()
+    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${zot_soversion})
+    set(pc_libs "-lzot_${name}")
+  else()
+    target_link_libraries(${target} PUBLIC zot_platform_core ${arg_PARTS})
+    target_link_options(${target} INTERFACE "${zot_console_anchor}")
+    # In dependency order: the library, the console, its parts, the core.
+    set(pc_libs "${zot_console_anchor_flag} -lzot -lzot_${name}")
+    foreach(part IN LISTS arg_PARTS ITEMS zot_platform_core)
+      string(APPEND pc_libs " -l${part}")
+    endforeach()
+  endif()
+  if(zot_elf_shared)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${zot_export_map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${zot_export_map})
+    # Every name the library uses is in it or in the C++ run-time, as the
+    # link checks; the sanitizers' run-time is the program's, so there the
+    # check cannot hold.
+    if(NOT ZOT_SANITIZE)
+      target_link_options(${target} PRIVATE "LINKER:-z,defs")
+    endif()
+    target_link_options(${target} INTERFACE "LINKER:--no-as-needed")
+    string(PREPEND pc_libs "-Wl,--no-as-needed ")
+  endif()
+  add_library(zot::${name} ALIAS ${target})
+  set_property(GLOBAL APPEND PROPERTY zot_installed_targets ${target})
   set_property(GLOBAL APPEND PROPERTY zot_consoles ${name})
-  set_property(GLOBAL PROPERTY zot_console_${name}_libs zot_${name} ${arg_LIBS})
+  set_property(GLOBAL PROPERTY zot_console_${name}_pc_libs "${pc_libs}")
   foreach(header IN LISTS arg_HEADERS)
     set_property(GLOBAL APPEND PROPERTY zot_platform_headers ${CMAKE_CURRENT_SOURCE_DIR}/${header})
   endforeach()

@@ -3,7 +3,10 @@
 //
 // The line editor edits one field and returns the key that ended it; the
 // form decides what that key means: Tab and Down go to the next field,
-// Shift-Tab and Up back, Enter accepts, ESC leaves.
+// Shift-Tab and Up back, Enter accepts, ESC leaves. Each field takes the
+// characters its input type allows: the name every letter of the screen's
+// character set (GL_TEXT: José, Zoë), the code capitals and digits, the age
+// digits.
 #include <cstdio>
 
 #include <zot/zot.h>
@@ -22,7 +25,7 @@ struct field {
     int row;
     int col;
     int len;
-    int type;  // GL_ANY, GL_DIGITS or GL_UPPER
+    int type;  // GL_TEXT, GL_DIGITS or GL_UPPER
     char text[32];
 };
 constexpr int field_count = 3;
@@ -68,7 +71,7 @@ void show_answers(const field* fields) {
 int main() {
     // getline edits in place: each text needs room for len characters and its end.
     field fields[field_count] = {
-        {"Name:", 9, 30, 24, GL_ANY, ""},
+        {"Name:", 9, 30, 24, GL_TEXT, ""},
         {"Code:", 11, 30, 6, GL_UPPER, ""},
         {"Age:", 13, 30, 3, GL_DIGITS, ""},
     };

@@ -12,6 +12,7 @@
 int hello_main();
 int form_main();
 int picker_main(int argc, char** argv);
+extern "C" int greet_main(int argc, char** argv);
 
 namespace {
 
@@ -193,6 +194,89 @@ TEST_F(examples, picker_refuses_a_command_line_the_menu_cannot_hold_before_drawi
     fresh_console();
     command_line widest({"picker", std::string(71, 'x')});
     EXPECT_EQ(widest.run_picker(), -100);
+    // Characters are counted, not bytes: 71 e acutes are 142 bytes of UTF-8.
+    fresh_console();
+    std::string acutes;
+    for (int i = 0; i < 71; ++i) acutes += "é";
+    command_line wide_text({"picker", acutes});
+    EXPECT_EQ(wide_text.run_picker(), -100);
+}
+
+TEST_F(examples, picker_shows_its_command_line_text_in_the_screens_characters) {
+    command_line cl({"picker", "José", "Zoë", "a€b"});
+    ASSERT_EQ(cl.run_picker(), -100);
+    const int top = 12 - 3 / 2;
+    const int col = 40 - 12 / 2;
+    EXPECT_EQ(cells(top + 1, col, 4), "Jos\x82") << hl::row_text(top + 1);
+    EXPECT_EQ(cells(top + 2, col, 3), "Zo\x89") << hl::row_text(top + 2);
+    EXPECT_EQ(cells(top + 3, col, 3), "a?b") << hl::row_text(top + 3);
+}
+
+TEST_F(examples, picker_without_a_terminal_says_why_and_draws_nothing) {
+    hl::refuse_start("picker: no terminal to draw on");
+    testing::internal::CaptureStderr();
+    command_line cl({"picker", "red", "green"});
+    EXPECT_EQ(cl.run_picker(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "picker: no terminal to draw on\n");
+    EXPECT_EQ(hl::stores(), 0);
+}
+
+TEST_F(examples, form_takes_every_letter_of_the_screen_in_the_name) {
+    hl::type("Jos\x82 Zo\x89");
+    hl::press(zot::KEY_TAB);
+    hl::type("\x82x");  // the code field takes neither
+    hl::press(zot::KEY_ENTER);
+    ASSERT_EQ(run(form_main), -100);
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += hl::row_text(row) + "\n";
+    EXPECT_NE(screen.find("Name: José Zoë "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Code: X "), std::string::npos) << screen;
+}
+
+// greet is C: the same screens, through zot/zot_c.h.
+int run_greet(std::vector<std::string> words) {
+    command_line cl(std::move(words));
+    return run([&] { return greet_main(static_cast<int>(cl.words.size()), cl.argv.data()); });
+}
+
+TEST_F(examples, greet_asks_the_name_in_a_window) {
+    ASSERT_EQ(run_greet({"greet"}), -100);
+    EXPECT_NE(hl::row_text(9).find("[ Your name ]"), std::string::npos) << hl::row_text(9);
+    EXPECT_NE(hl::row_text(12).find("Enter: done  ESC: quit"), std::string::npos) << hl::row_text(12);
+    EXPECT_EQ(hl::cell_attr(11, 28), makeattr(zot::YELLOW, zot::RED));
+    EXPECT_EQ(hl::cursor_row(), 11);
+    EXPECT_EQ(hl::cursor_col(), 28);
+}
+
+TEST_F(examples, greet_greets_in_a_message_window_with_its_command_line_greeting) {
+    hl::type("Zo\x89");
+    hl::press(zot::KEY_ENTER);
+    ASSERT_EQ(run_greet({"greet", "Grüß dich"}), -100);
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += hl::row_text(row) + "\n";
+    EXPECT_NE(screen.find("Grüß dich, Zoë!"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[ Greetings ]"), std::string::npos) << screen;
+
+    fresh_console();
+    hl::type("Ada");
+    hl::press(zot::KEY_ENTER);
+    hl::press('x');
+    EXPECT_EQ(run_greet({"greet"}), 0);
+    EXPECT_EQ(zot::cw, nullptr);
+    EXPECT_TRUE(screen_blank());
+
+    fresh_console();
+    hl::press(zot::KEY_ESC);
+    EXPECT_EQ(run_greet({"greet"}), 1);
+    EXPECT_TRUE(screen_blank());
+}
+
+TEST_F(examples, greet_without_a_terminal_says_why_and_draws_nothing) {
+    hl::refuse_start("greet: standard input and output must be a terminal");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_greet({"greet"}), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "greet: standard input and output must be a terminal\n");
+    EXPECT_EQ(hl::stores(), 0);
 }
 
 }  // namespace

@@ -69,6 +69,46 @@ TEST_F(Furniture, McatTakesAnyNumberOfStrings) {
     EXPECT_EQ(std::string(zot::mcat(buf, "")), "Hi there, Ann!");
 }
 
+// The bounded form: what fits in the buffer, a NUL always, and never an
+// escape cut off from its attribute byte.
+TEST_F(Furniture, McatnStopsAtTheBufferSize) {
+    struct Case {
+        const char* what;
+        std::string start;
+        std::vector<const char*> parts;
+        int size;
+        std::string expected;
+    };
+    const std::string coloured = esc + "\x1E";
+    const std::vector<Case> cases = {
+        {"all fits", "ab", {"cd", "ef"}, 10, "abcdef"},
+        {"exactly fits", "ab", {"cd", "ef"}, 7, "abcdef"},
+        {"cut before the last byte", "ab", {"cd", "ef"}, 5, "abcd"},
+        {"nothing fits but the start", "abc", {"d"}, 4, "abc"},
+        {"a start longer than the buffer is cut", "abcdef", {"g"}, 4, "abc"},
+        {"size 1 leaves an empty string", "abc", {"d"}, 1, ""},
+        {"an escape whose attribute would not fit goes", "ab", {coloured.c_str(), "x"}, 4, "ab"},
+        {"an escape with its attribute stays", "ab", {coloured.c_str(), "x"}, 5, "ab" + coloured},
+        {"an escape across two strings joins as mcat's", "a", {esc.c_str(), "\x1E", "b"}, 10, "a" + coloured + "b"},
+        {"stops at an inner empty", "x", {"1", "", "2"}, 10, "x1"},
+    };
+    for (const auto& k : cases) {
+        char buf[64] = {};
+        platform::strcpy(buf, k.start.c_str());
+        buf[k.size] = '#';  // the byte past the buffer
+        std::vector<const char*> list = k.parts;
+        list.push_back("");
+        EXPECT_EQ(zot::mcatn_list(buf, k.size, list.data()), buf) << k.what;
+        EXPECT_EQ(std::string(buf), k.expected) << k.what;
+        EXPECT_EQ(buf[k.size], '#') << k.what << ": wrote past the buffer";
+    }
+    char buf[8] = "Hi ";
+    EXPECT_EQ(std::string(zot::mcatn(buf, sizeof buf, "there", ", ", "Ann", "")), "Hi ther");
+    char untouched[4] = "abc";
+    EXPECT_EQ(zot::mcatn(untouched, 0, "x", ""), untouched);
+    EXPECT_EQ(std::string(untouched), "abc");
+}
+
 // ---- clearscr ----
 
 TEST_F(Furniture, ClearscrDrawsTheWholeFrame) {

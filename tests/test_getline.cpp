@@ -35,16 +35,18 @@ void queue(const Keys& keys) {
 
 constexpr int ROW = 10, COL = 5, EC = 0x1F, XC = 0x70;
 
-// The mode label as the editor shows it while it waits for a key.
+// The mode label as the editor shows it while it waits for a key; the
+// screen is put back as it was, and the mode stays as it is.
 std::string label_while_editing() {
-    hl::reset();
+    std::vector<unsigned char> screen(4000);
+    platform::gettext(1, 1, 80, 25, screen.data());
     char buf[4] = "";
     try {
         zot::getline(1, 1, 3, 7, 7, buf, zot::GL_ANY);
     } catch (const hl::out_of_keys&) {
     }
     std::string label = hl::row_text(25).substr(69, 5);
-    hl::reset();
+    platform::puttext(1, 1, 80, 25, screen.data());
     return label;
 }
 
@@ -134,6 +136,11 @@ const std::vector<EditCase> edit_cases = {
     {"digits only", "", 10, zot::GL_DIGITS, false, typed("a7b8 ") + Keys{ENTER}, "78", 13},
     {"never entered", "", 10, 0, false, {1, 31, '{', '|', '}', '~', 127, 128, 200, 255, ENTER}, "", 13},
     {"space through z entered", "", 10, 0, false, typed(" !Az`") + Keys{ENTER}, " !Az`", 13},
+    {"text type takes code page 437", "", 10, zot::GL_TEXT, false,
+     typed("Jos\x82 ~{") + Keys{128, 171, 254, ENTER}, "Jos\x82 ~{\x80\xAB\xFE", 13},
+    {"text type never takes controls, 127 or the escape", "ab", 10, zot::GL_TEXT, false,
+     Keys{END, 1, 31, 127, 255, ENTER}, "ab", 13},
+    {"text type as typed, not upper-cased", "", 10, zot::GL_TEXT, false, typed("zo\x89") + Keys{ENTER}, "zo\x89", 13},
     {"esc keeps the edits", "abc", 10, 0, false, Keys{END} + typed("d") + Keys{ESC}, "abcd", 27},
     {"tab ends", "ab", 10, 0, false, Keys{END} + typed("c") + Keys{zot::KEY_TAB}, "abc", 9},
     {"shift-tab ends", "ab", 10, 0, false, Keys{END} + typed("c") + Keys{zot::KEY_SHIFT_TAB}, "abc", 271},
@@ -259,6 +266,18 @@ TEST_F(Getline, ModeLabelFlipsAndLastsAcrossCalls) {
     hl::press(ENTER);
     zot::getline(ROW, COL, 10, EC, XC, buf, 0);
     EXPECT_EQ(label_while_editing(), " Ovr ");
+}
+
+// After a console reset the editor is as a fresh program finds it:
+// overwrite mode, whatever the test before chose.
+TEST_F(Getline, ResetStartsInOverwriteMode) {
+    set_mode(true);
+    hl::reset();
+    EXPECT_EQ(label_while_editing(), " Ovr ");
+    char buf[16] = "abc";
+    queue(typed("X") + Keys{ENTER});
+    zot::getline(ROW, COL, 10, EC, XC, buf, zot::GL_ANY);
+    EXPECT_EQ(std::string(buf), "Xbc");
 }
 
 TEST_F(Getline, LabelCellsComeBackAfterEveryReturn) {

@@ -186,6 +186,34 @@ TEST_F(Menu, AnEmptyListReturnsMinusOneAndReadsNoKey) {
     }
 }
 
+// Past 20 items the window and its shadow would leave the screen, where
+// nothing is saved: the menu shows the first 20, and only those are chosen.
+TEST_F(Menu, ALongerListShowsAndChoosesOnlyTheFirstTwenty) {
+    using namespace zot;
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; ++i) names.push_back("Item " + std::to_string(i));
+    std::vector<const char*> list;
+    for (const auto& n : names) list.push_back(n.c_str());
+    list.push_back("");
+    const std::vector<std::vector<int>> scripts = {{KEY_END, KEY_ENTER}, {KEY_UP, KEY_ENTER},
+                                                   {KEY_HOME, KEY_UP, KEY_DOWN, KEY_UP, KEY_ENTER}};
+    for (const auto& keys : scripts) {
+        SetUp();
+        paint_background();
+        const auto before = snapshot();
+        for (const int k : keys) hl::press(k);
+        EXPECT_EQ(run_menu(title, list.data()), menu_max_items - 1) << "script of " << keys.size() << " keys";
+        EXPECT_TRUE(snapshot() == before) << "the screen beneath did not come back";
+    }
+    // While it is up, the twentieth item is on the last row inside the box.
+    SetUp();
+    hl::press(KEY_END);
+    EXPECT_FALSE(run_menu(title, list.data()).has_value());
+    const int last_row = 12 - menu_max_items / 2 + menu_max_items;
+    EXPECT_NE(hl::row_text(last_row).find("Item 19"), std::string::npos) << hl::row_text(last_row);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(hl::row_text(row).find("Item 20"), std::string::npos) << row;
+}
+
 // The bar is the item's own text: an escape inside it still changes colour.
 TEST_F(Menu, HighlightKeepsTheItemsOwnColours) {
     const std::string coloured = "ab" + esc + "\x2A" + "cd";  // 6 bytes, shows 4 cells

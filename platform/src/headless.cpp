@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <deque>
+#include <string>
 
 #include "core_state.h"
 #include "platform/console.h"
@@ -26,6 +27,9 @@ long elapsed = 0;
 long clock_seconds = 0;
 
 constexpr long max_empty_polls = 1000000;
+
+// What start_console answers while a test has it refuse; empty: it starts.
+std::string start_refusal;
 
 }  // namespace
 
@@ -74,6 +78,9 @@ long time(long* t) {
 
 void exit(int status) { throw headless::exit_called{status}; }
 
+// Always there, wherever asked for, unless a test has it refuse.
+const char* start_console(int) { return start_refusal.empty() ? nullptr : start_refusal.c_str(); }
+
 namespace headless {
 
 void reset() {
@@ -88,7 +95,10 @@ void reset() {
     detail::retrace_due = LONG_MAX;
     detail::retrace_step = 1;
     detail::heap_reset(heap_default_room);
+    start_refusal.clear();
 }
+
+void refuse_start(const char* why) { start_refusal = why ? why : ""; }
 
 void press(int key) { keys.push_back({key, 0}); }
 void press_later(int polls, int key) { keys.push_back({key, polls}); }

@@ -1,6 +1,9 @@
 // The terminal's environment and the choices it leads to (see termenv.h).
 #include "platform/termenv.h"
 
+#include <errno.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -56,6 +59,23 @@ std::string refusal(std::string_view program, const char* term) {
     std::string line(program);
     if (!set(term)) return line + ": TERM is not set, so nothing says the terminal can place the cursor";
     return line + ": this terminal (TERM=" + shown(term) + ") cannot place the cursor";
+}
+
+std::string no_terminal(std::string_view program, bool own) {
+    std::string line(program);
+    if (own) return line + ": no terminal to draw on (/dev/tty)";
+    return line + ": standard input and output must be a terminal";
+}
+
+const char* program_name() {
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    return program_invocation_short_name;
+#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
+    defined(__DragonFly__)
+    return getprogname();
+#else
+    return "zot";
+#endif
 }
 
 multiplexer inside(const char* term, const char* tmux, const char* sty) {

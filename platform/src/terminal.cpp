@@ -587,26 +587,20 @@ void probe(render::options& opt) {
     }
 }
 
-// The program's name for messages, where the C library keeps one.
-const char* program_name() {
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-    return program_invocation_short_name;
-#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || \
-    defined(__DragonFly__)
-    return getprogname();
-#else
-    return "zot";
-#endif
-}
-
-[[noreturn]] void not_a_terminal() {
-    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_name());
-    std::exit(2);
-}
-
-[[noreturn]] void cannot_address(const char* term) {
-    std::fprintf(stderr, "%s\n", termenv::refusal(program_name(), term).c_str());
-    std::exit(2);
+// Why the console cannot start on con.in and con.out (own: /dev/tty's), in
+// one line, or null when it can: both must be a terminal whose modes can be
+// read (they are kept for leaving), and TERM must name one that can place
+// the cursor.
+const char* refusal(bool own) {
+    static std::string why;
+    const char* term = std::getenv("TERM");
+    if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0)
+        why = termenv::no_terminal(termenv::program_name(), own);
+    else if (termenv::cannot_address(term))
+        why = termenv::refusal(termenv::program_name(), term);
+    else
+        return nullptr;
+    return why.c_str();
 }
 
 // Sleeps for ms milliseconds or until a signal comes.
@@ -690,12 +684,15 @@ render::colours choose_palette(const char* term, termenv::multiplexer m) {
 }
 
 // The first console call: checks for a terminal, saves its modes, takes it over.
+// Where it cannot, the one line and status 2, having written nothing else.
 void open_console() {
     if (con.opened) return;
     con.opened = true;
-    if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0) not_a_terminal();
+    if (const char* why = refusal(false)) {
+        std::fprintf(stderr, "%s\n", why);
+        std::exit(2);
+    }
     const char* term = std::getenv("TERM");
-    if (termenv::cannot_address(term)) cannot_address(term);
     con.raw = con.saved;
     // Bytes as typed: no echo, no line editing, no CR/LF translation, no
     // flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. A read
@@ -962,6 +959,22 @@ long time(long* t) {
 void exit(int status) {
     present_last();
     std::exit(status);
+}
+
+// The checks first, so that a refusal changes nothing: the descriptors go
+// back, and the console is not marked open.
+const char* start_console(int where) {
+    if (con.opened) return nullptr;
+    const int in = con.in, out = con.out;
+    if (where == CONSOLE_TTY) con.in = con.out = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (const char* why = refusal(where == CONSOLE_TTY)) {
+        if (con.in != in && con.in >= 0) close(con.in);
+        con.in = in;
+        con.out = out;
+        return why;
+    }
+    open_console();
+    return nullptr;
 }
 
 // Only before opening: the descriptors are fixed from then on.

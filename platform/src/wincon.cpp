@@ -6,7 +6,8 @@
 // and every way out (return from main, exit(), Ctrl-C, Ctrl-Break, the window
 // closed, a crash) puts it back as it was. When standard input or output is
 // not a console, that first call prints one line on stderr and ends the
-// program with status 2.
+// program with status 2; platform::start_console returns that line instead,
+// and with CONSOLE_TTY takes the console's own CONIN$ and CONOUT$.
 //
 // Picture: a screen buffer of its own, made the active one, so the user's
 // buffer and its scroll-back are untouched and come back whole on leaving.
@@ -263,8 +264,11 @@ std::string program_name() {
     return name.empty() ? std::string("zot") : name;
 }
 
+// Why the console cannot start on standard input and output, in one line.
+std::string refusal() { return program_name() + ": standard input and output must be a console"; }
+
 [[noreturn]] void not_a_console() {
-    std::fprintf(stderr, "%s: standard input and output must be a console\n", program_name().c_str());
+    std::fprintf(stderr, "%s\n", refusal().c_str());
     std::exit(2);
 }
 
@@ -284,8 +288,9 @@ bool save_console() {
 void open_console() {
     if (con.opened) return;
     con.opened = true;
-    con.in = GetStdHandle(STD_INPUT_HANDLE);
-    con.out = GetStdHandle(STD_OUTPUT_HANDLE);
+    // start_console may have chosen the console's own handles already.
+    if (!con.in) con.in = GetStdHandle(STD_INPUT_HANDLE);
+    if (!con.out) con.out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!save_console()) not_a_console();
     QueryPerformanceFrequency(&con.frequency);
     InitializeCriticalSection(&con.lock);
@@ -384,7 +389,34 @@ void settle() {
 // time is not paid back as a burst of stores.
 void catch_up() { pacing::catch_up(con.display, now_ns()); }
 
+// The console's own input and output, whatever the program's standard
+// handles are; null for one that cannot be opened.
+HANDLE open_own(const wchar_t* name) {
+    const HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
 }  // namespace
+
+// The checks first, so that a refusal changes nothing: the handles go back
+// to none, and the console is not marked open.
+const char* start_console(int where) {
+    static std::string why;
+    if (con.opened) return nullptr;
+    const bool own = where == CONSOLE_TTY;
+    con.in = own ? open_own(L"CONIN$") : GetStdHandle(STD_INPUT_HANDLE);
+    con.out = own ? open_own(L"CONOUT$") : GetStdHandle(STD_OUTPUT_HANDLE);
+    if (con.in && con.out && save_console()) {
+        open_console();
+        return nullptr;
+    }
+    if (own && con.in) CloseHandle(con.in);
+    if (own && con.out) CloseHandle(con.out);
+    con.in = con.out = nullptr;
+    why = own ? program_name() + ": no console to draw on" : refusal();
+    return why.c_str();
+}
 
 // ---- The console's half of console.h and video.h ----
 

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Takes ZOT into the small program main.cpp from outside, one way per call,
-# builds it and runs it (it draws a window on the headless console and checks
-# the screen):
-#   run.sh WAY SOURCE WORK CMAKE CXX
+# Takes ZOT into small programs from outside, one way per call, builds them
+# and runs them; each works on the headless console and checks the screen:
+#   app    main.cpp alone, linking zot::zot and the console
+#   todo   todo.cpp, linking the console and then a library of the
+#          program's screens (screens.cpp) that links zot::zot alone
+#   capp   main.c, a C program on the C interface
+# ZOT is installed by install.sh, the README's recipe, as it stands.
+#   run.sh WAY SOURCE WORK CMAKE CXX CC
 # WAY is one of
 #   install, install-shared   build ZOT (static, or BUILD_SHARED_LIBS=ON) and
-#                             install it into WORK/prefix or WORK/prefix-shared
+#                             install it into WORK/prefix or WORK/prefix-shared;
+#                             only what is installed is built, and every
+#                             pkg-config file ends its last line
 #   subdirectory              add_subdirectory of the checkout
 #   fetchcontent              FetchContent from the checkout's git repository
 #   find_package              find_package after install
 #   find_package-shared       the same after install-shared, and only ZOT's
 #                             own names exported from the shared libraries
-#   pkg-config                a plain compiler line after install
-#   readme                    README.md shows each way exactly as used here
+#   pkg-config                plain compiler lines after install
+#   pkg-config-shared         the same after install-shared
+#   readme                    README.md and docs/ show each way exactly as
+#                             used here
 # Status 77 (skipped) for fetchcontent outside a git checkout.
 set -euo pipefail
 way=$1
@@ -20,17 +28,18 @@ src=$(cd "$2" && pwd)
 work=$3
 cmake=$4
 cxx=$5
+c_compiler=$6
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=4
 mkdir -p "$work"
 
-# A fresh project folder named after the way, holding main.cpp and the way's
-# CMakeLists.txt; prints its path.
+# A fresh project folder named after the way, holding the programs' sources
+# and the way's CMakeLists.txt; prints its path.
 new_project() {
     local dir=$work/$1
     rm -rf "$dir"
     mkdir -p "$dir"
-    cp "$here/main.cpp" "$dir/"
+    cp "$here/main.cpp" "$here/main.c" "$here/screens.h" "$here/screens.cpp" "$here/todo.cpp" "$dir/"
     if [ -n "${2:-}" ]; then cp "$here/$2/CMakeLists.txt" "$dir/"; fi
     echo "$dir"
 }
@@ -39,13 +48,20 @@ new_project() {
 configure() {
     local dir=$1
     shift
-    "$cmake" -S "$dir" -B "$dir/build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@"
+    "$cmake" -S "$dir" -B "$dir/build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$c_compiler" \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@"
 }
 
-# Builds the project in $1 and runs its program.
+# Runs the programs built in $1.
+run_programs() {
+    local p
+    for p in app todo capp; do "$1/$p"; done
+}
+
+# Builds the project in $1 and runs its programs.
 build_and_run() {
     "$cmake" --build "$1/build" -j "$jobs"
-    "$1/build/app"
+    run_programs "$1/build"
 }
 
 # Fails when ZOT's own build leaked into the project in $1: its demo, tests or
@@ -68,22 +84,72 @@ check_nothing_leaked() {
     fi
 }
 
-# Builds ZOT alone and installs it into $1; further arguments go to cmake.
+# Installs ZOT into $1 by install.sh as it stands, in a folder of its own
+# with the checkout as zot and HOME the folder, so "$HOME/.local" is $1;
+# further arguments go to the configure step.
 install_zot() {
-    local prefix=$1 build=$work/build-$(basename "$1")
+    local prefix=$1 dir=$work/install-$(basename "$1")
     shift
-    "$cmake" -S "$src" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release \
-        -DZOT_BUILD_TESTS=OFF -DZOT_BUILD_BENCH=OFF -DZOT_BUILD_EXAMPLES=OFF "$@"
-    "$cmake" --build "$build" -j "$jobs"
-    rm -rf "$prefix"
-    "$cmake" --install "$build" --prefix "$prefix"
+    rm -rf "$dir" "$prefix"
+    mkdir -p "$dir"
+    ln -s "$src" "$dir/zot"
+    local real_cmake=$cmake extra=("$@")
+    cmake() {
+        if [ "$1" = "-S" ]; then
+            "$real_cmake" "$@" -DCMAKE_CXX_COMPILER="$cxx" "${extra[@]}"
+        else
+            "$real_cmake" "$@"
+        fi
+    }
+    (cd "$dir" && HOME=$dir && . "$here/install.sh")
+    unset -f cmake
+    mv "$dir/.local" "$prefix"
+    check_only_installed "$dir/build/zot"
+    check_pc_files "$prefix"
+}
+
+# Fails when the build in $1 made more than it installs: tests, benchmarks
+# or examples.
+check_only_installed() {
+    local targets
+    targets=$("$cmake" --build "$1" --target help)
+    for t in test_screen fast_path hello; do
+        if grep -qw "$t" <<<"$targets"; then
+            echo "error: the install recipe builds $t, which it does not install" >&2
+            exit 1
+        fi
+    done
+}
+
+# Fails when a pkg-config file under $1 does not end its last line.
+check_pc_files() {
+    local pc
+    for pc in $(find "$1" -name '*.pc'); do
+        if [ "$(tail -c 1 "$pc" | od -An -c | tr -d ' ')" != '\n' ]; then
+            echo "error: $pc does not end with a newline" >&2
+            exit 1
+        fi
+    done
+}
+
+# Fails when a shared library under $1 is not named for the version in
+# version.h (libzot_headless.so.MAJOR.MINOR, its soname the same).
+check_sonames() {
+    local major minor lib
+    major=$(sed -n 's/^#define ZOT_VERSION_MAJOR \([0-9]*\)$/\1/p' "$src/zot/include/zot/version.h")
+    minor=$(sed -n 's/^#define ZOT_VERSION_MINOR \([0-9]*\)$/\1/p' "$src/zot/include/zot/version.h")
+    lib=$(find "$1" -name "libzot_headless.so.$major.$minor")
+    if [ -z "$lib" ] || ! readelf -d "$lib" | grep -q "SONAME.*\[libzot_headless.so.$major.$minor\]"; then
+        echo "error: no libzot_headless.so.$major.$minor with that soname under $1" >&2
+        exit 1
+    fi
 }
 
 # Fails when a shared library under $1 exports a name outside zot and platform.
 check_exports() {
     local leaked
     leaked=$(find "$1" -name 'libzot*.so' -exec nm -D --defined-only {} + | awk 'NF >= 3 { print $3 }' |
-        c++filt | grep -vE '^(zot::|platform::|typeinfo for (zot|platform)::|typeinfo name for (zot|platform)::)' |
+        c++filt | grep -vE '^(zot::|platform::|typeinfo for (zot|platform)::|typeinfo name for (zot|platform)::|zot_)' |
         grep -vE '^(_init|_fini|_edata|_end|__bss_start)$' || true)
     if [ -n "$leaked" ]; then
         echo "error: the shared libraries export more than ZOT's names:" >&2
@@ -127,6 +193,7 @@ find_package)
     ;;
 find_package-shared)
     check_exports "$work/prefix-shared"
+    check_sonames "$work/prefix-shared"
     dir=$(new_project find_package-shared find_package)
     configure "$dir" -DCMAKE_PREFIX_PATH="$work/prefix-shared"
     build_and_run "$dir"
@@ -138,26 +205,52 @@ find_package-shared)
         exit 1
     fi
     ;;
-pkg-config)
-    dir=$(new_project pkg-config)
-    pc=$(find "$work/prefix" -name zot-headless.pc)
-    # The line from pkg-config.sh as it stands, with this build's compiler as c++.
+pkg-config | pkg-config-shared)
+    prefix=$work/prefix
+    [ "$way" = pkg-config-shared ] && prefix=$work/prefix-shared
+    dir=$(new_project "$way")
+    pc=$(find "$prefix" -name zot-headless.pc)
+    # The lines from pkg-config.sh as they stand, with this build's compilers.
     c++() { "$cxx" "$@"; }
+    cc() { "$c_compiler" "$@"; }
     (cd "$dir" && PKG_CONFIG_PATH=$(dirname "$pc") && export PKG_CONFIG_PATH && . "$here/pkg-config.sh")
-    "$dir/app"
+    # The shared libraries are found where they lie, not installed system-wide.
+    LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")") run_programs "$dir"
     ;;
 readme)
-    readme=$(cat "$src/README.md")
-    for f in subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt find_package/CMakeLists.txt pkg-config.sh; do
-        if [[ "$readme" != *"$(cat "$here/$f")"* ]]; then
-            echo "error: README.md does not show tests/consumer/$f as it is" >&2
+    docs=("$src/README.md" "$src/docs/building.md" "$src/docs/c-interface.md")
+    shown=$(cat "${docs[@]}")
+    for f in subdirectory/CMakeLists.txt fetchcontent/CMakeLists.txt find_package/CMakeLists.txt pkg-config.sh \
+        install.sh; do
+        if [[ "$shown" != *"$(cat "$here/$f")"* ]]; then
+            echo "error: neither README.md nor docs/ shows tests/consumer/$f as it is" >&2
             exit 1
         fi
     done
-    echo "README.md shows every way in as the consumer tests use it"
+    # Every snippet of code there is the text of a file that a test builds.
+    built=$(cat "$here"/*/CMakeLists.txt "$here"/*.sh "$here"/*.c "$here"/*.cpp "$here"/*.h \
+        "$src"/examples/*.c "$src"/examples/*.cpp)
+    snippets=$work/snippets
+    rm -rf "$snippets"
+    mkdir -p "$snippets"
+    for doc in "${docs[@]}"; do
+        awk -v dir="$snippets" -v name="$(basename "$doc")" '
+            /^```(cmake|sh|c|cpp)$/ { n++; file = dir "/" name "." n; inside = 1; next }
+            /^```/ { inside = 0; next }
+            inside { print > file }' "$doc"
+    done
+    for f in "$snippets"/*; do
+        [ -e "$f" ] || continue
+        if [[ "$built" != *"$(cat "$f")"* ]]; then
+            echo "error: a snippet in $(basename "$f" | sed 's/[.][0-9]*$//') is no tested file's text:" >&2
+            head -5 "$f" >&2
+            exit 1
+        fi
+    done
+    echo "README.md and docs/ show every way in as the consumer tests use it, and only tested code"
     ;;
 *)
-    echo "usage: $0 WAY SOURCE WORK CMAKE CXX" >&2
+    echo "usage: $0 WAY SOURCE WORK CMAKE CXX CC" >&2
     exit 2
     ;;
 esac

@@ -52,14 +52,14 @@ std::vector<std::string> child_environment(const options& opt) {
 }
 
 // In the child after fork: only async-signal-safe calls until execve.
-[[noreturn]] void exec_child(const char* slave_name, int err_fd, const std::vector<int>& ignored, bool nonblocking,
-                             char* const* argv, char* const* envp) {
+[[noreturn]] void exec_child(const char* slave_name, int out_fd, int err_fd, const std::vector<int>& ignored,
+                             bool nonblocking, char* const* argv, char* const* envp) {
     setsid();
     const int tty = open(slave_name, O_RDWR | (nonblocking ? O_NONBLOCK : 0));  // a session leader's first terminal
     if (tty < 0) _exit(126);
     ioctl(tty, TIOCSCTTY, 0);
     dup2(tty, 0);
-    dup2(tty, 1);
+    dup2(out_fd >= 0 ? out_fd : tty, 1);
     dup2(err_fd >= 0 ? err_fd : tty, 2);
     // A fresh program: default dispositions, nothing blocked, no inherited descriptors.
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
@@ -182,6 +182,8 @@ session::session(const std::vector<std::string>& argv, const options& opt) : row
 
     int err_pipe[2] = {-1, -1};
     if (opt.capture_stderr && pipe2(err_pipe, O_CLOEXEC) != 0) return;
+    const int out_fd =
+        opt.stdout_path.empty() ? -1 : open(opt.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
@@ -196,7 +198,9 @@ session::session(const std::vector<std::string>& argv, const options& opt) : row
 
     const std::vector<int> ignored = opt.ignored_signals;
     pid_ = fork();
-    if (pid_ == 0) exec_child(slave_name.c_str(), err_pipe[1], ignored, opt.nonblocking, argp.data(), envp.data());
+    if (pid_ == 0)
+        exec_child(slave_name.c_str(), out_fd, err_pipe[1], ignored, opt.nonblocking, argp.data(), envp.data());
+    if (out_fd >= 0) close(out_fd);
     if (err_pipe[1] >= 0) close(err_pipe[1]);
     err_pipe_ = err_pipe[0];
     if (err_pipe_ >= 0) fcntl(err_pipe_, F_SETFL, fcntl(err_pipe_, F_GETFL) | O_NONBLOCK);

@@ -67,6 +67,9 @@ struct options {
     // Where the program's stderr goes: into a pipe the session reads (true;
     // see stderr_text()), or onto the terminal like stdout (false).
     bool capture_stderr = true;
+    // Where the program's stdout goes instead of the terminal: a file it
+    // creates or empties (as x=$(program) gives it a pipe); empty: the terminal.
+    std::string stdout_path;
     // Signals the program starts with ignored (SIGHUP for a program under
     // nohup, say); every other signal starts with its default action.
     std::vector<int> ignored_signals;

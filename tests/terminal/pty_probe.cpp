@@ -13,6 +13,10 @@
 //   pty_probe plain     makes no console call at all and returns 0
 //   pty_probe delay     draws variant 0, delay()s for delay_ms, draws variant 1,
 //                       then per key as pattern does
+//   pty_probe start     starts the console itself (start_console); where it
+//                       cannot, prints "carried on: " and the reason on
+//                       stdout and returns 0; otherwise as keys
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -104,6 +108,15 @@ int run_delay() {
     return run_pattern(draw_pattern, 1);
 }
 
+// A program that does without the console where there is none.
+int run_start() {
+    if (const char* why = platform::start_console(platform::CONSOLE_STDIO)) {
+        std::printf("carried on: %s\n", why);
+        return 0;
+    }
+    return run_keys();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +126,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "frames") == 0) return run_frames();
     if (std::strcmp(mode, "plain") == 0) return 0;
     if (std::strcmp(mode, "delay") == 0) return run_delay();
+    if (std::strcmp(mode, "start") == 0) return run_start();
     if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
     return run_pattern(draw_pattern);
 }

@@ -289,6 +289,28 @@ TEST(CompatPty, TerminalsThatCannotPlaceTheCursorAreRefusedInOneLine) {
     }
 }
 
+// A program that asks (start_console) gets the same line back instead, and
+// carries on without the console: nothing of the console on the terminal,
+// the modes untouched. Where the terminal is fine it starts as ever.
+TEST(CompatPty, StartConsoleReturnsTheRefusalForTheProgramToHandle) {
+    for (const char* term : {"dumb", "unknown", ""}) {
+        const std::string label = std::string("TERM ") + (*term ? term : "unset");
+        pty::options opt;
+        opt.env.emplace_back("TERM", term);
+        pty::session s({probe, "start"}, opt);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
+        EXPECT_EQ(s.exit_code(), 0) << label;
+        EXPECT_EQ(s.stderr_text(), "") << label;
+        const std::string& out = s.output();
+        EXPECT_EQ(out.rfind("carried on: pty_probe: ", 0), 0u) << label << ": " << out;
+        EXPECT_NE(out.find("cursor"), std::string::npos) << label << ": " << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << label << ": the console wrote to the terminal";
+        EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
+    }
+    pty::session s({probe, "start"});
+    EXPECT_TRUE(ready(s)) << s.describe();
+}
+
 // A stand-in for the tmux command in a directory of its own, for PATH: it
 // prints what a tmux asked for its client's terminal features would, or
 // hangs.

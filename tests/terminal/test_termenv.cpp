@@ -40,6 +40,12 @@ TEST(TermEnv, TheRefusalIsOnePrintableLineNamingTheProgram) {
     EXPECT_NE(termenv::refusal("p", "dumb").find("TERM=dumb"), std::string::npos);
 }
 
+// Without a terminal at all: standard input and output, or /dev/tty.
+TEST(TermEnv, NoTerminalSaysWhichOneIsMissing) {
+    EXPECT_EQ(termenv::no_terminal("picker", false), "picker: standard input and output must be a terminal");
+    EXPECT_EQ(termenv::no_terminal("picker", true), "picker: no terminal to draw on (/dev/tty)");
+}
+
 // One environment: the variables, what tmux says, and what follows.
 struct environment {
     const char* term;

@@ -41,7 +41,7 @@ std::vector<std::string> probe(const char* mode) { return {env_or_empty("ZOT_WIN
 
 // The first cell where the terminal's glyphs differ from the pattern, or
 // empty; the cursor where the program put it for a variant. Glyphs only:
-// Wine 8 loses some backgrounds (see the README).
+// Wine 8 loses some backgrounds (see docs/windows.md).
 std::string pattern_mismatch(const pty::session& s, int variant, int cursor_variant) {
     for (int cell = 0; cell < platform::screen_cells; ++cell) {
         const int row = cell / 80 + 1, col = cell % 80 + 1;

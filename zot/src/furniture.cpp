@@ -60,6 +60,24 @@ char* mcat_list(char* s1, const char* const* strings) {
     return s1;
 }
 
+// The bounded join: the bytes that fit before the buffer's last byte go in,
+// as mcat would join them, and where the cut leaves a colour escape last,
+// without its attribute byte, the escape goes too, so the result is always a
+// whole colour-coded string.
+char* mcatn_list(char* s1, int size, const char* const* strings) {
+    if (size <= 0) return s1;
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    std::size_t n = 0;
+    while (n < room && s1[n] != '\0') ++n;
+    for (; (*strings)[0] != '\0'; ++strings)
+        for (const char* p = *strings; *p != '\0' && n < room; ++p) s1[n++] = *p;
+    s1[n] = '\0';
+    std::size_t i = 0;
+    while (s1[i] != '\0' && !(s1[i] == color_escape && s1[i + 1] == '\0')) i += s1[i] == color_escape ? 2 : 1;
+    s1[i] = '\0';
+    return s1;
+}
+
 // Paints the whole screen as the program's frame; nothing beneath is kept.
 void clearscr(int color, int color2, const char* title) {
     char hz[hz_size];

@@ -33,6 +33,19 @@ int insmode = 0;
 char mode[sizeof overwrite_label] = " Ovr ";
 char temp[max_field + 1];
 
+// A console reset between tests gives the whole heap back at once, and the
+// editor takes it as the start of a fresh program: overwrite mode, no undo
+// text, so that no test depends on the one before it.
+unsigned long edit_generation = platform::heap_generation();
+void start_fresh_after_reset() {
+    const unsigned long now = platform::heap_generation();
+    if (now == edit_generation) return;
+    edit_generation = now;
+    insmode = 0;
+    platform::strcpy(mode, overwrite_label);
+    temp[0] = '\0';
+}
+
 // A field can be no longer than the blank line that clears it.
 int field_length(int l) {
     if (l < 0) return 0;
@@ -93,12 +106,20 @@ void toggle_mode() {
     platform::strcpy(mode, insmode ? insert_label : overwrite_label);
 }
 
-// Only space through 'z' can be entered, after the input type's filter, and
-// only inside the field. Returns the cursor after the key.
+// Whether the input type lets a typed code in: GL_TEXT every printable code
+// page 437 character (never the colour escape, which would swallow the
+// character after it), the others space through 'z' after their filter.
+bool enters(int ch, int t) {
+    if (t == GL_TEXT) return (ch >= ' ' && ch <= '~') || (ch >= 128 && ch <= 254);
+    if (t == GL_DIGITS && (ch < '0' || ch > '9')) return false;
+    return ch >= ' ' && ch <= 'z';
+}
+
+// A character the input type takes goes in at the cursor, only inside the
+// field. Returns the cursor after the key.
 int type_char(char* s, int l, int p, int sl, int ch, int t) {
     if (t == GL_UPPER) ch = platform::toupper(ch);
-    if (t == GL_DIGITS && (ch < '0' || ch > '9')) return p;
-    if (ch < ' ' || ch > 'z' || p >= l) return p;
+    if (!enters(ch, t) || p >= l) return p;
     if (insmode && p < sl)
         for (int i = sl; i > p; --i) s[i] = s[i - 1];
     s[p] = static_cast<char>(ch);
@@ -125,6 +146,7 @@ void draw_pass(int r, int c, int l, int p, int ec, const char* s) {
 // caller can accept, abandon or move between fields; s holds the edits
 // whichever key ended it.
 int getline(int r, int c, int l, int ec, int xc, char* s, int t) {
+    start_fresh_after_reset();
     l = field_length(l);
     int p = 0;
     int done = 0;

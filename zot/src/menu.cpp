@@ -37,6 +37,13 @@ menu_state state_after(int k) {
     return choosing;
 }
 
+// More items than menu_max_items would put the window and its shadow off the
+// screen, where nothing is saved or shown: the menu takes the first ones.
+int items_shown(const char* const* m) {
+    const int n = popup::count_lines(m);
+    return n > menu_max_items ? menu_max_items : n;
+}
+
 // Past the last item is the first again, before the first is the last.
 int wrapped(int i, int n) {
     if (i >= n) i = 0;
@@ -49,7 +56,7 @@ int wrapped(int i, int n) {
 // One pass per key: the bar is drawn, a key moves it, and the item it left
 // goes back to the normal colour.
 int showmenu(int clrn, int clrr, const char* s, const char* const* m) {
-    const int n = popup::count_lines(m);
+    const int n = items_shown(m);
     if (n == 0) return -1;  // nothing to choose: as if cancelled, before any key
     const int w = popup::widest(m, n, s);
     const int row = popup::first_row(n);

@@ -9,7 +9,9 @@
 // chosen at link time: zot::headless (tests), zot::terminal (people on a
 // POSIX terminal) or zot::wincon (people on Windows). A program of its own
 // may set two things here: the heap's room (set_heap_room) and the
-// display's pace (set_pace).
+// display's pace (set_pace); and it may start the console itself
+// (start_console), to draw on the terminal while its output goes to a pipe,
+// or to carry on without the console where there is no terminal.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +97,27 @@ void set_heap_room(std::size_t bytes);
 // console shows the picture when the program next waits (getch, kbhit, delay,
 // sleep); set_pace(1) brings the pace back. It is on at start.
 void set_pace(int on);
+
+// ---- Starting ----
+
+// Where start_console finds the terminal.
+inline constexpr int CONSOLE_STDIO = 0;  // standard input and output
+// The program's own terminal (/dev/tty; on Windows the console itself,
+// CONIN$ and CONOUT$), whatever standard input and output are: a program
+// that prints a result, run as x=$(picker red green), draws there while its
+// standard output goes to the pipe.
+inline constexpr int CONSOLE_TTY = 1;
+
+// Starts the console now, on where, rather than at the first console call.
+// Returns null once it runs (at once when it already ran: where is then not
+// looked at), or else why it cannot, one line without a newline ("picker:
+// TERM=dumb cannot place the cursor ..."), kept until the next call; then
+// nothing has changed, and the program may carry on without the console (a
+// console call after that tries again, as below). Without this call the
+// console starts at the first console call, on standard input and output;
+// where it cannot, that call prints the same line on stderr and ends the
+// program with status 2.
+const char* start_console(int where);
 
 // ---- Leaving ----
 

@@ -15,8 +15,13 @@ namespace platform::headless {
 // queued, elapsed time 0, time() 0, generator seeded with 1, store count 0,
 // the display's pace on, heap empty with its default room (every block still
 // held is given back, and platform::heap_generation() moves on, by which the
-// library knows that windows it had open are gone).
+// library knows that windows it had open are gone, and the line editor that
+// it starts afresh: overwrite mode, no undo text), start_console accepting.
 void reset();
+
+// Until the next reset(), start_console returns why (null or "": it starts
+// again), so that a test sees how a program does without a terminal.
+void refuse_start(const char* why);
 
 // Queues one key code as getkey returns it: below 256 an ordinary key; 256 or
 // more an extended key, which getch delivers as 0 and then key - 256.

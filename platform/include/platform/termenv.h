@@ -28,6 +28,14 @@ bool cannot_address(const char* term);
 // terminal cannot_address() refuses, naming the program.
 std::string refusal(std::string_view program, const char* term);
 
+// The one line (no newline) that says the program has no terminal to draw
+// on: standard input and output are not one, or (own) the program's own
+// terminal, /dev/tty, is not there.
+std::string no_terminal(std::string_view program, bool own);
+
+// The program's name for those lines, where the C library keeps one.
+const char* program_name();
+
 // What stands between the program and the terminal.
 enum class multiplexer { none, screen, tmux };
 

@@ -5,8 +5,11 @@
 // first store into the screen, time(), getch(), ...) takes over standard input
 // and output, and every way out (return from main, exit(), Ctrl-C, SIGTERM,
 // SIGHUP, SIGQUIT, a crash) puts the terminal back as it was. When standard
-// input or output is not a terminal, that first call prints one line on
-// stderr and ends the program with status 2, having written nothing else.
+// input or output is not a terminal, or TERM names one that cannot place the
+// cursor, that first call prints one line on stderr and ends the program
+// with status 2, having written nothing else. A program that calls
+// platform::start_console first gets that line back instead; with
+// CONSOLE_TTY the console opens /dev/tty and uses it for both directions.
 //
 // Colours: 24-bit when COLORTERM is truecolor or 24bit (not on the Linux
 // console), else the 16 ANSI colours by number; see platform/render.h.

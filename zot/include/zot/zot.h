@@ -122,7 +122,9 @@ void wdisp(int row, int col, int attr, const char* chr);
 // ---- Keys and the line editor ----
 
 // Key codes: an ordinary key is its character code; an extended key is 256
-// plus its scan code.
+// plus its scan code. (curses.h makes KEY_UP and the like macros: a file
+// that includes it does so after this header and names these keys through
+// zot/zot_c.h's ZOT_KEY_UP and the like.)
 inline constexpr int KEY_CTRL_E = 5;
 inline constexpr int KEY_BACKSPACE = 8;
 inline constexpr int KEY_TAB = 9;
@@ -143,15 +145,26 @@ inline constexpr int KEY_PGDN = 256 + 81;
 inline constexpr int KEY_INS = 256 + 82;
 inline constexpr int KEY_DEL = 256 + 83;
 
-// Input types of getline.
+// Input types of getline. The first three enter only space through 'z'
+// (after their filter), so not '{', '|', '}', '~' nor any of code page 437's
+// letters and signs above 127 (é, ü, ½, ...), though getkey returns those
+// too: GL_ANY takes them as typed, GL_DIGITS only '0' to '9', GL_UPPER turns
+// 'a' to 'z' into capitals. GL_TEXT takes every printable character of code
+// page 437 as typed: space through '~' and 128 through 254 (all but the
+// control codes, 127, which is Ctrl-Backspace, and the colour escape 255),
+// for names like José or Zoë.
 inline constexpr int GL_ANY = 0;
 inline constexpr int GL_DIGITS = 1;
 inline constexpr int GL_UPPER = 2;
+inline constexpr int GL_TEXT = 3;
 
 // Waits for one key and returns its code; never 0.
 int getkey();
-// Edits s in place in the l cells of row r from column c; returns the key
-// that ended editing (Enter, ESC, Tab or an extended key it does not use).
+// Edits s in place in the l cells of row r from column c, taking typed
+// characters as input type t says; returns the key that ended editing
+// (Enter, ESC, Tab or an extended key it does not use). The mode (insert or
+// overwrite, shown at row 25, columns 70 to 74) carries over from one call
+// to the next, and Ctrl-R brings back the text as it was passed in.
 // s may hold colour escapes. Where an edit, or the cut to l at entry, leaves
 // an escape last in the text, without its attribute byte, that escape is
 // dropped: s stays a valid colour-coded string, and the editor never reads
@@ -161,13 +174,23 @@ int getline(int r, int c, int l, int ec, int xc, char* s, int t);
 // ---- Screen furniture ----
 
 // Appends every string after s1 to s1, up to the first empty string; returns s1.
-// The list must end with "".
+// The list must end with "". There is no bound: s1 must have room for its
+// text, every string appended and the NUL (mcatn is the bounded form).
 template <typename... Strings>
 char* mcat(char* s1, Strings... rest);
 char* mcat_list(char* s1, const char* const* strings);  // the same over a ""-ended array
+// The same within a buffer of size bytes (s1 holds a string already): appends
+// what fits before the last byte, which stays for the NUL, and cuts there, never
+// leaving a colour escape without its attribute byte. Returns s1; size 0 or
+// less changes nothing.
+template <typename... Strings>
+char* mcatn(char* s1, int size, Strings... rest);
+char* mcatn_list(char* s1, int size, const char* const* strings);
 
-// The full-screen frame: border, title bar on row 2, working area rows 4..22,
-// help line on row 24.
+// The full-screen frame, over whatever was there: border, title bar on row 2
+// (the shade ░ in color, with title centred on it in color2, two spaces each
+// side; up to 75 bytes of it), separators on rows 3 and 23, the working area
+// rows 4..22 and the help line on row 24 blank in color.
 void clearscr(int color, int color2, const char* title);
 // Blanks row 24 inside the frame and centres help on it.
 void helpline(int color, const char* help);
@@ -180,14 +203,40 @@ int msgwin(int attr, const char* const* s, const char* t, int shadow);
 // A centred menu of the ""-ended list m (up to 20 items; the widest item or
 // title up to 71 bytes) in clrn, the highlight in clrr; returns the chosen
 // index, or -1 for ESC. An empty list (m[0] is "") returns -1 at once,
-// drawing nothing and reading no key: there is no item to choose.
+// drawing nothing and reading no key: there is no item to choose. A longer
+// list shows its first 20 items, and only those can be chosen: more would
+// not fit the screen with the window's shadow.
+inline constexpr int menu_max_items = 20;
 int showmenu(int clrn, int clrr, const char* s, const char* const* m);
+
+// ---- Text in and out ----
+
+// The screen holds code page 437; a command line, a terminal, a file hold
+// UTF-8. These two turn text a program takes in into screen text and back.
+// Both write into out, which has room for size bytes, always end it with a
+// NUL (size 1 or more) and return the bytes written before it.
+//
+// UTF-8 to code page 437: each character becomes its code (the PC's
+// pictures ☺, ♪, ⌂ ... their codes 1..31 and 127, ASCII itself), a no-break
+// space a space; one the set lacks, and each byte that is not UTF-8, '?'.
+// The colour escape 255 never comes out, so the result shows as it reads.
+int from_utf8(char* out, int size, const char* s);
+// Code page 437 to UTF-8: colour escapes and their attribute bytes are left
+// out, every other code becomes its glyph (1..31 and 127 their pictures).
+// A glyph that would not fit whole is left out, with all after it.
+int to_utf8(char* out, int size, const char* s);
 
 template <typename... Strings>
 char* mcat(char* s1, Strings... rest) {
     // The closing "" is added here too, so a list that forgets it still ends.
     const char* list[] = {rest..., ""};
     return mcat_list(s1, list);
+}
+
+template <typename... Strings>
+char* mcatn(char* s1, int size, Strings... rest) {
+    const char* list[] = {rest..., ""};
+    return mcatn_list(s1, size, list);
 }
 
 }  // namespace zot

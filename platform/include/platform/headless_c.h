@@ -1,0 +1,32 @@
+/* The headless console's calls for C (platform/headless.h is the reference):
+   keys queued, the screen read back, for tests of C programs. Every name
+   begins with zot_headless_.
+
+   C cannot catch what the C++ header's console throws: a key read with
+   none queued, and platform's exit, end the program (abort). A C test
+   queues every key its program will read. */
+#ifndef ZOT_HEADLESS_C_H
+#define ZOT_HEADLESS_C_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void zot_headless_reset(void);
+void zot_headless_press(int key);
+void zot_headless_type(const char* s);
+int zot_headless_keys_left(void);
+int zot_headless_cell_char(int row, int col);
+int zot_headless_cell_attr(int row, int col);
+/* The row's 80 characters as UTF-8 into out (size bytes, NUL-ended, cut
+   before a character that would not fit); returns the bytes written. */
+int zot_headless_row_text(int row, char* out, int size);
+int zot_headless_cursor_row(void);
+int zot_headless_cursor_col(void);
+void zot_headless_refuse_start(const char* why);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,35 @@
+// The headless console's C calls (platform/headless_c.h), each handing over
+// to its namesake in platform/headless.h.
+#include "platform/headless_c.h"
+
+#include <string>
+
+#include "platform/headless.h"
+
+namespace hl = platform::headless;
+
+extern "C" {
+
+void zot_headless_reset(void) { hl::reset(); }
+void zot_headless_press(int key) { hl::press(key); }
+void zot_headless_type(const char* s) { hl::type(s); }
+int zot_headless_keys_left(void) { return hl::keys_left(); }
+int zot_headless_cell_char(int row, int col) { return hl::cell_char(row, col); }
+int zot_headless_cell_attr(int row, int col) { return hl::cell_attr(row, col); }
+
+// Whole characters only: a cut never leaves half of one.
+int zot_headless_row_text(int row, char* out, int size) {
+    if (size < 1) return 0;
+    const std::string text = hl::row_text(row);
+    std::size_t n = text.size() < static_cast<std::size_t>(size) ? text.size() : static_cast<std::size_t>(size) - 1;
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    text.copy(out, n);
+    out[n] = '\0';
+    return static_cast<int>(n);
+}
+
+int zot_headless_cursor_row(void) { return hl::cursor_row(); }
+int zot_headless_cursor_col(void) { return hl::cursor_col(); }
+void zot_headless_refuse_start(const char* why) { hl::refuse_start(why); }
+
+}  // extern "C"
