@@ -18,9 +18,7 @@
 //                       "release", "up" or "down" and its row, column and
 //                       button, on its own row (2, 3, ...); 'o' turns the
 //                       mouse off, 'i' on again; 'q' returns 0, 'x' exit(3),
-//                       'a' abort(), 'z' stops itself (SIGTSTP)
-#include <signal.h>
-
+//                       'a' abort()
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -115,7 +113,6 @@ int run_mouse() {
         if (key == 'q') return 0;
         if (key == 'x') platform::exit(3);
         if (key == 'a') std::abort();
-        if (key == 'z') raise(SIGTSTP);
     }
 }
 
