@@ -335,6 +335,9 @@ cell_pixel() {
         [ -n "$got" ] || return 1
         read -r r c <<<"$got"
         if [ "$r" = "$row" ] && [ "$c" = "$col" ]; then
+            # tmux takes a press of another button soon after one as no
+            # press at all (its double-click detection): let that pass.
+            sleep 0.5
             echo "$x $y"
             return 0
         fi

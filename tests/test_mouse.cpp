@@ -143,6 +143,16 @@ TEST_F(Mouse, TheCodesNeverCollideWithAKey) {
     EXPECT_FALSE(zot::isanykey(zot::KEY_WHEEL_DOWN));
 }
 
+TEST_F(Mouse, EveryKeyCodeComesBackAsItselfWithTheMouseOnOrOff) {
+    for (const bool on : {false, true}) {
+        if (on) zot::mouseon();
+        for (int k = 1; k <= 511; ++k) {
+            hl::press(k);
+            ASSERT_EQ(zot::getkey(), k) << (on ? "mouse on" : "mouse off");
+        }
+    }
+}
+
 TEST_F(Mouse, AnykeyPassesOverReleasesAndTheWheel) {
     zot::mouseon();
     queue({release(1, 1), wheel(2, 2, 1), wheel(2, 2, -1), press(7, 8, zot::MOUSE_RIGHT), release(7, 8), wheel(3, 3, 1), key('k')});

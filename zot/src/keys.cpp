@@ -20,8 +20,8 @@ int mouse_code() {
 }  // namespace
 
 // The console hands an extended key over as 0 and then its scan code, and a
-// mouse event as 0 and then a scan code no key has; fold the two into one
-// code above 255 so that callers compare a single int.
+// mouse event as 0 and then mouse_scan, which no scan code is; fold the two
+// into one code above 255 so that callers compare a single int.
 int getkey() {
     const int ch = platform::getch();
     if (ch != 0) return ch;

@@ -37,7 +37,7 @@ void clrscr();
 
 // Waits for a key and returns 0..255 without echo; an extended key gives 0
 // and then its scan code at the next call (a mouse event, while the mouse is
-// on, 0 and then mouse_scan: see below).
+// on, 0 and then mouse_scan, 256: see below).
 int getch();
 // Non-zero when a key (or, while the mouse is on, a mouse event) waits;
 // never blocks, takes no key.
@@ -49,11 +49,11 @@ int kbhit();
 // program that never turns it on gets no mouse events, and the terminal's
 // own selection works as ever; every way out turns it off again. While it
 // is on, getch also delivers each press, release and wheel step as 0 and
-// then mouse_scan, a scan code no key has, and the mouse_ calls below say
-// what it was until the next one. Turning it off drops the events not yet
-// read.
+// then mouse_scan, which is no scan code (they are 0..255), and the mouse_
+// calls below say what it was until the next one. Turning it off drops the
+// events not yet read.
 void set_mouse(int on);
-inline constexpr int mouse_scan = 0xFF;
+inline constexpr int mouse_scan = 256;
 
 // The kinds of mouse event.
 inline constexpr int mouse_press = 0;
