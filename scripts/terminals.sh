@@ -509,7 +509,11 @@ drive_tour() {
     shot "$disp" "$win" "$run/menu.png"
     "$(tool tour_screen)" "$run/ref/menu.scr" "${keys_menu[@]}"
 
-    if [ "$emu" = xterm ] && [[ $run == */24 ]]; then
+    # Inside GNU screen the tour keeps the mouse off (see known_causes):
+    # the keys that move the bar there and Enter open the same page.
+    if [ "$emu" = screen ]; then
+        send_keys "$disp" "$win" Down Down Return
+    elif [ "$emu" = xterm ] && [[ $run == */24 ]]; then
         zoom_frames "$disp" "$win" "$run"
     else
         send_keys "$disp" "$win" "$fill_item"
@@ -822,6 +826,7 @@ known_causes() {
         tmux) echo "tmux set up with status off (its status line would take a row) and terminal-features ',xterm*:RGB'" ;;
         screen)
             echo "GNU screen set up with startup_message off and autodetach off"
+            echo "the page opened by keys: the tour keeps the mouse off inside GNU screen, which holds a lone ESC back while a program has mouse reports on"
             grep -q '^after ok' "$dir/24/results" 2>/dev/null ||
                 echo "GNU screen has no alternate screen unless .screenrc says altscreen on, so the user's screen does not come back"
             ;;

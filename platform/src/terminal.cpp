@@ -13,7 +13,8 @@
 //   CSI ? 1006 h / l   off, in the SGR form (terminals without it send the
 //                      X10 form); on while the program has the mouse on,
 //                      off on leaving in every case, as the other modes;
-//                      never motion (1002, 1003)
+//                      never motion (1002, 1003); never inside GNU screen
+//                      (termenv.h says why)
 //   CSI 0 m            SGR reset: the user's colours
 //   CSI ? 25 h         cursor shown
 //   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
@@ -144,6 +145,7 @@ struct console_state {
     termios saved{};             // the user's modes
     termios raw{};
     bool linux_console = false;
+    bool mouse_allowed = true;   // the mouse's reports may go on here (termenv.h)
     render::options render_opts;
     render::view view;
     bool too_small = false;      // the notice is up instead of the picture
@@ -521,7 +523,7 @@ void take_over() {
     active = 1;
     if (!con.in_alt && !con.linux_console) write_raw(enter_seq);
     con.in_alt = true;
-    if (con.ahead.mouse) write_raw(mouse_on_seq);
+    if (con.ahead.mouse && con.mouse_allowed) write_raw(mouse_on_seq);
 }
 
 void enter_terminal() {
@@ -718,6 +720,7 @@ void open_console() {
     con.raw.c_cc[VTIME] = 0;
     con.linux_console = termenv::starts_with(term, "linux");
     const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
+    con.mouse_allowed = termenv::mouse_reports(mux);
     con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
     con.render_opts.palette = choose_palette(term, mux);
     install_fatal_handlers();
@@ -951,7 +954,7 @@ int kbhit() {
 void set_mouse(int on) {
     if ((on != 0) == con.ahead.mouse) return;
     typeahead::set_mouse(con.ahead, on != 0);
-    if (!active) return;
+    if (!active || !con.mouse_allowed) return;
     const std::string_view seq = on ? mouse_on_seq : mouse_off_seq;
     if (con.out_buf.empty())
         write_raw(seq);

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/keydecode.h"
 #include "platform/mouse.h"
+#include "platform/termenv.h"
 #include "platform/typeahead.h"
 
 namespace {
@@ -244,6 +245,29 @@ TEST(MouseTypeahead, EventsCountAgainstTheBoundAsKeysDo) {
     typeahead::decode(t, later);
     EXPECT_EQ(t.count, typeahead::capacity);
     EXPECT_EQ(t.dropped, 10u);
+}
+
+// ---- Where ----
+
+TEST(MouseWhere, EverywhereButInsideGnuScreen) {
+    namespace termenv = platform::termenv;
+    const struct {
+        const char* name;
+        const char* term;
+        const char* tmux;
+        const char* sty;
+        bool reports;
+    } table[] = {
+        {"a plain terminal", "xterm-256color", nullptr, nullptr, true},
+        {"the Linux console", "linux", nullptr, nullptr, true},
+        {"tmux", "tmux-256color", "/tmp/x,1,0", nullptr, true},
+        {"tmux with TERM screen", "screen", "/tmp/x,1,0", nullptr, true},
+        {"GNU screen", "screen", nullptr, "123.pts-1.host", false},
+        {"GNU screen, its own TERM", "screen.xterm-256color", nullptr, "123.pts-1.host", false},
+        {"screen inside tmux", "screen", "/tmp/x,1,0", "123.pts-1.host", false},
+    };
+    for (const auto& c : table)
+        EXPECT_EQ(termenv::mouse_reports(termenv::inside(c.term, c.tmux, c.sty)), c.reports) << c.name;
 }
 
 }  // namespace

@@ -175,6 +175,21 @@ TEST(MousePty, AProgramThatNeverAsksNeverSwitchesTheReportsOn) {
     expect_mouse_off(s, "a program without the mouse");
 }
 
+TEST(MousePty, InsideGnuScreenTheReportsStayOffAndEscStaysTheEscKey) {
+    // Screen would hold a lone ESC back while the reports are on.
+    pty::options opt;
+    opt.env = {{"TERM", "screen"}, {"STY", "123.pts-1.host"}};
+    pty::session s({probe, "mouse"}, opt);
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).starts_with("mouse"); }, patience_ms)) << s.describe();
+    s.send("\x1b");
+    ASSERT_TRUE(row_comes_up(s, 2, "27"));
+    s.click(5, 10);
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.output().find("\x1b[?1000h"), std::string::npos) << "the reports were switched on";
+    expect_mouse_off(s, "inside GNU screen");
+}
+
 // The program's ways out with the mouse on.
 struct way_out {
     const char* name;

@@ -30,8 +30,8 @@
 // its value; a release there names no button). Motion, buttons beyond the
 // third, the sideways wheel and cells off the screen are swallowed. A report
 // the ESC wait cuts off (a link that tears it) has its rest swallowed when
-// it comes, however late: the SGR form's up to its final byte, the X10
-// form's three bytes; never keys.
+// it comes, however late (the SGR form up to its final byte, the X10 form
+// up to its third byte after CSI M): never keys.
 //
 // What is no key is swallowed whole, however long: any CSI up to its final
 // byte (an unknown key, a terminal's report), and the control strings OSC, DCS,
