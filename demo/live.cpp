@@ -79,22 +79,37 @@ int open_name_window(const char* title) {
     return opened;
 }
 
+// The key or mouse press waiting, taken, or 0 when none waits. Mouse
+// releases and wheel steps waiting are taken and passed over: the release
+// of the click that closed the page before must not end the storm.
+int waiting_key() {
+    while (platform::kbhit()) {
+        const int key = zot::getkey();
+        if (zot::isanykey(key)) return key;
+    }
+    return 0;
+}
+
 // One window at a time, each shown for a random moment and closed again,
-// until a key waits. A window that did not open is not closed: closing then
-// would take away one of the fixed windows beneath.
-void storm() {
-    while (!platform::kbhit()) {
+// until a key waits; returns that key. A window that did not open is not
+// closed: closing then would take away one of the fixed windows beneath.
+int storm() {
+    int key = 0;
+    while (!(key = waiting_key())) {
         random_window();
         const int td = below(100) + 5;
         rs = open_name_window("");
         platform::delay(td);
         if (rs == 1) zot::rmwin();
     }
+    return key;
 }
 
 // Numbered windows piled up without closing any, until a key waits or the
-// heap has no room for another; at least one is pushed.
-void pile() {
+// heap has no room for another; at least one is pushed. Returns the key
+// that ended it, or 0 when the heap did.
+int pile() {
+    int key = 0;
     k = 0;
     do {
         random_window();
@@ -103,7 +118,8 @@ void pile() {
         temp[0] = '\0';
         zot::mcat(temp, "#", num, "");
         rs = open_name_window(temp);
-    } while (rs == 1 && !platform::kbhit());
+    } while (rs == 1 && !(key = waiting_key()));
+    return key;
 }
 
 }  // namespace
@@ -114,7 +130,7 @@ int fldemo() {
     open_work_window(" Fill Demonstration ");
     for (k = 0; k < 750; ++k) random_fill();
     zot::helpline(yellow_on_blue, help_to_menu);
-    return zot::getkey();  // the window stays open for the menu loop to close
+    return zot::anykey();  // the window stays open for the menu loop to close
 }
 
 // The attribute() page, a plain text, then 500 random recolourings of it.
@@ -122,10 +138,10 @@ int atdemo() {
     if (page(atmsg, "[ attribute() ]") == esc) return esc;
     open_work_window(" Attribute Demonstration ");
     write_plain_text();
-    if (zot::getkey() == esc) return esc;
+    if (zot::anykey() == esc) return esc;
     for (k = 0; k < 500; ++k) random_recolour();
     zot::helpline(yellow_on_blue, help_to_menu);
-    return zot::getkey();  // the window stays open for the menu loop to close
+    return zot::anykey();  // the window stays open for the menu loop to close
 }
 
 // The two window pages, two fixed windows, the storm over them, the pile,
@@ -142,13 +158,12 @@ int wndemo() {
     zot::wdisp(2, 4, yellow_on_blue, "Notice how the pop-ups don't destroy these windows!");
     zot::newwin(14, 40, 5, 33, yellow_on_blue, zot::BORDER_SINGLE, "", zot::SH_LEFT);
     zot::wdisp(2, 4, yellow_on_blue, "And newwin()s are fast, too!");
-    storm();
-    r = zot::getkey();  // the key that stopped the storm
+    r = storm();  // the key that stopped the storm
     if (r == esc) return esc;
     zot::helpline(blinking_white_on_blue, "Press any key to remove all the windows!");
-    pile();
+    const int key = pile();
     zot::helpline(yellow_on_blue, help_to_menu);
-    r = zot::getkey();
+    r = key ? key : zot::anykey();
     zot::killwins();
     return r;
 }

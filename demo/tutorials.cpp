@@ -45,7 +45,7 @@ int hldemo() {
     if (page(hlmsg, "[ helpline() ]") == esc) return esc;
     show_off_helpline();
     zot::helpline(yellow_on_blue, help_to_menu);
-    return zot::getkey();
+    return zot::anykey();
 }
 
 // Two pages on display(); ESC on the first skips the second.

@@ -153,10 +153,13 @@ int cleanup(int s) {
 }  // namespace zotdemo
 
 // The program: start-up, the menu until ESC, the closing. Every menu comes up
-// over an empty window stack, whatever the last demonstration left open.
+// over an empty window stack, whatever the last demonstration left open. The
+// mouse is on throughout, so that a click chooses wherever a key is asked
+// for a choice.
 int zotdemo_main() {
     using namespace zotdemo;
     reset_state();
+    zot::mouseon();
     checkdone(startup());
     for (;;) {
         zot::killwins();

@@ -15,12 +15,13 @@
 // step must take at least one byte or ask for more), every key a valid getkey
 // code (1..511), need_more only when more may come and only for a prefix of
 // at most max_sequence bytes, when no read is followed by a pause the same
-// keys whatever the split, no key from inside a sequence that is no key (a
-// CSI however long, an X10 mouse report, an OSC, DCS, SOS, PM or APC), and
-// no typed letter lost: a lowercase letter outside every such sequence, and
-// not the end of an Alt key or an SS3 key, is its own key. Where those
-// sequences end is worked out apart from the decoder, from the input and the
-// pauses alone (foreign_end below).
+// keys whatever the split, every mouse event on a cell of the screen, no key
+// from inside a sequence that is no key (a CSI however long, a mouse report
+// even one a pause tears, an OSC, DCS, SOS, PM or APC), and no typed letter
+// lost: a lowercase letter outside every such sequence, and not the end of an
+// Alt key or an SS3 key, is its own key. Where those sequences end is worked
+// out apart from the decoder, from the input and the pauses alone
+// (foreign_end below).
 #include <algorithm>
 #include <iterator>
 #include <cstddef>
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "platform/keydecode.h"
+#include "platform/mouse.h"
 
 namespace {
 
@@ -70,6 +72,14 @@ struct run {
     std::vector<step_at> steps;
 };
 
+// Whether code is a mouse event at a cell of the screen: packed again from
+// its parts, it comes out the same.
+bool screen_event(int code) {
+    namespace mouse = platform::mouse;
+    return mouse::is_event(code) &&
+           mouse::event(mouse::kind_of(code), mouse::row_of(code), mouse::col_of(code), mouse::button_of(code)) == code;
+}
+
 // Decodes the front of the buffer as long as it can, as the console's loop does.
 void drain(run& r, bool more_may_come) {
     while (!r.buffer.empty()) {
@@ -86,6 +96,8 @@ void drain(run& r, bool more_may_come) {
             r.keys.push_back(d.code);
             r.key_at.push_back(r.base);
         }
+        if (d.kind == keys::step::mouse && !screen_event(d.code))
+            fail("a mouse event that is none of the screen's", r.buffer, d.code);
         r.steps.push_back({r.base, r.state});
         r.state = d.after;
         r.base += d.used;
@@ -109,9 +121,11 @@ std::size_t next_pause(const std::vector<std::size_t>& pauses, std::size_t offse
 // A CSI at a: ESC [ M and three bytes (X10 mouse), ESC [ [ and one (the
 // Linux console's F keys), or else bytes 0x20..0x3F up to a final byte
 // 0x40..0x7E, which belongs to it; rxvt's $ right after parameters is final
-// too. A pause ends it there.
+// too. A pause ends it there, but for a mouse report (ESC [ M, ESC [ <) that
+// had begun before it: a link tearing one never makes its rest keys.
 std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::size_t>& pauses) {
     std::size_t end = a + 2;
+    const bool mouse_report = end < in.size() && (in[end] == 'M' || in[end] == '<') && !is_pause(pauses, end);
     if (end < in.size() && (in[end] == 'M' || in[end] == '[')) {
         end = std::min(in.size(), a + (in[end] == 'M' ? 6 : 4));
     } else {
@@ -129,7 +143,7 @@ std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::s
         }
     }
     const std::size_t pause = next_pause(pauses, a);
-    return pause < end ? pause : end;
+    return !mouse_report && pause < end ? pause : end;
 }
 
 // A control string at a (ESC and ] P X ^ _), ended by BEL (OSC only), CAN,

@@ -20,7 +20,11 @@
 //   change nothing else; msgwin and showmenu leave screen and stack as found;
 // - fill, attribute, display, center, helpline and the window-relative texts
 //   store exactly the cells a simple model says, and boxes stay in their cells;
-// - interactive calls return the key that ended them and use no other key;
+// - interactive calls return the key that ended them and use no other key,
+//   whatever mouse events they pass over on the way (the mouse is on but
+//   after a console reset): releases and wheel steps for msgwin, releases
+//   for showmenu (whose model follows the wheel's steps too), anything the
+//   mouse does for the line editor;
 // - strings and buffers passed in are written only where allowed (the line
 //   editor's buffer is allocated to its exact size, so ASan sees any overrun),
 //   and the line editor hands back a valid colour-coded string.
@@ -597,6 +601,17 @@ int widest(const text_list& t, const std::string& title) {
     return w;
 }
 
+// Mouse events at any cells, which the call passes over: releases; with
+// wheel, wheel steps too; with presses, presses as well.
+void queue_mouse(input& in, bool wheel, bool presses) {
+    for (int j = in.in(0, 3); j > 0; --j) {
+        int kind = platform::mouse_release;
+        if (wheel && in.flag()) kind = in.flag() ? platform::mouse_wheel_up : platform::mouse_wheel_down;
+        if (presses && in.flag()) kind = platform::mouse_press;
+        hl::mouse_event(kind, in.in(1, 25), in.in(1, 80), in.in(0, 3));
+    }
+}
+
 // msgwin: a list that fits a window with that shadow, ended by any key.
 void do_msgwin(input& in) {
     const int shadow = in.in(0, 2);
@@ -606,6 +621,7 @@ void do_msgwin(input& in) {
     const std::string title = in.text(max_width);
     const int attr = in.attr();
     const int k = in.key();
+    queue_mouse(in, true, false);
     hl::press(k);
     const bool room = popup_fits(static_cast<int>(list.lines.size()), widest(list, title), shadow);
     const screen_copy before = snapshot();
@@ -642,6 +658,16 @@ void do_showmenu(input& in) {
     }
     int i = 0;
     for (int j = in.in(0, 12); j > 0; --j) {
+        queue_mouse(in, false, false);
+        if (hl::mouse_on() && in.in(0, 3) == 0) {
+            // A wheel step moves the bar as Down or Up.
+            const int steps = in.flag() ? 1 : -1;
+            hl::wheel(in.in(1, 25), in.in(1, 80), steps);
+            i += steps;
+            if (i >= n) i = 0;
+            if (i < 0) i = n - 1;
+            continue;
+        }
         const int k = menu_key(in);
         hl::press(k);
         if (k == 9 || k == 333 || k == 336) ++i;
@@ -707,7 +733,12 @@ bool valid_colour_coded(const char* s) {
 void run_getline(input& in, int r, int c, int l, std::string text) {
     const int field = std::clamp(l, 0, 80);
     const int ec = in.attr(), xc = in.attr(), t = in.in(-1, 3);
-    for (int j = in.in(0, 24); j > 0; --j) hl::press(editing_key(in));
+    for (int j = in.in(0, 24); j > 0; --j) {
+        if (in.in(0, 7) == 0)
+            queue_mouse(in, true, true);
+        else
+            hl::press(editing_key(in));
+    }
     const int end = ending_key(in);
     hl::press(end);
     // Exactly the bytes the editor may use: l + 1, and the text with its NUL.
@@ -867,6 +898,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider fdp(data, size);
     input in{fdp};
     hl::reset();
+    zot::mouseon();
     stack.clear();
     // Mostly the full heap; sometimes so little that pushes fail part way.
     heap_room = in.flag() ? platform::heap_default_room : static_cast<std::size_t>(in.in(0, 12000));

@@ -14,8 +14,12 @@
 # Each emulator gets its own X display, a fresh HOME, DejaVu Sans Mono 12,
 # 80x25 cells, no scroll or menu bar and a steady cursor, once in 24-bit
 # colour (COLORTERM=truecolor) and once in 16 colours (COLORTERM unset).
-# Keys go by xdotool to the focused window. Before every picture the window
-# is unmapped and mapped again, so that it repaints whole.
+# Keys go by xdotool to the focused window, and so does one click: the
+# tutorial page is opened by a click on its menu item. The click's pixel is
+# found from the emulator's own mouse reports: right clicks (which the menu
+# passes over) until the cell it reports is the item's, then the left
+# button there. Before every picture the window is unmapped and mapped
+# again, so that it repaints whole.
 #
 # The reference for each picture is the same emulator showing the same screen
 # printed by screen_print, one cell at a time with its full SGR, which shares
@@ -262,7 +266,8 @@ compare_series() {
     return 0
 }
 
-# Sends the keys: xdotool key names, or text:CHARS to type.
+# Sends the keys: xdotool key names, text:CHARS to type, or click:ROW:COL
+# for the left button on a cell.
 send_keys() {
     local disp=$1 win=$2 k
     shift 2
@@ -270,10 +275,87 @@ send_keys() {
     for k in "$@"; do
         case $k in
             text:*) DISPLAY=":$disp" xdotool type --delay 40 -- "${k#text:}" ;;
+            click:*) click_cell "$disp" "$win" "${k#click:}" ;;
             *) DISPLAY=":$disp" xdotool key --delay 40 "$k" ;;
         esac
         sleep 0.05
     done
+}
+
+# ---- The mouse ----
+
+# The relay's copy of what the emulator sent the program, for the tour
+# under way (drive_tour sets it).
+relay_input=''
+
+# The cell of the last right-button press the emulator reported after byte
+# $1 of the relay's input: "ROW COL", in the SGR form (ESC [ < 2 ; col ; row
+# M) or the X10 one (ESC [ M, then 32 plus button, column and row).
+reported_cell() {
+    tail -c +"$(($1 + 1))" "$relay_input" | od -An -tu1 -v | tr -s ' \n' '\n\n' | awk '
+        NF { b[n++] = $1 }
+        END {
+            for (i = 0; i + 5 < n; i++) {
+                if (b[i] != 27 || b[i + 1] != 91) continue
+                if (b[i + 2] == 77 && b[i + 3] == 34) { row = b[i + 5] - 32; col = b[i + 4] - 32 }
+                if (b[i + 2] == 60 && b[i + 3] == 50 && b[i + 4] == 59) {
+                    s = ""
+                    for (j = i + 5; j < n && b[j] != 77 && b[j] != 109; j++) s = s sprintf("%c", b[j])
+                    if (j < n && b[j] == 77 && split(s, v, ";") == 2) { col = v[1]; row = v[2] }
+                }
+            }
+            if (row != "") print row, col
+        }'
+}
+
+# One button at the window's pixel: press and release.
+click_pixel() {
+    local disp=$1 win=$2 x=$3 y=$4 button=$5
+    DISPLAY=":$disp" xdotool mousemove --window "$win" "$x" "$y" click "$button"
+}
+
+# The pixel of the cell ROW COL (as "X Y"): first where an even grid of
+# 80x25 cells over the window puts it, then moved by whole cells until a
+# right click there is reported on the cell itself. Fails when the emulator
+# reports nothing, or no such pixel is found in a few tries.
+cell_pixel() {
+    local disp=$1 win=$2 row=$3 col=$4 w h x y i size got r c
+    read -r w h < <(DISPLAY=":$disp" xdotool getwindowgeometry --shell "$win" | awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
+    x=$(((2 * col - 1) * w / 160))
+    y=$(((2 * row - 1) * h / 50))
+    for i in 1 2 3 4; do
+        size=$(stat -c %s "$relay_input")
+        click_pixel "$disp" "$win" "$x" "$y" 3
+        got=''
+        for _ in $(seq 40); do
+            got=$(reported_cell "$size")
+            [ -n "$got" ] && break
+            sleep 0.05
+        done
+        [ -n "$got" ] || return 1
+        read -r r c <<<"$got"
+        if [ "$r" = "$row" ] && [ "$c" = "$col" ]; then
+            # tmux takes a press of another button soon after one as no
+            # press at all (its double-click detection): let that pass.
+            sleep 0.5
+            echo "$x $y"
+            return 0
+        fi
+        x=$((x + (col - c) * w / 80))
+        y=$((y + (row - r) * h / 25))
+    done
+    return 1
+}
+
+# The left button on the cell, once its pixel is found; a note where the
+# emulator never said where the pointer was.
+click_cell() {
+    local disp=$1 win=$2 cell=$3 at
+    if at=$(cell_pixel "$disp" "$win" "${cell%%:*}" "${cell##*:}"); then
+        click_pixel "$disp" "$win" ${at% *} ${at#* } 1
+    else
+        echo "no click on row ${cell%%:*}, column ${cell##*:}: the emulator reported no mouse there" >>"$(dirname "$relay_input")/notes"
+    fi
 }
 
 # Waits until the program has sent nothing for 0.6 s (up to $2 seconds).
@@ -358,7 +440,9 @@ sample_chart() {
 keys_name=(text:Adz BackSpace text:a Home Insert "text:Lady " End)
 keys_greeting=("${keys_name[@]}" Return)
 keys_menu=("${keys_greeting[@]}" Down Down)
-keys_page=("${keys_menu[@]}" Down Down Return)
+# The fill() page by a click on its item, "Fill() Demo", two below the bar.
+fill_item=click:13:35
+keys_page=("${keys_menu[@]}" "$fill_item")
 keys_fill=("${keys_page[@]}" space)
 keys_storm=("${keys_fill[@]}" space Down Down Down Down Down Down Return space space space)
 keys_closing=("${keys_storm[@]}" space Escape)
@@ -390,6 +474,7 @@ drive_tour() {
     local emu=$1 disp=$2 run=$3 win start
     start=$(date +%s.%N)
     local home_dir=$run/home-tour
+    relay_input=$run/tour.log.in
     launch "$emu" "$disp" "$run/tour.sh" "$home_dir"
     local pid=$launched_pid
     if ! wait_for_file "$run/ready" 40 || ! win=$(find_window "$disp"); then
@@ -424,12 +509,14 @@ drive_tour() {
     shot "$disp" "$win" "$run/menu.png"
     "$(tool tour_screen)" "$run/ref/menu.scr" "${keys_menu[@]}"
 
-    send_keys "$disp" "$win" Down Down
-    settle "$run/tour.log" 10
-    if [ "$emu" = xterm ] && [[ $run == */24 ]]; then
+    # Inside GNU screen the tour keeps the mouse off (see known_causes):
+    # the keys that move the bar there and Enter open the same page.
+    if [ "$emu" = screen ]; then
+        send_keys "$disp" "$win" Down Down Return
+    elif [ "$emu" = xterm ] && [[ $run == */24 ]]; then
         zoom_frames "$disp" "$win" "$run"
     else
-        send_keys "$disp" "$win" Return
+        send_keys "$disp" "$win" "$fill_item"
     fi
     settle "$run/tour.log" 10
     shot "$disp" "$win" "$run/page.png"
@@ -470,17 +557,23 @@ drive_tour() {
     finish "$pid" "$home_dir"
 }
 
-# Enter at the menu, taken frame by frame: the menu shrinks shut and the
-# tutorial page zooms open. The relay holds the output and lets one frame
-# through at a time; each is taken as it stands (no repaint: the animation
-# shows no glyph that spills over its cell). Frames go to $run/zoom/.
+# The click on the menu item, taken frame by frame: the menu shrinks shut
+# and the tutorial page zooms open. The click's pixel is found first; then
+# the relay holds the output and lets one frame through at a time; each is
+# taken as it stands (no repaint: the animation shows no glyph that spills
+# over its cell). Frames go to $run/zoom/.
 zoom_frames() {
-    local disp=$1 win=$2 run=$3 n=0 pid
+    local disp=$1 win=$2 run=$3 n=0 pid cell=${fill_item#click:} at
     pid=$(cat "$run/relay.pid")
     mkdir -p "$run/zoom"
+    DISPLAY=":$disp" timeout 5 xdotool windowfocus --sync "$win"
+    if ! at=$(cell_pixel "$disp" "$win" "${cell%%:*}" "${cell##*:}"); then
+        echo "no click on row ${cell%%:*}, column ${cell##*:}: the emulator reported no mouse there" >>"$run/notes"
+        return
+    fi
     hold "$run" || return
     DISPLAY=":$disp" xwd -nobdrs -id "$win" -out "$run/zoom/0000.xwd"
-    send_keys "$disp" "$win" Return
+    click_pixel "$disp" "$win" ${at% *} ${at#* } 1
     while [ "$n" -lt 400 ]; do
         rm -f "$run/tour.log.held"
         kill -URG "$pid"
@@ -733,6 +826,7 @@ known_causes() {
         tmux) echo "tmux set up with status off (its status line would take a row) and terminal-features ',xterm*:RGB'" ;;
         screen)
             echo "GNU screen set up with startup_message off and autodetach off"
+            echo "the page opened by keys: the tour keeps the mouse off inside GNU screen, which holds a lone ESC back while a program has mouse reports on"
             grep -q '^after ok' "$dir/24/results" 2>/dev/null ||
                 echo "GNU screen has no alternate screen unless .screenrc says altscreen on, so the user's screen does not come back"
             ;;
@@ -761,13 +855,14 @@ write_table() {
         echo "emulator by a plain cell-by-cell printer (see the script); otherwise the rows and"
         echo "columns that differ, in each mode. The screens: the title with the name prompt,"
         echo "the name typed and edited, the greeting, the menu with the bar moved, the"
-        echo "\"fill()\" tutorial page, the end of the fill demonstration, the window pile under"
+        echo "\"fill()\" tutorial page (opened by a click on its menu item, two below the bar),"
+        echo "the end of the fill demonstration, the window pile under"
         echo "the blinking help line, the closing message, and the terminal after the tour"
         echo "ended (compared with the same terminal before it started); chart is a colour"
         echo "chart drawn by the renderer. Colours: the 16 PC colours sampled in the 24-bit"
         echo "run; \"exact\" means every one is the PC's RGB, otherwise the emulator's limit"
         echo "(PC colour number as the RGB shown). Keys: the typed, edited and moved screens"
-        echo "came out right. First picture: from starting the emulator to its first"
+        echo "and the clicked page came out right. First picture: from starting the emulator to its first"
         echo "picture of the run. Before comparing, each run checks that two single changed"
         echo "cells show in the comparison, each as about one cell, and takes the cell grid from"
         echo "them to name the rows and columns of a difference. A difference's picture is"

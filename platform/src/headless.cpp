@@ -9,6 +9,7 @@
 #include "core_state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/mouse.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -25,11 +26,17 @@ int pending_scan = -1;  // second half of an extended key, due at the next getch
 long empty_polls = 0;
 long elapsed = 0;
 long clock_seconds = 0;
+bool mouse_wanted = false;
 
 constexpr long max_empty_polls = 1000000;
 
 // What start_console answers while a test has it refuse; empty: it starts.
 std::string start_refusal;
+// A mouse event queued while the program has the mouse off goes when it
+// comes up, unseen, as a terminal would never have sent it.
+void drop_unwanted_mouse() {
+    while (!mouse_wanted && !keys.empty() && mouse::is_event(keys.front().code)) keys.pop_front();
+}
 
 }  // namespace
 
@@ -44,19 +51,17 @@ int getch() {
         pending_scan = -1;
         return scan;
     }
+    drop_unwanted_mouse();
     if (keys.empty()) throw headless::out_of_keys{};
     const int code = keys.front().code;
     keys.pop_front();
     empty_polls = 0;
-    if (code >= 256) {
-        pending_scan = code - 256;
-        return 0;
-    }
-    return code;
+    return detail::first_half(code, pending_scan);
 }
 
 int kbhit() {
     if (pending_scan >= 0) return 1;
+    drop_unwanted_mouse();
     if (!keys.empty()) {
         if (keys.front().polls <= 0) return 1;
         --keys.front().polls;
@@ -67,6 +72,8 @@ int kbhit() {
     }
     return 0;
 }
+
+void set_mouse(int on) { mouse_wanted = on != 0; }
 
 void delay(unsigned milliseconds) { elapsed += milliseconds; }
 void sleep(unsigned seconds) { elapsed += 1000L * seconds; }
@@ -90,6 +97,8 @@ void reset() {
     empty_polls = 0;
     elapsed = 0;
     clock_seconds = 0;
+    mouse_wanted = false;
+    detail::reset_mouse();
     srand(1);
     detail::retrace_count = 0;
     detail::retrace_due = LONG_MAX;
@@ -106,6 +115,22 @@ void press_later(int polls, int key) { keys.push_back({key, polls}); }
 void type(const char* s) {
     for (; *s; ++s) press(static_cast<unsigned char>(*s));
 }
+
+void mouse_event(int kind, int row, int col, int button) {
+    if (const int code = mouse::event(kind, row, col, button)) press(code);
+}
+
+void click(int row, int col, int button) {
+    mouse_event(mouse_press, row, col, button);
+    mouse_event(mouse_release, row, col, button);
+}
+
+void wheel(int row, int col, int steps) {
+    const int kind = steps < 0 ? mouse_wheel_up : mouse_wheel_down;
+    for (int n = steps < 0 ? -steps : steps; n > 0; --n) mouse_event(kind, row, col, mouse_no_button);
+}
+
+int mouse_on() { return mouse_wanted ? 1 : 0; }
 
 int keys_left() { return static_cast<int>(keys.size()) + (pending_scan >= 0 ? 1 : 0); }
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/mouse.h"
 #include "platform/pckeys.h"
 
 namespace platform::keys {
@@ -103,6 +104,7 @@ struct params {
     std::array<int, max_params> v{};
     std::size_t count = 0;
     bool private_marker = false;  // starts with < = > ?: a report, not a key
+    bool sgr_mouse = false;       // starts with <: an SGR mouse report, if its final is M or m
     int get(std::size_t i, int fallback) const { return i < count && v[i] > 0 ? v[i] : fallback; }
 };
 
@@ -110,6 +112,7 @@ params parse_params(std::string_view p) {
     params out;
     if (p.empty()) return out;
     out.private_marker = p[0] >= '<' && p[0] <= '?';
+    out.sgr_mouse = p[0] == '<';
     out.count = 1;
     bool in_sub = false;
     for (const char c : p) {
@@ -179,8 +182,69 @@ int letter_key(char final) {
     }
 }
 
+// ---- Mouse reports ----
+
+// Button bits of a report, the same in both forms (X10's less its 32).
+constexpr int mouse_low_bits = 3;    // 0..2 a button, 3 a release (X10) or none
+constexpr int mouse_motion = 32;
+constexpr int mouse_wheel = 64;
+constexpr int mouse_extra = 128;     // buttons 8 to 11
+
+// A mouse event as a step, or swallowed where it is none the screen takes.
+result mouse_step(int kind, int row, int col, int button, std::size_t used) {
+    const int event = mouse::event(kind, row, col, button);
+    return event ? result{step::mouse, event, used} : skip(used);
+}
+
+// A wheel step of button bits b (wheel set): up or down; -1 for sideways.
+int wheel_kind(int b) {
+    if ((b & mouse_low_bits) == 0) return mouse_wheel_up;
+    if ((b & mouse_low_bits) == 1) return mouse_wheel_down;
+    return -1;
+}
+
+// CSI < b ; x ; y M or m: a press or a wheel step, or a release; the
+// modifier bits (Shift 4, Alt 8, Ctrl 16) do not count.
+result sgr_mouse(const params& p, bool released, std::size_t used) {
+    const int b = p.get(0, 0);
+    if (p.count != 3 || (b & (mouse_motion | mouse_extra))) return skip(used);
+    const int row = p.get(2, 0);
+    const int col = p.get(1, 0);
+    if (b & mouse_wheel) {
+        const int kind = wheel_kind(b);
+        return kind < 0 || released ? skip(used) : mouse_step(kind, row, col, mouse_no_button, used);
+    }
+    const int low = b & mouse_low_bits;
+    if (low == 3) return skip(used);
+    return mouse_step(released ? mouse_release : mouse_press, row, col, low + 1, used);
+}
+
+// The three bytes after CSI M: button, column and row, each 32 more than its
+// value. A release names no button in this form.
+result x10_mouse(std::string_view v, std::size_t used) {
+    const int b = static_cast<unsigned char>(v[0]) - 32;
+    const int col = static_cast<unsigned char>(v[1]) - 32;
+    const int row = static_cast<unsigned char>(v[2]) - 32;
+    if (b < 0 || (b & (mouse_motion | mouse_extra))) return skip(used);
+    if (b & mouse_wheel) {
+        const int kind = wheel_kind(b);
+        return kind < 0 ? skip(used) : mouse_step(kind, row, col, mouse_no_button, used);
+    }
+    const int low = b & mouse_low_bits;
+    if (low == 3) return mouse_step(mouse_release, row, col, mouse_no_button, used);
+    return mouse_step(mouse_press, row, col, low + 1, used);
+}
+
+// What is still to come of an X10 report cut off with n of its bytes missing.
+inside x10_rest(std::size_t n) {
+    return n >= 3 ? inside::x10_three : n == 2 ? inside::x10_two : inside::x10_one;
+}
+
+// ---- Keys in CSI and SS3 ----
+
 // A complete CSI sequence: parameters p, final byte, length used.
 result csi_key(const params& p, char final, std::size_t used) {
+    if (p.sgr_mouse && (final == 'M' || final == 'm')) return sgr_mouse(p, final == 'm', used);
     if (p.private_marker) return skip(used);
     int key = k_none;
     int mods = 0;
@@ -279,12 +343,12 @@ result decode_sequence(std::string_view s, bool more_may_come) {
         const char c = s[i + 1];
         return (c >= 'A' && c <= 'E') ? named_key(k_f1 + (c - 'A'), 0, i + 2) : skip(i + 2);
     }
-    // An X10 mouse report: CSI M and three bytes of any value, a mouse mode
-    // some program before us left on. No key is CSI M.
+    // An X10 mouse report: CSI M and three bytes of any value. No key is
+    // CSI M. Cut off by the wait, the rest of it is swallowed when it comes.
     if (csi && i < s.size() && s[i] == 'M') {
         const std::size_t whole = i + 1 + x10_bytes;
-        if (s.size() >= whole) return skip(whole);
-        return more_may_come ? more() : skip(s.size());
+        if (s.size() >= whole) return x10_mouse(s.substr(i + 1, x10_bytes), whole);
+        return more_may_come ? more() : skip_inside(s.size(), x10_rest(whole - s.size()));
     }
     // Scanning stops at max_sequence whatever has arrived, so that a run too
     // long to be a key is cut at the same place however the reads split it.
@@ -301,7 +365,10 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     // not the sequence, which still runs to its final byte.
     while (csi && i < limit && at(s, i) >= 0x20 && at(s, i) <= 0x3F) ++i;
     if (i >= max_sequence) return skip_inside(max_sequence, inside::csi);
-    if (i >= s.size()) return more_may_come ? more() : skip(s.size());
+    // An SGR mouse report the wait cut off: its rest is swallowed when it
+    // comes, up to its final byte, rather than typed.
+    const bool sgr_report = csi && param_end > param_start && s[param_start] == '<';
+    if (i >= s.size()) return more_may_come ? more() : sgr_report ? skip_inside(s.size(), inside::csi) : skip(s.size());
     const unsigned char final = at(s, i);
     if (final < 0x40 || final > 0x7E) return skip(i);  // broken off: drop what came before
     const params p = parse_params(s.substr(param_start, param_end - param_start));
@@ -422,9 +489,20 @@ result decode_fresh(std::string_view bytes, bool more_may_come) {
                        : key_of(plain_byte(b), 1);
 }
 
+// The rest of an X10 report that was cut off: its bytes, whatever they are.
+result in_x10(std::string_view s, inside state) {
+    const std::size_t due = state == inside::x10_three ? 3 : state == inside::x10_two ? 2 : 1;
+    return s.size() >= due ? skip(due) : skip_inside(s.size(), x10_rest(due - s.size()));
+}
+
+bool is_x10_rest(inside state) {
+    return state == inside::x10_three || state == inside::x10_two || state == inside::x10_one;
+}
+
 // Going on with what the step before left half swallowed. Where that ends
 // at once (at a byte that breaks it off), the step starts afresh there.
 result decode_inside(std::string_view bytes, bool more_may_come, inside state) {
+    if (is_x10_rest(state)) return in_x10(bytes, state);
     const result r = state == inside::csi ? in_csi(bytes) : in_string(bytes, more_may_come, state);
     if (r.kind == step::skipped && r.used == 0) return decode_fresh(bytes, more_may_come);
     return r;

@@ -84,6 +84,8 @@ multiplexer inside(const char* term, const char* tmux, const char* sty) {
     return multiplexer::none;
 }
 
+bool mouse_reports(multiplexer m) { return m != multiplexer::screen; }
+
 render::colours palette(const char* term, const char* colorterm, multiplexer m, bool tmux_rgb) {
     if (m == multiplexer::screen) return render::colours::ansi16;
     if (m == multiplexer::tmux && !tmux_rgb) return render::colours::ansi16;

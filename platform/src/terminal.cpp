@@ -9,6 +9,12 @@
 //                      that the type-ahead can cut it to what fits
 //   CSI ? 2026 l       end a synchronized update (sent on leaving in case a
 //                      signal cut one off)
+//   CSI ? 1000 h / l   mouse reports of presses, releases and the wheel on /
+//   CSI ? 1006 h / l   off, in the SGR form (terminals without it send the
+//                      X10 form); on while the program has the mouse on,
+//                      off on leaving in every case, as the other modes;
+//                      never motion (1002, 1003); never inside GNU screen
+//                      (termenv.h says why)
 //   CSI 0 m            SGR reset: the user's colours
 //   CSI ? 25 h         cursor shown
 //   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
@@ -99,8 +105,12 @@ namespace {
 
 constexpr std::string_view enter_seq = "\x1b[?1049h\x1b[?2004h";
 // Everything that puts the terminal back, written in one go (also from signal handlers).
-constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?1049l";
-constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
+constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?1049l";
+constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[H\x1b[2J";
+// The mouse's reports, switched while the program runs (the leave strings
+// switch them off too).
+constexpr std::string_view mouse_on_seq = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view mouse_off_seq = "\x1b[?1006l\x1b[?1000l";
 
 // The most bytes read at one look: a flood of input (a huge paste) is read
 // in these steps between keys, never holding the program in one read.
@@ -135,6 +145,7 @@ struct console_state {
     termios saved{};             // the user's modes
     termios raw{};
     bool linux_console = false;
+    bool mouse_allowed = true;   // the mouse's reports may go on here (termenv.h)
     render::options render_opts;
     render::view view;
     bool too_small = false;      // the notice is up instead of the picture
@@ -505,12 +516,14 @@ void repaint_all() {
 
 // ---- Entering, suspending, coming back ----
 
-// Raw mode and the alternate screen, with nothing drawn yet.
+// Raw mode and the alternate screen, with nothing drawn yet; the mouse's
+// reports where the program has the mouse on.
 void take_over() {
     tcsetattr(con.in, TCSANOW, &con.raw);
     active = 1;
     if (!con.in_alt && !con.linux_console) write_raw(enter_seq);
     con.in_alt = true;
+    if (con.ahead.mouse && con.mouse_allowed) write_raw(mouse_on_seq);
 }
 
 void enter_terminal() {
@@ -705,6 +718,7 @@ void open_console() {
     con.raw.c_cc[VTIME] = 0;
     con.linux_console = termenv::starts_with(term, "linux");
     const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
+    con.mouse_allowed = termenv::mouse_reports(mux);
     con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
     con.render_opts.palette = choose_palette(term, mux);
     install_fatal_handlers();
@@ -832,15 +846,8 @@ int key_wait_ms() {
     return prefix < 0 ? frame : std::min(prefix, frame);
 }
 
-// One key in getch form.
-int take_key() {
-    const int code = typeahead::take(con.ahead);
-    if (code >= 256) {
-        con.pending_scan = code - 256;
-        return 0;
-    }
-    return code;
-}
+// One key (or mouse event) in getch form.
+int take_key() { return detail::first_half(typeahead::take(con.ahead), con.pending_scan); }
 
 // While a picture is owed, up to t: waits for the terminal's answers a frame
 // at most at a time (so that a picture left half sent is tried again too)
@@ -936,6 +943,21 @@ int kbhit() {
     if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
     catch_up();
     return typeahead::has_key(con.ahead) ? 1 : 0;
+}
+
+// Before opening, only noted: the opening switches the reports on. Behind
+// the rest of a picture where one is still going out, so as not to split
+// its sequences. Reports already on their way when they go off are dropped
+// as they come.
+void set_mouse(int on) {
+    if ((on != 0) == con.ahead.mouse) return;
+    typeahead::set_mouse(con.ahead, on != 0);
+    if (!active || !con.mouse_allowed) return;
+    const std::string_view seq = on ? mouse_on_seq : mouse_off_seq;
+    if (con.out_buf.empty())
+        write_raw(seq);
+    else
+        con.out_buf += seq;
 }
 
 // A pause in real time, after the stores before it have taken theirs.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/mouse.h"
+
 namespace platform::typeahead {
 
 namespace {
@@ -85,6 +87,9 @@ void apply(state& t, const keys::decoded& d) {
         case keys::step::status: ++t.status_answers; break;
         case keys::step::paste_start: t.in_paste = true; t.paste_cut = false; break;
         case keys::step::paste_end: t.in_paste = false; break;
+        case keys::step::mouse:
+            if (t.mouse) queue_key(t, d.code);
+            break;
         case keys::step::skipped: case keys::step::need_more: break;
     }
 }
@@ -169,6 +174,17 @@ int reported_col(const state& t, int row) {
     for (std::size_t i = 0; i < t.report_count; ++i)
         if (t.reports[i].row == row) return t.reports[i].col;
     return 0;
+}
+
+void set_mouse(state& t, bool on) {
+    t.mouse = on;
+    if (on) return;
+    const std::size_t was = t.count;
+    t.count = 0;
+    for (std::size_t i = 0; i < was; ++i) {
+        const int code = t.ring[(t.head + i) % capacity];
+        if (!mouse::is_event(code)) push(t, code);
+    }
 }
 
 int take(state& t) {

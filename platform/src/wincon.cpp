@@ -19,7 +19,11 @@
 // are shown; with none the console does not wake.
 // Keys: ReadConsoleInputW's key events, mapped by winkeys.h. Ctrl-C and
 // Ctrl-Break stay with the system (processed input), which calls the control
-// handler.
+// handler. Mouse: while the program has it on, the input mode takes mouse
+// events (ENABLE_MOUSE_INPUT), mapped by winkeys.h into the key queue; the
+// console's QuickEdit selection, which would take the clicks, is off the
+// whole time (ENABLE_EXTENDED_FLAGS without it). Leaving puts the user's
+// input mode back.
 // Pace: the emulated display clock of pacing.h, slept on a high-resolution
 // waitable timer.
 //
@@ -44,6 +48,7 @@
 #include "core_state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/mouse.h"
 #include "platform/pacing.h"
 #include "platform/video.h"
 #include "platform/winframe.h"
@@ -86,6 +91,8 @@ struct console_state {
     std::array<CHAR_INFO, screen_cells> cells{};
     std::deque<int> keys;     // mapped, in getkey form
     int pending_scan = -1;    // second half of an extended key
+    bool mouse = false;       // the program has the mouse on
+    unsigned mouse_held = 0;  // the buttons down after the last mouse event (winkeys.h)
     pacing::clock display;
     long long last_present_ns = 0;
     HANDLE timer = nullptr;
@@ -234,6 +241,11 @@ void present() {
 // that before anything is drawn; on Windows it costs nothing.
 void claim_input() { WaitForSingleObject(con.in, 0); }
 
+// No line editing, echo or window events, no quick-edit selection (which
+// would freeze the program's output, and take the clicks); mouse events
+// while the program has the mouse on. Ctrl-C stays the system's.
+DWORD input_mode() { return ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS | (con.mouse ? ENABLE_MOUSE_INPUT : 0); }
+
 // Our own screen buffer in front, 80x25, cursor shown; keys as pressed.
 void take_over() {
     con.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -245,9 +257,7 @@ void take_over() {
     fit_screen(con.screen);
     const CONSOLE_CURSOR_INFO cursor{con.saved.cursor.dwSize ? con.saved.cursor.dwSize : 25, TRUE};
     SetConsoleCursorInfo(con.screen, &cursor);
-    // No line editing, echo, mouse or window events, no quick-edit selection
-    // (which would freeze the program's output); Ctrl-C stays the system's.
-    SetConsoleMode(con.in, ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS);
+    SetConsoleMode(con.in, input_mode());
     claim_input();
     con.active = true;
 }
@@ -307,7 +317,15 @@ void open_console() {
 
 // ---- Keys ----
 
-// Takes every input event waiting, never blocking; key events become keys.
+// A mouse record's events into the key queue, after the keys before it.
+void queue_mouse(const MOUSE_EVENT_RECORD& m) {
+    const winkeys::mouse_events e =
+        winkeys::map_mouse({m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState, m.dwEventFlags}, con.mouse_held);
+    for (int i = 0; i < e.count; ++i) con.keys.push_back(e.codes[i]);
+}
+
+// Takes every input event waiting, never blocking; key events become keys,
+// mouse events (while the mouse is on) mouse events.
 void read_events() {
     for (;;) {
         DWORD waiting = 0;
@@ -317,6 +335,7 @@ void read_events() {
         DWORD got = 0;
         if (!ReadConsoleInputW(con.in, records, waiting < 64 ? waiting : 64, &got)) lost_console();
         for (DWORD i = 0; i < got; ++i) {
+            if (records[i].EventType == MOUSE_EVENT && con.mouse) queue_mouse(records[i].Event.MouseEvent);
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
             const int code = winkeys::map_key({k.bKeyDown != 0, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState});
@@ -326,15 +345,11 @@ void read_events() {
     }
 }
 
-// One key in getch form.
+// One key (or mouse event) in getch form.
 int take_key() {
     const int code = con.keys.front();
     con.keys.pop_front();
-    if (code >= 256) {
-        con.pending_scan = code - 256;
-        return 0;
-    }
-    return code;
+    return detail::first_half(code, con.pending_scan);
 }
 
 // ---- Waiting ----
@@ -457,6 +472,18 @@ int kbhit() {
     read_events();
     catch_up();
     return con.keys.empty() ? 0 : 1;
+}
+
+// Before opening, only noted: the opening sets the mode. Off, the events not
+// yet read go, and the buttons are counted afresh when it comes on again.
+void set_mouse(int on) {
+    con.mouse = on != 0;
+    con.mouse_held = 0;
+    if (!con.mouse) std::erase_if(con.keys, mouse::is_event);
+    if (!con.opened) return;
+    EnterCriticalSection(&con.lock);
+    if (con.active) SetConsoleMode(con.in, input_mode());
+    LeaveCriticalSection(&con.lock);
 }
 
 // A pause in real time, after the stores before it have taken theirs.

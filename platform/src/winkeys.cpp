@@ -2,6 +2,7 @@
 #include "platform/winkeys.h"
 
 #include "platform/cp437.h"
+#include "platform/mouse.h"
 #include "platform/pckeys.h"
 
 namespace platform::winkeys {
@@ -84,6 +85,49 @@ int map_key(const event& e) {
     if (ctrl) return ctrl_key(e);
     if (alt) return alt_key(e);
     return char_code(e.ch);
+}
+
+namespace {
+
+// Windows' unit of a wheel's turn.
+constexpr int wheel_delta = 120;
+
+void add(mouse_events& out, int code) {
+    if (code && out.count < most_mouse_events) out.codes[out.count++] = code;
+}
+
+// The wheel's turn, the signed high word of the button state: forward (away
+// from the user) is positive.
+mouse_events wheel_steps(const mouse_record& r) {
+    const int turn = static_cast<short>(static_cast<unsigned short>(r.buttons >> 16));
+    mouse_events out;
+    if (turn == 0) return out;
+    const int kind = turn > 0 ? mouse_wheel_up : mouse_wheel_down;
+    const int size = turn > 0 ? turn : -turn;
+    const int steps = size < wheel_delta ? 1 : size / wheel_delta;
+    for (int n = 0; n < steps; ++n) add(out, mouse::event(kind, r.y + 1, r.x + 1, mouse_no_button));
+    return out;
+}
+
+}  // namespace
+
+mouse_events map_mouse(const mouse_record& r, unsigned& held) {
+    if (r.flags & mouse_wheeled) return wheel_steps(r);
+    if (r.flags & mouse_hwheeled) return {};
+    struct button_bit {
+        unsigned bit;
+        int button;
+    };
+    constexpr button_bit order[] = {{left_button, mouse_left}, {middle_button, mouse_middle}, {right_button, mouse_right}};
+    mouse_events out;
+    const unsigned now = r.buttons & (left_button | middle_button | right_button);
+    for (const button_bit& b : order) {
+        if (((now ^ held) & b.bit) == 0) continue;
+        const int kind = (now & b.bit) ? mouse_press : mouse_release;
+        add(out, mouse::event(kind, r.y + 1, r.x + 1, b.button));
+    }
+    held = now;
+    return out;
 }
 
 }  // namespace platform::winkeys

@@ -1,6 +1,8 @@
 // Runs a program on a pseudo-terminal of its own and passes everything
 // through between it and the real terminal, keeping a copy of every byte the
-// program sent: what the emulator was given, for libvterm to replay.
+// program sent: what the emulator was given, for libvterm to replay; and in
+// LOG.in every byte the emulator sent the program (its mouse reports say
+// which cell a click landed on).
 //
 //   relay LOG PIDFILE PROGRAM [ARG...]
 // Writes its own pid to PIDFILE. SIGUSR1 holds the output at the next frame
@@ -76,6 +78,7 @@ void install(int sig) {
 struct relay_state {
     int master = -1;
     std::FILE* log = nullptr;
+    std::FILE* input_log = nullptr;
     std::string log_path;
     frame_tracker frames;
     std::string pending;  // output held back
@@ -142,6 +145,9 @@ void run(relay_state& r) {
         if (fds[0].revents & POLLIN) {
             const ssize_t n = read(0, buf, sizeof buf);
             if (n > 0) write_all(r.master, buf, static_cast<std::size_t>(n));
+            if (n > 0 && (std::fwrite(buf, 1, static_cast<std::size_t>(n), r.input_log) != static_cast<std::size_t>(n) ||
+                          std::fflush(r.input_log) != 0))
+                std::perror("relay: input log");
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = read(r.master, buf, sizeof buf);
@@ -165,8 +171,9 @@ int main(int argc, char** argv) {
     relay_state r;
     r.log_path = argv[1];
     r.log = std::fopen(argv[1], "wb");
+    r.input_log = std::fopen((r.log_path + ".in").c_str(), "wb");
     std::FILE* pidfile = std::fopen(argv[2], "w");
-    if (!r.log || !pidfile) {
+    if (!r.log || !r.input_log || !pidfile) {
         std::perror("relay");
         return 2;
     }
@@ -196,6 +203,7 @@ int main(int argc, char** argv) {
     run(r);
     if (tty) tcsetattr(0, TCSANOW, &saved);
     std::fclose(r.log);
+    std::fclose(r.input_log);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

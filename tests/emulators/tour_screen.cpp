@@ -3,9 +3,11 @@
 // does not depend on the clock.
 //
 //   tour_screen OUT.scr KEY...
-// Each KEY is an xdotool key name (keys.h) or text:CHARS for typed characters,
-// the same words the emulator script sends.
+// Each KEY is an xdotool key name (keys.h), text:CHARS for typed characters
+// or click:ROW:COL for a click of the left button on a cell, the same words
+// the emulator script sends.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "dump.h"
@@ -18,6 +20,13 @@ namespace {
 // Queues one word of the key list; false for a name nobody knows.
 bool queue(std::string_view word) {
     constexpr std::string_view text = "text:";
+    constexpr std::string_view click = "click:";
+    if (word.substr(0, click.size()) == click) {
+        int row = 0, col = 0;
+        if (std::sscanf(std::string(word.substr(click.size())).c_str(), "%d:%d", &row, &col) != 2) return false;
+        platform::headless::click(row, col);
+        return true;
+    }
     if (word.substr(0, text.size()) == text) {
         for (const char c : word.substr(text.size())) platform::headless::press(static_cast<unsigned char>(c));
         return true;

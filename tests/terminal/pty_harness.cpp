@@ -99,6 +99,7 @@ int on_termprop(VTermProp prop, VTermValue* val, void* user) {
     auto* props = static_cast<session::term_props*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) props->cursor_visible = val->boolean != 0;
     if (prop == VTERM_PROP_ALTSCREEN) props->alt_screen = val->boolean != 0;
+    if (prop == VTERM_PROP_MOUSE) props->mouse = val->number;
     return 1;
 }
 
@@ -391,6 +392,25 @@ void session::emulate(std::string_view bytes) { feed(bytes.data(), bytes.size())
 void session::release_answers() {
     write_all(master_, answers_.held.data(), answers_.held.size());
     answers_.held.clear();
+}
+
+void session::mouse_button(int row, int col, int button, bool pressed) {
+    vterm_mouse_move(vt_, row - 1, col - 1, VTERM_MOD_NONE);
+    vterm_mouse_button(vt_, button, pressed, VTERM_MOD_NONE);
+}
+
+void session::click(int row, int col, int button) {
+    mouse_button(row, col, button, true);
+    mouse_button(row, col, button, false);
+}
+
+// libvterm's buttons 4 and 5 are the wheel's steps up and down.
+void session::wheel(int row, int col, bool up) { mouse_button(row, col, up ? 4 : 5, true); }
+
+bool session::sgr_mouse() const {
+    const std::size_t on = output_.rfind("\x1b[?1006h");
+    const std::size_t off = output_.rfind("\x1b[?1006l");
+    return on != std::string::npos && (off == std::string::npos || off < on);
 }
 
 void session::set_modes(const termios& t) {

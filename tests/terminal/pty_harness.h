@@ -142,6 +142,14 @@ public:
     // Sends the answers held so far (options::answer_queries false) to the
     // program, as a slow terminal would; from then on they are held again.
     void release_answers();
+    // The mouse as the emulator reports it to the program: a button (1 left,
+    // 2 middle, 3 right) pressed or released at the cell, or a step of the
+    // wheel. The emulator sends a report only where the program has switched
+    // its reports on, in the form the program chose (X10, or SGR with mode
+    // 1006), as a terminal window does.
+    void mouse_button(int row, int col, int button, bool pressed);
+    void click(int row, int col, int button = 1);
+    void wheel(int row, int col, bool up);
     // Sets the terminal's modes behind the program's back (as a shell does
     // while the program is stopped).
     void set_modes(const termios& t);
@@ -167,6 +175,12 @@ public:
     bool cursor_visible() const { return props_.cursor_visible; }
     // Whether the emulator shows its alternate screen now.
     bool alt_screen() const { return props_.alt_screen; }
+    // Whether the program has the emulator's mouse reports on now (any of
+    // modes 1000, 1002, 1003).
+    bool mouse_reports() const { return props_.mouse != 0; }
+    // Whether they would come in the SGR form: the program's last word on
+    // mode 1006 was to set it.
+    bool sgr_mouse() const;
     // Every byte the program has written to the terminal so far, in order.
     const std::string& output() const { return output_; }
 
@@ -198,6 +212,7 @@ public:
     struct term_props {
         bool cursor_visible = true;
         bool alt_screen = false;
+        int mouse = 0;  // VTERM_PROP_MOUSE: 0 none, else click, drag or move
     };
     // Where the emulator's answers go: written to *fd, or kept in held.
     struct answers {

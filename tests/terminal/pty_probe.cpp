@@ -16,6 +16,12 @@
 //   pty_probe start     starts the console itself (start_console); where it
 //                       cannot, prints "carried on: " and the reason on
 //                       stdout and returns 0; otherwise as keys
+//   pty_probe mouse     the mouse on; shows "mouse" and a run of '=', then each
+//                       key's getkey code, or each mouse event as "press",
+//                       "release", "up" or "down" and its row, column and
+//                       button, on its own row (2, 3, ...); 'o' turns the
+//                       mouse off, 'i' on again; 'q' returns 0, 'x' exit(3),
+//                       'a' abort()
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +92,34 @@ int run_keys() {
     }
 }
 
+// One line for a mouse event getch has just handed over.
+std::string mouse_line() {
+    static const char* const kinds[] = {"press", "release", "up", "down"};
+    const int kind = platform::mouse_kind();
+    return std::string(kind >= 0 && kind <= 3 ? kinds[kind] : "?") + " " + std::to_string(platform::mouse_row()) + " " +
+           std::to_string(platform::mouse_col()) + " " + std::to_string(platform::mouse_button());
+}
+
+int run_mouse() {
+    platform::set_mouse(1);
+    write_text(1, "mouse " + std::string(20, '='));
+    for (int row = 2;; row = row < platform::screen_rows ? row + 1 : 2) {
+        const int c = platform::getch();
+        const int second = c ? -1 : platform::getch();
+        if (second == platform::mouse_scan) {
+            write_text(row, mouse_line());
+            continue;
+        }
+        const int key = c ? c : 256 + second;
+        write_text(row, std::to_string(key));
+        if (key == 'o') platform::set_mouse(0);
+        if (key == 'i') platform::set_mouse(1);
+        if (key == 'q') return 0;
+        if (key == 'x') platform::exit(3);
+        if (key == 'a') std::abort();
+    }
+}
+
 // Eight whole pictures at the display's pace (about a second), then the end
 // without a wait: no picture is owed after the last.
 int run_frames() {
@@ -127,6 +161,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "plain") == 0) return 0;
     if (std::strcmp(mode, "delay") == 0) return run_delay();
     if (std::strcmp(mode, "start") == 0) return run_start();
+    if (std::strcmp(mode, "mouse") == 0) return run_mouse();
     if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
     return run_pattern(draw_pattern);
 }

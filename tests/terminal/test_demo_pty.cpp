@@ -71,4 +71,43 @@ TEST(DemoPty, ATourFromTheNameToTheClosingMessage) {
     EXPECT_EQ(s.row_text(1).substr(0, opt.user_screen.size()), opt.user_screen) << s.describe();
 }
 
+TEST(DemoPty, TheTourByTheMouseOnceNamed) {
+    pty::options opt;
+    opt.user_screen = "$ ";
+    pty::session s({zotdemo}, opt);
+    ASSERT_NO_FATAL_FAILURE(pty::title_and_prompt_come_up(s, patience_ms));
+    EXPECT_TRUE(s.mouse_reports() && s.sgr_mouse()) << "the tour has the mouse on";
+    // A click in the name field places the cursor.
+    s.send("Ad");
+    ASSERT_TRUE(comes_up(s, 8, 26, "Ad"));
+    s.click(8, 26);
+    s.send("X");
+    ASSERT_TRUE(comes_up(s, 8, 26, "Xd")) << "overwritten where the click put the cursor";
+    s.send(key_enter);
+    ASSERT_TRUE(comes_up(s, 8, 30, "[ Choose Your Poison ]"));
+    ASSERT_TRUE(comes_up(s, 16, 28, "Showmenu() Demo"));
+
+    // A click on "Display() Demo" opens its first page; a click on the page
+    // the second, whose click goes back to the menu.
+    s.click(12, 30);
+    ASSERT_TRUE(comes_up(s, 7, 32, "[ display() pg. 1 ]"));
+    EXPECT_TRUE(glyph_comes_up(s, 18, 73, U'┘'));
+    s.click(2, 5);
+    ASSERT_TRUE(comes_up(s, 4, 31, "[ display() pg. 2 ]"));
+    EXPECT_TRUE(glyph_comes_up(s, 21, 74, U'┘'));
+    s.click(2, 5);
+    ASSERT_TRUE(comes_up(s, 24, 19, "Select a demo to view or press ESC to Quit."));
+    ASSERT_TRUE(comes_up(s, 8, 30, "[ Choose Your Poison ]"));
+
+    s.send(key_esc);
+    ASSERT_TRUE(comes_up(s, 13, 17, "Okay, we're all done for now.  Press any key: "));
+    s.click(13, 20);
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0) << s.stderr_text();
+    EXPECT_FALSE(s.mouse_reports());
+    EXPECT_FALSE(s.sgr_mouse());
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "");
+    EXPECT_EQ(s.row_text(1).substr(0, opt.user_screen.size()), opt.user_screen) << s.describe();
+}
+
 }  // namespace

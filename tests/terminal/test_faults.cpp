@@ -3,8 +3,9 @@
 // ends a program, while the terminal has stopped reading, its terminal
 // closed under it, its input ending, the terminal resized while the storm
 // rages, a megabyte typed ahead or pasted, a slow link that spreads keys
-// apart. Every time the terminal modes come back as they were, the program
-// ends, and it does not spin on its way out.
+// apart. Every time the terminal modes (the mouse reports the tour turns on
+// among them) come back as they were, the program ends, and it does not spin
+// on its way out.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -138,10 +139,13 @@ struct life {
     }
 };
 
-// After the program has gone: the modes as before, the user's screen back.
+// After the program has gone: the modes as before (the tour's mouse reports
+// off too), the user's screen back.
 void expect_terminal_back(const pty::session& s, const std::string& label) {
     EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
     EXPECT_FALSE(s.alt_screen()) << label << "\n" << s.describe();
+    EXPECT_FALSE(s.mouse_reports()) << label << ": the terminal still reports the mouse";
+    EXPECT_FALSE(s.sgr_mouse()) << label << ": the terminal is left in the SGR mouse form";
     EXPECT_TRUE(s.cursor_visible()) << label;
     EXPECT_EQ(s.row_text(1).substr(0, user_prompt.size()), user_prompt) << label << "\n" << s.describe();
 }
@@ -258,6 +262,8 @@ TEST(Faults, EverySignalThatEndsAProgramRestoresTheTerminalAndEndsIt) {
         leave_crash_signals_alone(opt);
         pty::session s({zotdemo}, opt);
         ASSERT_TRUE(wait_for(s, "Please enter your name here")) << label;
+        ASSERT_TRUE(s.wait_until([&] { return s.mouse_reports() && s.sgr_mouse(); }, patience_ms))
+            << label << ": the tour has the mouse on\n" << s.describe();
         s.signal(sig);
         ASSERT_TRUE(s.wait_exit(patience_ms)) << label << ": still running\n" << s.describe();
         EXPECT_EQ(s.term_signal(), sig) << label << "\n" << s.describe();

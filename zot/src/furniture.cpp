@@ -103,7 +103,9 @@ void helpline(int color, const char* help) {
     center(help_row, color, help);
 }
 
-// The window saves the screen, so the message leaves no trace once read.
+// The window saves the screen, so the message leaves no trace once read. A
+// mouse press closes it as a key would; the release after it, or a wheel
+// step, does not.
 int msgwin(int attr, const char* const* s, const char* t, int shadow) {
     const int n = popup::count_lines(s);
     const int w = popup::widest(s, n, t);
@@ -111,7 +113,7 @@ int msgwin(int attr, const char* const* s, const char* t, int shadow) {
     const int c = popup::text_col(w);
     const int opened = popup::open(n, w, attr, t, shadow);
     for (int j = 0; j < n; ++j) display(row + 1 + j, c, attr, s[j]);
-    const int key = getkey();
+    const int key = anykey();
     popup::close(opened);
     return key;
 }

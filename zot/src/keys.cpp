@@ -1,16 +1,44 @@
-// Key reading and the line editor.
+// Key reading, the mouse and the line editor.
 #include "platform/console.h"
 #include "wide.h"
 #include "zot/zot.h"
 
 namespace zot {
 
-// The console hands an extended key over as 0 and then its scan code; fold
-// the two into one code above 255 so that callers compare a single int.
+namespace {
+
+// The mouse code of the event the console has just handed over.
+int mouse_code() {
+    switch (platform::mouse_kind()) {
+        case platform::mouse_press: return KEY_MOUSE_PRESS;
+        case platform::mouse_release: return KEY_MOUSE_RELEASE;
+        case platform::mouse_wheel_up: return KEY_WHEEL_UP;
+        default: return KEY_WHEEL_DOWN;
+    }
+}
+
+}  // namespace
+
+// The console hands an extended key over as 0 and then its scan code, and a
+// mouse event as 0 and then mouse_scan, which no scan code is; fold the two
+// into one code above 255 so that callers compare a single int.
 int getkey() {
     const int ch = platform::getch();
     if (ch != 0) return ch;
-    return 256 + platform::getch();
+    const int scan = platform::getch();
+    return scan == platform::mouse_scan ? mouse_code() : 256 + scan;
+}
+
+void mouseon() { platform::set_mouse(1); }
+void mouseoff() { platform::set_mouse(0); }
+int mouserow() { return platform::mouse_row(); }
+int mousecol() { return platform::mouse_col(); }
+int mousebutton() { return platform::mouse_button(); }
+
+int anykey() {
+    int k = getkey();
+    while (!isanykey(k)) k = getkey();
+    return k;
 }
 
 namespace {
@@ -129,6 +157,17 @@ int type_char(char* s, int l, int p, int sl, int ch, int t) {
     return p;
 }
 
+// Where a mouse code puts the cursor from p: a press of the left button on
+// a cell of the field puts it there, or behind the text where that is
+// shorter; anything else leaves it.
+int clicked(int k, int r, int c, int l, int p, int sl) {
+    if (k != KEY_MOUSE_PRESS || mousebutton() != MOUSE_LEFT || mouserow() != r) return p;
+    // Wide: a field can start at any int column.
+    const long long cell = static_cast<long long>(mousecol()) - c;
+    if (cell < 0 || cell >= l) return p;
+    return cell < sl ? static_cast<int>(cell) : sl;
+}
+
 // Draws the label, the text and the cell a deletion may just have freed, and
 // puts the cursor on the field.
 void draw_pass(int r, int c, int l, int p, int ec, const char* s) {
@@ -181,7 +220,8 @@ int getline(int r, int c, int l, int ec, int xc, char* s, int t) {
         case KEY_ENTER:
         case KEY_ESC: done = 1; break;
         default:
-            if (ch >= 256) done = 1;  // an extended key this editor has no use for
+            if (ismouse(ch)) p = clicked(ch, r, c, l, p, sl);  // never ends editing
+            else if (ch >= 256) done = 1;  // an extended key this editor has no use for
             else p = type_char(s, l, p, sl, ch, t);
         }
     }

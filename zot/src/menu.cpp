@@ -1,5 +1,6 @@
 // The selection menu: a centred pop-up list with a highlight bar that the
-// cursor keys, Tab and Shift-Tab move round, Enter chooses and ESC cancels.
+// cursor keys, Tab and Shift-Tab move round, Enter chooses and ESC cancels;
+// with the mouse on, a click chooses and the wheel moves the bar too.
 #include "popup.h"
 #include "zot/zot.h"
 
@@ -16,10 +17,12 @@ int moved(int k, int i, int n) {
         case KEY_TAB:
         case KEY_RIGHT:
         case KEY_DOWN:
+        case KEY_WHEEL_DOWN:
             return i + 1;
         case KEY_SHIFT_TAB:
         case KEY_UP:
         case KEY_LEFT:
+        case KEY_WHEEL_UP:
             return i - 1;
         case KEY_HOME:
             return 0;
@@ -42,6 +45,18 @@ menu_state state_after(int k) {
 int items_shown(const char* const* m) {
     const int n = popup::count_lines(m);
     return n > menu_max_items ? menu_max_items : n;
+}
+
+// The item a press of the left button at mouserow(), mousecol() lies on: one
+// of the n rows below row, between the frame's sides (the columns c - 1 to
+// c + w, the items' width w and a blank either side); -1 for any other code
+// or cell.
+int clicked_item(int k, int row, int c, int w, int n) {
+    if (k != KEY_MOUSE_PRESS || mousebutton() != MOUSE_LEFT) return -1;
+    const int j = mouserow() - row - 1;
+    const int col = mousecol();
+    if (j < 0 || j >= n || col < c - 1 || col > c + w) return -1;
+    return j;
 }
 
 // Past the last item is the first again, before the first is the last.
@@ -72,6 +87,10 @@ int showmenu(int clrn, int clrr, const char* s, const char* const* m) {
         const int k = getkey();
         done = state_after(k);
         i = wrapped(moved(k, i, n), n);
+        if (const int hit = clicked_item(k, row, c, w, n); hit >= 0) {
+            i = hit;
+            done = chosen;
+        }
         if (i != o) display(row + 1 + o, c, clrn, m[o]);
     }
     popup::close(opened);

@@ -38,10 +38,44 @@ void textattr(int attr);
 void clrscr();
 
 // Waits for a key and returns 0..255 without echo; an extended key gives 0
-// and then its scan code at the next call.
+// and then its scan code at the next call (a mouse event, while the mouse is
+// on, 0 and then mouse_scan, 256: see below).
 int getch();
-// Non-zero when a key waits; never blocks, takes no key.
+// Non-zero when a key (or, while the mouse is on, a mouse event) waits;
+// never blocks, takes no key.
 int kbhit();
+
+// ---- Mouse ----
+
+// The mouse's buttons and wheel at cells of the screen. Off at start, so a
+// program that never turns it on gets no mouse events, and the terminal's
+// own selection works as ever; every way out turns it off again. While it
+// is on, getch also delivers each press, release and wheel step as 0 and
+// then mouse_scan, which is no scan code (they are 0..255), and the mouse_
+// calls below say what it was until the next one. Turning it off drops the
+// events not yet read.
+void set_mouse(int on);
+inline constexpr int mouse_scan = 256;
+
+// The kinds of mouse event.
+inline constexpr int mouse_press = 0;
+inline constexpr int mouse_release = 1;
+inline constexpr int mouse_wheel_up = 2;    // a step away from the user
+inline constexpr int mouse_wheel_down = 3;  // a step towards the user
+
+// The buttons. A wheel step has none, nor a release in the old X10 reports
+// of a terminal, which do not say which button went up.
+inline constexpr int mouse_no_button = 0;
+inline constexpr int mouse_left = 1;
+inline constexpr int mouse_middle = 2;
+inline constexpr int mouse_right = 3;
+
+// The last mouse event getch delivered: its kind (-1 before the first), its
+// cell (row 1..25, column 1..80) and its button.
+int mouse_kind();
+int mouse_row();
+int mouse_col();
+int mouse_button();
 
 // Pauses for that long, once the picture shows what was drawn before.
 void delay(unsigned milliseconds);

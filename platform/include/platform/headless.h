@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/console.h"
+
 namespace platform::headless {
 
 // 2,000 blanks in attribute 7, cursor at column 1 row 1, textattr 7, no keys
-// queued, elapsed time 0, time() 0, generator seeded with 1, store count 0,
+// queued, the mouse off and no mouse event delivered, elapsed time 0, time() 0, generator seeded with 1, store count 0,
 // the display's pace on, heap empty with its default room (every block still
 // held is given back, and platform::heap_generation() moves on, by which the
 // library knows that windows it had open are gone, and the line editor that
@@ -30,6 +32,19 @@ void press(int key);
 void press_later(int polls, int key);
 // Queues each byte of s as an ordinary key.
 void type(const char* s);
+// Queues a mouse event (console.h's kinds and buttons) at the cell (row
+// 1..25, column 1..80) beside the keys, in order; one off the screen is not
+// queued, as a console drops it. While the program has the mouse off, an
+// event is dropped when it comes up, as a terminal would not send it.
+void mouse_event(int kind, int row, int col, int button);
+// A press and then a release of the button at the cell.
+void click(int row, int col, int button = mouse_left);
+// Wheel steps at the cell: towards the user (down) for a positive count,
+// away (up) for a negative one.
+void wheel(int row, int col, int steps);
+// Whether the program has the mouse on (set_mouse).
+int mouse_on();
+// Keys and mouse events still queued.
 int keys_left();
 
 int cell_char(int row, int col);  // 0..255; rows 1..25, columns 1..80

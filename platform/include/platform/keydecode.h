@@ -24,9 +24,17 @@
 // over Alt, and Alt over Shift. A character outside code page 437 is
 // swallowed whole.
 //
+// Mouse reports are a step of their own, the event packed as platform/mouse.h
+// packs it: the SGR form (CSI < b ; x ; y M for a press or a wheel step, m
+// for a release) and the old X10 form (CSI M and three bytes, each 32 plus
+// its value; a release there names no button). Motion, buttons beyond the
+// third, the sideways wheel and cells off the screen are swallowed. A report
+// the ESC wait cuts off (a link that tears it) has its rest swallowed when
+// it comes, however late (the SGR form up to its final byte, the X10 form
+// up to its third byte after CSI M): never keys.
+//
 // What is no key is swallowed whole, however long: any CSI up to its final
-// byte (an unknown key, a mouse report in SGR form, a terminal's report), an
-// X10 mouse report (CSI M and three bytes), and the control strings OSC, DCS,
+// byte (an unknown key, a terminal's report), and the control strings OSC, DCS,
 // SOS, PM and APC (ESC ] P X ^ _) up to their terminator: ST (ESC \), for OSC
 // also BEL, and CAN or SUB, which cancel. A terminal sends a control string
 // in one piece, so ESC and an introducer start one only where the string ends
@@ -60,6 +68,7 @@ enum class step {
     status,       // a status report saying the terminal is ready (CSI 0 n)
     paste_start,  // the terminal begins a bracketed paste
     paste_end,    // and ends it
+    mouse,        // a mouse report: code holds the event (platform/mouse.h)
 };
 
 // What a step leaves half swallowed, for the next step to go on with: a
@@ -69,11 +78,15 @@ enum class inside : unsigned char {
     csi,             // a CSI (or SS3) run past max_sequence: up to its final byte
     osc,             // an OSC: up to BEL or ST
     control_string,  // a DCS, SOS, PM or APC: up to ST
+    x10_three,       // an X10 mouse report cut off: its three bytes to come
+    x10_two,         // two of them
+    x10_one,         // the last
 };
 
 struct decoded {
     step kind;
-    int code;          // step::key: the key in getkey form; step::position: the column
+    int code;          // step::key: the key in getkey form; step::position: the column;
+                       // step::mouse: the event
     std::size_t used;  // bytes taken from the front
     inside after = inside::nothing;  // what the next step goes on with
     int row = 0;       // step::position: the row

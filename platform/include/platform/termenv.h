@@ -45,6 +45,12 @@ enum class multiplexer { none, screen, tmux };
 // inside tmux, TMUX inherited). Otherwise TMUX or TERM tmux* is tmux.
 multiplexer inside(const char* term, const char* tmux, const char* sty);
 
+// Whether the mouse's reports may be switched on. Not inside GNU screen:
+// while a window there has them on, screen holds a lone ESC back until the
+// next byte comes (to see whether a report starts), so the ESC key would
+// not count until the next key, and then with it as Alt and that key.
+bool mouse_reports(multiplexer m);
+
 // The palette. As render::colours_for() for a plain terminal. GNU screen
 // drops 24-bit colour codes although COLORTERM comes through from the
 // terminal outside: always 16 colours. tmux passes them on, to a terminal it

@@ -16,7 +16,9 @@
 // Keys: see platform/keydecode.h and platform/typeahead.h; a lone ESC counts
 // as the ESC key once 20 ms have passed without a further byte (up to 100 ms
 // on a link seen to spread the bytes of a key apart), and at most 128 keys
-// wait to be read.
+// wait to be read. Mouse: the terminal's reports (console.h's set_mouse) of
+// presses, releases and the wheel, in the SGR form where it has it, queued
+// with the keys; switched off on every way out.
 #pragma once
 
 namespace platform::terminal {

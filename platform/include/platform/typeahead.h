@@ -16,6 +16,10 @@
 // it leaves `kept_for_typing` places free, so that keys typed after it (ESC
 // above all) find room even while the program is still working through it.
 //
+// Mouse reports (keydecode.h) go into the same queue as keys, in order, as
+// the events of platform/mouse.h, while the console has the mouse on; with it
+// off, one that comes (sent before the terminal took the switch) is dropped.
+//
 // The ESC wait: a lone ESC is the ESC key once `base_wait_ns` have passed
 // without a further byte, and the start of a sequence is complete by then.
 // On a link that spreads a sequence's bytes apart (a slow or jittery remote
@@ -85,6 +89,7 @@ struct state {
     std::array<position, reports_kept> reports{};  // the first ones since cleared
     std::size_t report_count = 0;
     int status_answers = 0;         // status reports since last taken
+    bool mouse = false;             // mouse reports are queued, not dropped
     std::size_t dropped = 0;        // keys lost to the bound
     std::size_t shifted = 0;        // bytes ever moved to the front of bytes
 };
@@ -121,7 +126,11 @@ inline int take_status_answers(state& t) {
     return n;
 }
 
-// The oldest key waiting; has_key must hold.
+// Mouse reports queued from now on, or dropped from now on together with
+// every event waiting.
+void set_mouse(state& t, bool on);
+
+// The oldest key (or mouse event) waiting; has_key must hold.
 int take(state& t);
 
 // Back from a stop: what was being swallowed is over, and the bytes waiting

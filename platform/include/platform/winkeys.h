@@ -66,4 +66,44 @@ struct event {
 // The key the event stands for in getkey form, or 0 when it is not a key.
 int map_key(const event& e);
 
+// ---- The mouse ----
+//
+// MOUSE_EVENT_RECORD's fields to the events of platform/mouse.h. Windows
+// says which buttons are down after each record, not what changed: each
+// button that went down since the record before is a press, each that went
+// up a release (left, then middle, then right, where one record changes
+// several). A wheel record is one step per 120 units of its turn (WHEEL_DELTA;
+// a fine-grained wheel's smaller turn is a step too), up to three; the
+// sideways wheel and motion alone are nothing. The cell is the position in
+// the screen buffer, whose top left the picture takes, plus one; a cell off
+// the picture gives no event, but its buttons still count as held.
+
+// dwButtonState bits of the three buttons.
+inline constexpr unsigned left_button = 0x0001;    // FROM_LEFT_1ST_BUTTON_PRESSED
+inline constexpr unsigned right_button = 0x0002;   // RIGHTMOST_BUTTON_PRESSED
+inline constexpr unsigned middle_button = 0x0004;  // FROM_LEFT_2ND_BUTTON_PRESSED
+
+// dwEventFlags.
+inline constexpr unsigned mouse_moved = 0x0001;
+inline constexpr unsigned double_click = 0x0002;
+inline constexpr unsigned mouse_wheeled = 0x0004;
+inline constexpr unsigned mouse_hwheeled = 0x0008;
+
+struct mouse_record {
+    int x;             // dwMousePosition.X, 0-based
+    int y;             // dwMousePosition.Y
+    unsigned buttons;  // dwButtonState; for the wheel, its high word is the signed turn
+    unsigned flags;    // dwEventFlags
+};
+
+inline constexpr int most_mouse_events = 3;
+struct mouse_events {
+    int count = 0;
+    int codes[most_mouse_events] = {};  // mouse.h events, oldest first
+};
+
+// The events of one record, given the buttons held after the record before
+// (held: the three buttons' bits), which it updates.
+mouse_events map_mouse(const mouse_record& r, unsigned& held);
+
 }  // namespace platform::winkeys

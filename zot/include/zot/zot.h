@@ -158,7 +158,8 @@ inline constexpr int GL_DIGITS = 1;
 inline constexpr int GL_UPPER = 2;
 inline constexpr int GL_TEXT = 3;
 
-// Waits for one key and returns its code; never 0.
+// Waits for one key and returns its code; never 0. While the mouse is on,
+// also a mouse event, as its mouse code.
 int getkey();
 // Edits s in place in the l cells of row r from column c, taking typed
 // characters as input type t says; returns the key that ended editing
@@ -169,7 +170,49 @@ int getkey();
 // an escape last in the text, without its attribute byte, that escape is
 // dropped: s stays a valid colour-coded string, and the editor never reads
 // or writes beyond its l + 1 bytes (and the text passed in).
+// A press of the left button on a cell of the field puts the cursor there,
+// or behind the text where that is shorter; every other mouse code is
+// passed over and never ends editing.
 int getline(int r, int c, int l, int ec, int xc, char* s, int t);
+
+// ---- The mouse ----
+
+// Mouse codes: what getkey returns, beside the key codes and never one of
+// them (1..511), for a button pressed or released or a step of the wheel at
+// a cell of the screen, once the program has turned the mouse on.
+inline constexpr int KEY_MOUSE_PRESS = 512;
+inline constexpr int KEY_MOUSE_RELEASE = 513;
+inline constexpr int KEY_WHEEL_UP = 514;    // a step away from the user
+inline constexpr int KEY_WHEEL_DOWN = 515;  // a step towards the user
+
+// The buttons, as mousebutton() names them.
+inline constexpr int MOUSE_LEFT = 1;
+inline constexpr int MOUSE_MIDDLE = 2;
+inline constexpr int MOUSE_RIGHT = 3;
+
+// The mouse is off at start: a program that never turns it on gets no mouse
+// codes and leaves the terminal as ever. mouseon() turns it on: getkey then
+// returns mouse codes too, and getline, msgwin and showmenu take clicks (see
+// each). mouseoff() turns it off again, dropping mouse codes not yet read;
+// every way out of the program turns it off too. While it is on, the
+// terminal's own text selection wants Shift held in most emulators.
+void mouseon();
+void mouseoff();
+// The cell (row 1..25, column 1..80) and button of the last mouse code
+// getkey returned. The button is 0 for a wheel step, and for a release where
+// the terminal does not say which button (the old X10 reports).
+int mouserow();
+int mousecol();
+int mousebutton();
+
+// Whether getkey's code k is a mouse code.
+constexpr int ismouse(int k) { return k >= KEY_MOUSE_PRESS && k <= KEY_WHEEL_DOWN; }
+// Whether a "press any key" wait takes k: every key, and the press of a
+// mouse button; not a release (the release of the click that ended the
+// wait before would end the next at once) nor a wheel step.
+constexpr int isanykey(int k) { return !ismouse(k) || k == KEY_MOUSE_PRESS; }
+// Waits for what isanykey takes, passing over the rest, and returns it.
+int anykey();
 
 // ---- Screen furniture ----
 
@@ -196,6 +239,9 @@ void clearscr(int color, int color2, const char* title);
 void helpline(int color, const char* help);
 // Shows a ""-ended text list in a centred window (in attr, titled t, with a
 // shadow as for newwin), waits for a key, closes the window and returns the key.
+// A mouse press (any button, anywhere) closes it too, and it returns
+// KEY_MOUSE_PRESS, with the cell and button in mouserow() and the rest; a
+// release or a wheel step does not close it.
 int msgwin(int attr, const char* const* s, const char* t, int shadow);
 
 // ---- Menu ----
@@ -205,7 +251,11 @@ int msgwin(int attr, const char* const* s, const char* t, int shadow);
 // index, or -1 for ESC. An empty list (m[0] is "") returns -1 at once,
 // drawing nothing and reading no key: there is no item to choose. A longer
 // list shows its first 20 items, and only those can be chosen: more would
-// not fit the screen with the window's shadow.
+// not fit the screen with the window's shadow. With the mouse on, a press of
+// the left button on an item's row inside the frame chooses that item, as
+// moving the bar there and Enter would; a wheel step moves the bar as Up or
+// Down does, wrapping round the same way; every other mouse code does
+// nothing.
 inline constexpr int menu_max_items = 20;
 int showmenu(int clrn, int clrr, const char* s, const char* const* m);
 
