@@ -9,7 +9,8 @@
 // bytes. Without a pause every read lands within the ESC wait.
 //
 // At a pause the driver, as the console does, also ends what a step left
-// half swallowed: the bytes after it are read afresh.
+// half swallowed, but for the rest of a torn mouse report: the bytes after
+// it are read afresh.
 //
 // Checked: no crash (the sanitizers), no hang (libFuzzer's timeout; every
 // step must take at least one byte or ask for more), every key a valid getkey
@@ -143,7 +144,15 @@ std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::s
         }
     }
     const std::size_t pause = next_pause(pauses, a);
-    return !mouse_report && pause < end ? pause : end;
+    if (!mouse_report) return pause < end ? pause : end;
+    // An SGR report torn by a pause: its rest is the report's digits and ';'
+    // up to M or m, and nothing else.
+    if (in[a + 2] == '<' && pause < end) {
+        std::size_t j = pause;
+        while (j < in.size() && (in[j] == ';' || (in[j] >= '0' && in[j] <= '9'))) ++j;
+        return j < in.size() && (in[j] == 'M' || in[j] == 'm') ? j + 1 : j;
+    }
+    return end;
 }
 
 // A control string at a (ESC and ] P X ^ _), ended by BEL (OSC only), CAN,
@@ -262,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // and what was being swallowed is over.
         if (step.pause) {
             drain(r, false);
-            r.state = keys::inside::nothing;
+            if (!keys::torn_report(r.state)) r.state = keys::inside::nothing;
             pauses.push_back(at);
         }
     }

@@ -291,26 +291,24 @@ edit_result run_edit(const std::vector<input>& script) {
 }
 
 // Whether the editor is in insert mode: its label, read while it waits (it
-// puts the cells back on leaving).
+// puts the cells back on leaving). Out of keys, it leaves no key behind.
 bool in_insert_mode() {
     char buf[4] = "";
     try {
         zot::getline(1, 1, 3, 7, 7, buf, zot::GL_ANY);
     } catch (const hl::out_of_keys&) {
     }
-    const bool insert = hl::cell_char(25, 71) == 'I';
-    fresh_console();
-    return insert;
+    return hl::cell_char(25, 71) == 'I';
 }
 
-// The mode lasts from one edit to the next: each case sets the one it needs.
+// The mode lasts from one edit to the next, but a reset starts the editor
+// afresh in overwrite mode: each case sets the one it needs after the reset.
 void set_insert(bool insert) {
     if (in_insert_mode() != insert) {
         char buf[4] = "";
         hl::press(zot::KEY_INS);
         hl::press(zot::KEY_ENTER);
         zot::getline(1, 1, 3, 7, 7, buf, zot::GL_ANY);
-        fresh_console();
     }
     ASSERT_EQ(in_insert_mode(), insert);
 }

@@ -368,7 +368,7 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     // An SGR mouse report the wait cut off: its rest is swallowed when it
     // comes, up to its final byte, rather than typed.
     const bool sgr_report = csi && param_end > param_start && s[param_start] == '<';
-    if (i >= s.size()) return more_may_come ? more() : sgr_report ? skip_inside(s.size(), inside::csi) : skip(s.size());
+    if (i >= s.size()) return more_may_come ? more() : sgr_report ? skip_inside(s.size(), inside::sgr_rest) : skip(s.size());
     const unsigned char final = at(s, i);
     if (final < 0x40 || final > 0x7E) return skip(i);  // broken off: drop what came before
     const params p = parse_params(s.substr(param_start, param_end - param_start));
@@ -417,6 +417,18 @@ result in_csi(std::string_view s) {
         if (b < 0x20 || b > 0x3F) return skip(i);
     }
     return skip_inside(s.size(), inside::csi);
+}
+
+// The rest of an SGR mouse report the wait cut off: digits and ';' up to
+// its final M or m, all swallowed. Any other byte is no part of it and is
+// read afresh, so that only what has the report's form is ever lost.
+result in_sgr_rest(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char b = at(s, i);
+        if (b == 'M' || b == 'm') return skip(i + 1);
+        if (b != ';' && (b < '0' || b > '9')) return skip(i);
+    }
+    return skip_inside(s.size(), inside::sgr_rest);
 }
 
 // ESC and an introducer that were typed: ESC P and ESC X are Alt-P and
@@ -503,7 +515,9 @@ bool is_x10_rest(inside state) {
 // at once (at a byte that breaks it off), the step starts afresh there.
 result decode_inside(std::string_view bytes, bool more_may_come, inside state) {
     if (is_x10_rest(state)) return in_x10(bytes, state);
-    const result r = state == inside::csi ? in_csi(bytes) : in_string(bytes, more_may_come, state);
+    const result r = state == inside::csi        ? in_csi(bytes)
+                     : state == inside::sgr_rest ? in_sgr_rest(bytes)
+                                                 : in_string(bytes, more_may_come, state);
     if (r.kind == step::skipped && r.used == 0) return decode_fresh(bytes, more_may_come);
     return r;
 }

@@ -14,6 +14,9 @@ namespace {
 // swallows input: a paste's bytes come from the terminal, however spread.
 long long current_wait(const state& t) { return t.in_paste ? longest_wait_ns : t.wait_ns; }
 
+// The pause that ends what swallows input.
+long long swallow_pause(const state& t) { return keys::torn_report(t.inside) ? torn_report_wait_ns : current_wait(t); }
+
 bool swallowing(const state& t) { return t.in_paste || t.inside != keys::inside::nothing; }
 
 void end_swallowing(state& t) {
@@ -99,7 +102,7 @@ void apply(state& t, const keys::decoded& d) {
 void add(state& t, std::string_view bytes, long long now_ns, long long arrived_after_ns) {
     if (bytes.empty()) return;
     // After a pause, what swallowed input is over: these bytes are read afresh.
-    if (swallowing(t) && arrived_after_ns - t.swallowed_ns >= current_wait(t)) end_swallowing(t);
+    if (swallowing(t) && arrived_after_ns - t.swallowed_ns >= swallow_pause(t)) end_swallowing(t);
     // The gap is counted from when the earlier bytes were read to the last
     // moment these were known not to be there: never more than it was. For
     // bytes that waited, it teaches once they turn out to be one sequence

@@ -156,11 +156,12 @@ TEST(MouseDecode, ATornReportWhoseRestNeverComesCostsAtMostWhatFollowsItsShape) 
         std::vector<std::string> want;
     };
     const std::vector<case_t> cases = {
-        // An SGR report is swallowed up to a final byte; a control or ESC
-        // breaks it off and is read afresh.
+        // An SGR report's rest is its digits and ';' up to M or m; any other
+        // byte breaks it off and is read afresh.
         {"SGR, then Enter", "\x1b[<0;1", "\r", {"key 13"}},
         {"SGR, then Up", "\x1b[<0;1", "\x1b[A", {"key 328"}},
-        {"SGR, then a letter as its final", "\x1b[<0;1", "ab", {"key 98"}},
+        {"SGR, then letters that cannot end it", "\x1b[<0;1", "ab", {"key 97", "key 98"}},
+        {"SGR, then its rest and a letter", "\x1b[<0;1", "0;5Mz", {"key 122"}},
         // An X10 report is exactly three bytes after CSI M.
         {"X10 with none of its bytes, then four keys", "\x1b[M", "abcd", {"key 100"}},
         {"X10 with two, then two keys", "\x1b[M *", "ab", {"key 98"}},

@@ -81,7 +81,15 @@ enum class inside : unsigned char {
     x10_three,       // an X10 mouse report cut off: its three bytes to come
     x10_two,         // two of them
     x10_one,         // the last
+    sgr_rest,        // an SGR mouse report cut off: its digits and ';' up to M or m
 };
+
+// Whether state is the rest of a mouse report the wait cut off: it comes
+// after a pause by its nature, where every other state has ended.
+inline bool torn_report(inside state) {
+    return state == inside::x10_three || state == inside::x10_two || state == inside::x10_one ||
+           state == inside::sgr_rest;
+}
 
 struct decoded {
     step kind;

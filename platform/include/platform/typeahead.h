@@ -36,7 +36,11 @@
 // wait has passed since it last took one are read afresh. And it ends when
 // the program comes back from a stop (`resumed`), as the kernel has thrown
 // away the rest with the input it flushed. So a paste or a string whose end
-// never comes costs a person typing no more than a moment.
+// never comes costs a person typing no more than a moment. The rest of a
+// mouse report that the wait cut off is the one exception: it comes after a
+// pause by its nature, so it is swallowed when it comes within
+// `torn_report_wait_ns`; it takes only bytes of a report's form (the X10
+// form's three, the SGR form's digits and ';' up to M or m).
 #pragma once
 
 #include <array>
@@ -53,6 +57,9 @@ inline constexpr std::size_t kept_for_typing = 16;
 
 inline constexpr long long base_wait_ns = 20'000'000;
 inline constexpr long long longest_wait_ns = 100'000'000;
+// How late the rest of a torn mouse report is still taken as its rest: as
+// late as the link delays a terminal's answers.
+inline constexpr long long torn_report_wait_ns = 1'000'000'000;
 // A gap inside one sequence shorter than this is the reads' own splitting,
 // not the link's: it teaches nothing.
 inline constexpr long long spread_gap_ns = 5'000'000;
