@@ -50,7 +50,8 @@
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
 // takes 24-bit colour (the tmux command, at most tmux_wait_ms; a second time
-// tmux_learning_ms later for a client that has only just attached).
+// tmux_learning_ms later for a client that has only just attached; never by
+// a program with privileges beyond its user's, asktmux.h).
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
@@ -64,8 +65,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -79,6 +78,7 @@
 #include <string>
 #include <string_view>
 
+#include "asktmux.h"
 #include "core_state.h"
 #include "platform/console.h"
 #include "platform/flow.h"
@@ -89,9 +89,6 @@
 #include "platform/typeahead.h"
 #include "platform/ttyio.h"
 #include "platform/video.h"
-
-// POSIX has the program declare it; the C library declares it only as an extension.
-extern char** environ;
 
 namespace platform {
 
@@ -635,48 +632,13 @@ void grow(termenv::multiplexer m) {
     if (now_cols == cols && now_rows == rows) leave_for_good_len = 0;
 }
 
-// What tmux prints for its client's terminal features, as far as it comes
-// within tmux_wait_ms. The tmux command finds the server through TMUX; its
-// input and errors go nowhere, so it cannot touch the terminal.
-std::string ask_tmux_features() {
-    int fds[2];
-    if (!ttyio::pipe_cloexec(fds)) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::string cmd = "tmux", verb = "display-message", flag = "-p", format(termenv::tmux_question);
-    char* argv[] = {cmd.data(), verb.data(), flag.data(), format.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, cmd.c_str(), &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    std::string out;
-    const long long deadline = now_ns() + tmux_wait_ms * 1'000'000LL;
-    for (long long left; rc == 0 && out.size() < 4096 && (left = deadline - now_ns()) > 0;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left / 1'000'000 + 1)) <= 0) break;
-        char buf[512];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    if (rc == 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    return out;
-}
-
 // Whether tmux says its client's terminal takes RGB; asked twice where the
 // client has only just attached (tmux new-session with the program in it).
 bool tmux_says_rgb() {
-    termenv::tmux_answer a = termenv::read_tmux_answer(ask_tmux_features());
+    termenv::tmux_answer a = termenv::read_tmux_answer(asktmux::features(termenv::tmux_question, tmux_wait_ms));
     if (termenv::ask_tmux_again(a, ::time(nullptr))) {
         nap(tmux_learning_ms);
-        a = termenv::read_tmux_answer(ask_tmux_features());
+        a = termenv::read_tmux_answer(asktmux::features(termenv::tmux_question, tmux_wait_ms));
     }
     return a.rgb;
 }
