@@ -36,7 +36,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <string>
 
@@ -44,6 +43,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/pacing.h"
+#include "platform/typeahead.h"
 #include "platform/video.h"
 #include "platform/winframe.h"
 #include "platform/winkeys.h"
@@ -83,7 +83,7 @@ struct console_state {
     int cursor_col = 0;       // where the console's cursor stands, 1-based; 0 unknown
     int cursor_row = 0;
     std::array<CHAR_INFO, screen_cells> cells{};
-    std::deque<int> keys;     // mapped, in getkey form
+    typeahead::state ahead;   // keys mapped, in getkey form, bounded as the terminal's are
     int pending_scan = -1;    // second half of an extended key
     pacing::clock display;
     long long last_present_ns = 0;
@@ -302,7 +302,8 @@ void open_console() {
 
 // ---- Keys ----
 
-// Takes every input event waiting, never blocking; key events become keys.
+// Takes every input event waiting, never blocking; key events become keys,
+// a read's worth at a time (winkeys.h says how many are kept).
 void read_events() {
     for (;;) {
         DWORD waiting = 0;
@@ -311,20 +312,20 @@ void read_events() {
         INPUT_RECORD records[64];
         DWORD got = 0;
         if (!ReadConsoleInputW(con.in, records, waiting < 64 ? waiting : 64, &got)) lost_console();
+        winkeys::event events[64];
+        std::size_t n = 0;
         for (DWORD i = 0; i < got; ++i) {
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
-            const int code = winkeys::map_key({k.bKeyDown != 0, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState});
-            // The console folds a held key's repeats into one event.
-            for (WORD n = 0; code != 0 && n < (k.wRepeatCount ? k.wRepeatCount : 1); ++n) con.keys.push_back(code);
+            events[n++] = {k.bKeyDown != 0, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState, k.wRepeatCount};
         }
+        winkeys::queue_events(con.ahead, events, n);
     }
 }
 
 // One key in getch form.
 int take_key() {
-    const int code = con.keys.front();
-    con.keys.pop_front();
+    const int code = typeahead::take(con.ahead);
     if (code >= 256) {
         con.pending_scan = code - 256;
         return 0;
@@ -409,7 +410,7 @@ int getch() {
     settle();
     for (;;) {
         read_events();
-        if (!con.keys.empty()) break;
+        if (typeahead::has_key(con.ahead)) break;
         wait(-1, true);
     }
     catch_up();
@@ -419,12 +420,12 @@ int getch() {
 // Never waits: the picture is brought up to date at most once a frame, so
 // that a program polling between single stores does not write per store.
 int kbhit() {
-    if (con.pending_scan >= 0 || !con.keys.empty()) return 1;
+    if (con.pending_scan >= 0 || typeahead::has_key(con.ahead)) return 1;
     open_console();
     if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
     read_events();
     catch_up();
-    return con.keys.empty() ? 0 : 1;
+    return typeahead::has_key(con.ahead) ? 1 : 0;
 }
 
 // A pause in real time, after the stores before it have taken theirs.
