@@ -9,22 +9,29 @@
 //                      that the type-ahead can cut it to what fits
 //   CSI ? 2026 l       end a synchronized update (sent on leaving in case a
 //                      signal cut one off)
+//   ESC ( B            the usual character set, in case a signal cut off an
+//                      update in the DEC line-drawing one (render.h)
 //   CSI 0 m            SGR reset: the user's colours
 //   CSI ? 25 h         cursor shown
 //   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
 //                      no alternate screen
 //   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
 //   CSI 5 n, CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n,
-//   CSI 3 ; 1 H, U+2591, CSI 1 b, CSI 6 n
+//   CSI 3 ; 1 H, U+00E9, CSI 1 b, CSI 6 n, CSI 4 ; 1 H, U+00E9, CSI 6 n
 //                      the probe, once at opening, on the alternate
 //                      screen before the first picture (which clears it):
-//                      a status request, then on row 2 a space, on row 3 a
-//                      shade (three bytes in UTF-8), each followed by REP
-//                      once and a cursor position report request, all in
-//                      one write. The answers CSI 2 ; c R and CSI 3 ; c R
-//                      say c 3 where the terminal repeated the glyph, 2
-//                      where it did not: REP for ASCII after the first, for
-//                      every glyph after both. The status answer CSI 0 n,
+//                      a status request, then on row 2 a space, on row 3 an
+//                      e acute (two bytes in UTF-8, both printable Latin-1,
+//                      so no C1 control in a terminal that takes them as
+//                      two characters), each followed by REP once and a
+//                      cursor position report request, then on row 4 the e
+//                      acute and a request alone, all in one write. The
+//                      answers CSI 2 ; c R and CSI 3 ; c R say c 3 where the
+//                      terminal repeated the glyph, 2 where it did not: REP
+//                      for ASCII after the first, for every glyph after
+//                      both. CSI 4 ; c R says c 2 where the terminal decodes
+//                      UTF-8, else it gets one byte a glyph (termenv.h,
+//                      render.h). The status answer CSI 0 n,
 //                      which comes before them where it comes at all, says
 //                      that pictures can be paced by such answers (flow.h).
 //                      Up to probe_wait_ms for them, one round trip; no
@@ -96,7 +103,7 @@ namespace {
 
 constexpr std::string_view enter_seq = "\x1b[?1049h\x1b[?2004h";
 // Everything that puts the terminal back, written in one go (also from signal handlers).
-constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?1049l";
+constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b(B\x1b[0m\x1b[?25h\x1b[?2004l\x1b[?1049l";
 constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
 
 // The most bytes read at one look: a flood of input (a huge paste) is read
@@ -551,31 +558,37 @@ void serve_signals() {
 constexpr std::string_view probe_seq =
     "\x1b[5n"
     "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
-    "\x1b[3;1H\xe2\x96\x91\x1b[1b\x1b[6n";
+    "\x1b[3;1H\xc3\xa9\x1b[1b\x1b[6n"
+    "\x1b[4;1H\xc3\xa9\x1b[6n";
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
+constexpr int utf8_row = 4;
 
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
-// and whether it answers a status request: the probe, and at most
-// probe_wait_ms for the answers, which come in the order asked. A terminal
-// with fewer than 3 rows or 3 columns could not show the answers apart from
-// a key's; it gets no REP and no pacing by answers.
+// whether it decodes UTF-8 (termenv.h) and whether it answers a status
+// request: the probe, and at most probe_wait_ms for the answers, which come
+// in the order asked. A terminal with fewer than 4 rows or 3 columns could
+// not show the answers apart from a key's; it gets no REP and no pacing by
+// answers. One that takes each byte as a character repeats no glyph of
+// several bytes: its glyphs are of one.
 void probe(render::options& opt) {
     opt.rep = opt.rep_any_glyph = false;
     flow::start(con.link);
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (rows < 3 || cols < 3) return;
+    if (rows < utf8_row || cols < 3) return;
     typeahead::clear_reports(con.ahead);
     write_raw(probe_seq);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
     for (;;) {
         const int ascii = typeahead::reported_col(con.ahead, ascii_row);
         const int glyph = ascii > 0 ? typeahead::reported_col(con.ahead, glyph_row) : 0;
+        const int utf8 = glyph > 0 ? typeahead::reported_col(con.ahead, utf8_row) : 0;
         const long long left = deadline - now_ns();
-        if (glyph > 0 || left <= 0) {
+        if (utf8 > 0 || left <= 0) {
+            opt.output = termenv::encoding_from(utf8);
             opt.rep = ascii == 3;  // the first answer alone: ASCII at most
-            opt.rep_any_glyph = opt.rep && glyph == 3;
+            opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
             flow::decide(con.link);
             return;
         }
