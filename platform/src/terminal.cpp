@@ -17,15 +17,16 @@
 //                      no alternate screen
 //   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
 //   CSI 5 n, CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n,
-//   CSI 3 ; 1 H, U+00E9, CSI 1 b, CSI 6 n, CSI 4 ; 1 H, U+00E9, CSI 6 n
+//   CSI 3 ; 1 H, U+00A3, CSI 1 b, CSI 6 n, CSI 4 ; 1 H, U+00A3, CSI 6 n
 //                      the probe, once at opening, on the alternate
 //                      screen before the first picture (which clears it):
-//                      a status request, then on row 2 a space, on row 3 an
-//                      e acute (two bytes in UTF-8, both printable Latin-1,
-//                      so no C1 control in a terminal that takes them as
-//                      two characters), each followed by REP once and a
-//                      cursor position report request, then on row 4 the e
-//                      acute and a request alone, all in one write. The
+//                      a status request, then on row 2 a space, on row 3 a
+//                      pound sign (two bytes in UTF-8, both printable
+//                      Latin-1, so no C1 control in a terminal that takes
+//                      them as two characters; narrow even where ambiguous
+//                      widths are wide), each followed by REP once and a
+//                      cursor position report request, then on row 4 the
+//                      pound sign and a request alone, all in one write. The
 //                      answers CSI 2 ; c R and CSI 3 ; c R say c 3 where the
 //                      terminal repeated the glyph, 2 where it did not: REP
 //                      for ASCII after the first, for every glyph after
@@ -558,8 +559,8 @@ void serve_signals() {
 constexpr std::string_view probe_seq =
     "\x1b[5n"
     "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
-    "\x1b[3;1H\xc3\xa9\x1b[1b\x1b[6n"
-    "\x1b[4;1H\xc3\xa9\x1b[6n";
+    "\x1b[3;1H\xc2\xa3\x1b[1b\x1b[6n"
+    "\x1b[4;1H\xc2\xa3\x1b[6n";
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
 constexpr int utf8_row = 4;
