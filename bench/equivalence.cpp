@@ -6,8 +6,7 @@
 // glyph); with the cursor in the same place; and both must show the recorded
 // frame itself.
 //
-//   equivalence FRAMES OURS_STREAM NCURSES_STREAM
-//
+//   equivalence FRAMES OURS_STREAM PEER_STREAM
 // Prints "equivalent FRAMES frames" and exits 0, or the first differences and exits 1.
 #include <vterm.h>
 
@@ -33,9 +32,11 @@ struct colour {
     bool operator==(const colour&) const = default;
 };
 
+// Index 16, the 256-colour cube's #000000, is the PC's black: termbox sends
+// black so, its 256-colour mode taking colour 0 for the terminal's default.
 colour colour_of(const VTermColor& c) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return {0, 0};
-    if (VTERM_COLOR_IS_INDEXED(&c)) return {1, c.indexed.idx};
+    if (VTERM_COLOR_IS_INDEXED(&c)) return {1, c.indexed.idx == 16 ? 0u : c.indexed.idx};
     return {2, (unsigned{c.rgb.red} << 16) | (unsigned{c.rgb.green} << 8) | c.rgb.blue};
 }
 
@@ -164,14 +165,14 @@ bool frame_matches(const terminal& a, const terminal& b, const bench::frame& f, 
             if (same(x, y) && same(x, want)) continue;
             ok = false;
             if (reports++ < max_reports)
-                std::printf("frame %zu row %d col %d: ours %s, ncurses %s, recorded %s\n", i, row + 1, col + 1,
+                std::printf("frame %zu row %d col %d: ours %s, peer %s, recorded %s\n", i, row + 1, col + 1,
                             describe(x).c_str(), describe(y).c_str(), describe(want).c_str());
         }
     const VTermPos ca = a.cursor(), cb = b.cursor();
     if (ca.row != cb.row || ca.col != cb.col || ca.row != f.cursor_row - 1 || ca.col != f.cursor_col - 1) {
         ok = false;
         if (reports++ < max_reports)
-            std::printf("frame %zu cursor: ours %d,%d ncurses %d,%d recorded %d,%d\n", i, ca.row + 1, ca.col + 1,
+            std::printf("frame %zu cursor: ours %d,%d peer %d,%d recorded %d,%d\n", i, ca.row + 1, ca.col + 1,
                         cb.row + 1, cb.col + 1, f.cursor_row, f.cursor_col);
     }
     return ok;
@@ -181,7 +182,7 @@ bool frame_matches(const terminal& a, const terminal& b, const bench::frame& f, 
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: equivalence FRAMES OURS_STREAM NCURSES_STREAM\n");
+        std::fprintf(stderr, "usage: equivalence FRAMES OURS_STREAM PEER_STREAM\n");
         return 2;
     }
     bool ok = false;

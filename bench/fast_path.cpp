@@ -1,8 +1,8 @@
 // The fast path in wall time: a full-screen fill(), attribute() and display()
-// against plain loops that store the same bytes, on the console it is linked
-// with: the headless one, never due, or one due every 262 stores as the
-// terminal console is. Ends with one "ratio NAME VALUE" line per
-// figure, from the medians of the repetitions.
+// against byte loops that store the same bytes and against memset over the
+// whole array, on the console it is linked with: the headless one, never
+// due, or one due every 262 stores as the terminal console is. Ends with one
+// "ratio NAME VALUE" line per figure, from the medians of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,15 +28,18 @@ void run(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<long long>(state.iterations()) * platform::screen_bytes);
 }
 
+// Nine repetitions of a tenth of a second each: the medians move by a few
+// per cent from run to run, as they did at half a second.
 constexpr int repetitions = 9;
+constexpr double min_time_s = 0.1;
 
-BENCHMARK(run<bench::zot_fill>)->Name("zot_fill")->Repetitions(repetitions);
-BENCHMARK(run<bench::plain_fill>)->Name("plain_fill")->Repetitions(repetitions);
-BENCHMARK(run<bench::zot_attribute>)->Name("zot_attribute")->Repetitions(repetitions);
-BENCHMARK(run<bench::plain_attribute>)->Name("plain_attribute")->Repetitions(repetitions);
-BENCHMARK(run<bench::zot_display>)->Name("zot_display")->Repetitions(repetitions);
-BENCHMARK(run<bench::plain_display>)->Name("plain_display")->Repetitions(repetitions);
-BENCHMARK(run<bench::zot_batched_fill>)->Name("batched_fill")->Repetitions(repetitions);
+BENCHMARK(run<bench::zot_fill>)->Name("zot_fill")->Repetitions(repetitions)->MinTime(min_time_s);
+BENCHMARK(run<bench::byte_loop_fill>)->Name("byte_loop_fill")->Repetitions(repetitions)->MinTime(min_time_s);
+BENCHMARK(run<bench::zot_attribute>)->Name("zot_attribute")->Repetitions(repetitions)->MinTime(min_time_s);
+BENCHMARK(run<bench::byte_loop_attribute>)->Name("byte_loop_attribute")->Repetitions(repetitions)->MinTime(min_time_s);
+BENCHMARK(run<bench::zot_display>)->Name("zot_display")->Repetitions(repetitions)->MinTime(min_time_s);
+BENCHMARK(run<bench::byte_loop_display>)->Name("byte_loop_display")->Repetitions(repetitions)->MinTime(min_time_s);
+BENCHMARK(run<bench::memset_screen>)->Name("memset")->Repetitions(repetitions)->MinTime(min_time_s);
 
 // Keeps the median real time of every benchmark, by name, besides printing as usual.
 class median_reporter : public benchmark::ConsoleReporter {
@@ -61,17 +64,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto& t = reporter.median_ns;
-    for (const char* name : {"zot_fill", "plain_fill", "zot_attribute", "plain_attribute", "zot_display",
-                             "plain_display", "batched_fill"})
+    for (const char* name : {"zot_fill", "byte_loop_fill", "zot_attribute", "byte_loop_attribute", "zot_display",
+                             "byte_loop_display", "memset"})
         if (!t.count(name)) return 0;  // a filter left some out: no figures
     for (const auto& [name, ns] : t) std::printf("time %s %.1f ns\n", name.c_str(), ns);
+    const std::string suffix = bench::console_suffix();
     const double ours = t["zot_fill"] + t["zot_attribute"] + t["zot_display"];
-    const double plain = t["plain_fill"] + t["plain_attribute"] + t["plain_display"];
-    const char* name = bench::figure_name();
-    std::printf("ratio %s %.2f\n", name, ours / plain);
-    std::printf("ratio %s.fill %.2f\n", name, t["zot_fill"] / t["plain_fill"]);
-    std::printf("ratio %s.attribute %.2f\n", name, t["zot_attribute"] / t["plain_attribute"]);
-    std::printf("ratio %s.display %.2f\n", name, t["zot_display"] / t["plain_display"]);
-    std::printf("ratio %s.if_batched %.2f\n", name, t["batched_fill"] / t["plain_fill"]);
+    const double loops = t["byte_loop_fill"] + t["byte_loop_attribute"] + t["byte_loop_display"];
+    std::printf("ratio fill_vs_byte_loop%s %.2f\n", suffix.c_str(), ours / loops);
+    for (const char* op : {"fill", "attribute", "display"}) {
+        const double zot = t[std::string("zot_") + op];
+        std::printf("ratio fill_vs_byte_loop%s.%s %.2f\n", suffix.c_str(), op, zot / t[std::string("byte_loop_") + op]);
+        std::printf("ratio fill_vs_memset%s.%s %.2f\n", suffix.c_str(), op, zot / t["memset"]);
+    }
     return 0;
 }

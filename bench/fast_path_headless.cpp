@@ -6,6 +6,6 @@
 namespace bench {
 
 void reset_console() { platform::headless::reset(); }
-const char* figure_name() { return "fill_vs_memset"; }
+const char* console_suffix() { return ""; }
 
 }  // namespace bench

@@ -17,10 +17,10 @@ struct operation {
 };
 
 constexpr operation operations[] = {
-    {"zot_fill", bench::zot_fill},           {"plain_fill", bench::plain_fill},
-    {"zot_attribute", bench::zot_attribute}, {"plain_attribute", bench::plain_attribute},
-    {"zot_display", bench::zot_display},     {"plain_display", bench::plain_display},
-    {"batched_fill", bench::zot_batched_fill},
+    {"zot_fill", bench::zot_fill},           {"byte_loop_fill", bench::byte_loop_fill},
+    {"zot_attribute", bench::zot_attribute}, {"byte_loop_attribute", bench::byte_loop_attribute},
+    {"zot_display", bench::zot_display},     {"byte_loop_display", bench::byte_loop_display},
+    {"memset", bench::memset_screen},
 };
 
 constexpr int calls = 100;

@@ -1,7 +1,8 @@
-// The benchmarked operations; see fast_path_loops.h. The plain loops live in
+// The benchmarked operations; see fast_path_loops.h. The byte loops live in
 // their own source file, so the compiler treats them like the library's.
 #include "fast_path_loops.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/video.h"
@@ -34,18 +35,18 @@ void zot_fill() { zot::fill(1, 1, platform::screen_rows, platform::screen_cols, 
 void zot_attribute() { zot::attribute(1, 1, platform::screen_rows, platform::screen_cols, recolour_attr); }
 void zot_display() { zot::display(1, 1, text_attr, screen_text()); }
 
-void plain_fill() {
+void byte_loop_fill() {
     for (int i = 0; i < platform::screen_bytes; i += 2) {
         platform::video_ram[i] = fill_glyph;
         platform::video_ram[i + 1] = fill_attr;
     }
 }
 
-void plain_attribute() {
+void byte_loop_attribute() {
     for (int i = 1; i < platform::screen_bytes; i += 2) platform::video_ram[i] = recolour_attr;
 }
 
-void plain_display() {
+void byte_loop_display() {
     const char* s = screen_text();
     for (int i = 0; i < platform::screen_cells; ++i) {
         platform::video_ram[2 * i] = static_cast<unsigned char>(s[i]);
@@ -53,31 +54,6 @@ void plain_display() {
     }
 }
 
-void batched_fill(int row, int col, int rows, int cols, int attr, char chr) {
-    long pos = (row - 1L) * platform::row_bytes + 2L * (col - 1);
-    const auto ch = static_cast<unsigned char>(chr);
-    const auto at = static_cast<unsigned char>(attr);
-    for (int rows_left = rows; rows_left > 0; --rows_left, pos += platform::row_bytes) {
-        const bool on_screen = pos >= 0 && pos + 2L * cols <= platform::screen_bytes;
-        if (on_screen && platform::detail::retrace_count + cols < platform::detail::retrace_due) {
-            // The console is not due within this row: count its stores at once.
-            platform::detail::retrace_count += cols;
-            unsigned char* p = platform::video_ram + pos;
-            for (int i = 0; i < cols; ++i) {
-                p[2 * i] = ch;
-                p[2 * i + 1] = at;
-            }
-            continue;
-        }
-        for (int i = 0; i < cols; ++i) {
-            platform::retrace_wait();
-            platform::store_cell(pos + 2L * i, ch, at);
-        }
-    }
-}
-
-void zot_batched_fill() {
-    batched_fill(1, 1, platform::screen_rows, platform::screen_cols, fill_attr, static_cast<char>(fill_glyph));
-}
+void memset_screen() { std::memset(platform::video_ram, fill_glyph, platform::screen_bytes); }
 
 }  // namespace bench

@@ -1,15 +1,15 @@
 // The operations the fast-path benchmarks time, each a full screen: the
-// library's three storing primitives, the plain loops that store the same
-// bytes, and a row-batched fill that shows what the retrace count costs.
+// library's three storing primitives, byte loops that store the same bytes
+// one at a time, and memset over the whole 4,000-byte array.
 #pragma once
 
 namespace bench {
 
 // Supplied by the console the benchmark is linked with (fast_path_headless.cpp
-// or fast_path_paced.cpp): a fresh screen and store count, and the name the
-// figures are reported under.
+// or fast_path_paced.cpp): a fresh screen and store count, and what the
+// figures' names end with ("" headless, ".terminal" due every 262 stores).
 void reset_console();
-const char* figure_name();
+const char* console_suffix();
 
 // A 2,000-byte string without colour escapes: a full screen for display().
 const char* screen_text();
@@ -18,15 +18,13 @@ void zot_fill();
 void zot_attribute();
 void zot_display();
 
-// The same 4,000 (attribute: 2,000) bytes, stored by a plain loop.
-void plain_fill();
-void plain_attribute();
-void plain_display();
+// The same 4,000 (attribute: 2,000) bytes, stored by a loop a byte at a time.
+void byte_loop_fill();
+void byte_loop_attribute();
+void byte_loop_display();
 
-// fill() with the retrace wait counted once per row instead of once per cell
-// (the console still gets the very store at which it is due), so the row
-// itself is a plain store loop.
-void batched_fill(int row, int col, int rows, int cols, int attr, char chr);
-void zot_batched_fill();
+// The C library's memset over the whole array: the fastest any store of the
+// screen can be, though no primitive stores one byte everywhere.
+void memset_screen();
 
 }  // namespace bench

@@ -19,7 +19,7 @@ void reset_console() {
     platform::detail::retrace_due = platform::pacing::lines_per_frame;
 }
 
-const char* figure_name() { return "fill_vs_memset.terminal"; }
+const char* console_suffix() { return ".terminal"; }
 
 }  // namespace bench
 

@@ -4,12 +4,15 @@
 // writes a byte to the ready pipe it answers, after the next of the given
 // delays, with a key (a blank).
 //
-//   pty_drive [--answer] [--rate BYTES_PER_S] DELAY_MS... -- PROGRAM ARG...
+//   pty_drive [--answer] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...
 //
 // With --answer the output also goes through libvterm, which answers the
 // program's queries (the REP probe's cursor position reports) as a terminal
 // does; without, nothing is answered. With --rate the output is taken no
-// faster than that, as from a slow link (9,600 baud is 960 bytes a second),
+// faster than that, as from a slow line (9,600 baud is 960 bytes a second)
+// that never saves up: after an idle spell it goes on at its rate, with at
+// most a millisecond's worth at once (the driver looks every millisecond),
+// where a rate counted from the start would let a burst through,
 // and the driver also prints the most the program had written and the
 // driver not yet taken (max_backlog) and the largest update (max_frame). The program gets the ready pipe's
 // descriptor as its last argument. Prints the bytes the terminal received
@@ -17,7 +20,11 @@
 // first synchronized update closed) and from the first key to "Key seen" on
 // the terminal (key_echo_ms, where it came), with --rate also when each
 // update began to arrive from the key to its echo (update_after_key_us), and
-// returns the program's exit status.
+// returns the program's exit status. With --log, FILE gets a line for every
+// read ("read MICROSECONDS RECEIVED WRITTEN": the bytes taken so far, and
+// those the program had written to the terminal by then), for every update
+// that begins ("picture OFFSET") and for every ready byte ("ready
+// MICROSECONDS"), all on the monotonic clock, for bench/link_figures.cpp.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -92,6 +99,10 @@ struct driver {
     bool master_open = true;
     bool ready_open = true;
     long long rate = 0;  // bytes a second the output is taken at; 0: as it comes
+    double credit = 0;   // bytes the line may carry now
+    long long credit_at_us = 0;
+    std::FILE* log = nullptr;
+    long long ready_bytes = 0;  // the program's writes to the ready pipe, which wchar counts too
     pid_t child = -1;
     long long max_backlog = 0;
     long long frame_start = -1;  // where the update being read began, in bytes received
@@ -114,10 +125,15 @@ struct driver {
         return found;
     }
 
-    // How much may be read now, at the given rate.
-    std::size_t allowed(std::size_t most) const {
+    // How much may be read now, at the given rate: the line's credit grows
+    // with time but never past a millisecond's worth (at least a byte).
+    std::size_t allowed(std::size_t most) {
         if (rate <= 0) return most;
-        const long long due = rate * (now_us() - started_us) / 1'000'000 - received;
+        const long long t = now_us();
+        const double cap = std::max(1.0, static_cast<double>(rate) / 1000.0);
+        credit = std::min(cap, credit + static_cast<double>(rate) * static_cast<double>(t - credit_at_us) / 1e6);
+        credit_at_us = t;
+        const auto due = static_cast<long long>(credit);
         return due <= 0 ? 0 : static_cast<std::size_t>(std::min<long long>(due, static_cast<long long>(most)));
     }
 
@@ -131,6 +147,7 @@ struct driver {
             const bool new_here = pos + static_cast<long long>(begin.size()) > received - static_cast<long long>(n);
             if (first_key_us >= 0 && echo_us < 0 && new_here)
                 updates_after_key_us.push_back(now_us());
+            if (log && new_here) std::fprintf(log, "picture %lld\n", pos);
             if (frame_start >= 0) max_frame = std::max(max_frame, pos - frame_start);
             frame_start = pos;
         }
@@ -144,11 +161,14 @@ struct driver {
         if (most == 0) return;
         const ssize_t n = read(master, buf, most);
         if (n > 0) {
-            if (rate > 0) max_backlog = std::max(max_backlog, written() - received);
+            const long long w = rate > 0 || log ? written() - ready_bytes : 0;
+            if (rate > 0) max_backlog = std::max(max_backlog, w - received);
+            credit -= static_cast<double>(n);
             received += n;
+            if (log) std::fprintf(log, "read %lld %lld %lld\n", now_us(), received, w);
             if (vt) vterm_input_write(vt, buf, static_cast<std::size_t>(n));
             note_first_picture(buf, static_cast<std::size_t>(n));
-            if (rate > 0) note_frames(buf, static_cast<std::size_t>(n));  // before the echo: its own update counts
+            if (rate > 0 || log) note_frames(buf, static_cast<std::size_t>(n));  // before the echo: its own update counts
             note_echo(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             master_open = false;
@@ -167,6 +187,10 @@ struct driver {
     void read_ready() {
         char byte;
         const ssize_t n = read(ready, &byte, 1);
+        if (n == 1) {
+            ++ready_bytes;
+            if (log) std::fprintf(log, "ready %lld\n", now_us());
+        }
         if (n == 1 && next_delay < delays.size())
             send_at = now_ms() + delays[next_delay++];
         else if (n == 0)
@@ -215,14 +239,20 @@ int main(int argc, char** argv) {
         d.rate = std::atoll(argv[i + 1]);
         i += 2;
     }
+    if (i + 1 < argc && std::strcmp(argv[i], "--log") == 0) {
+        d.log = std::fopen(argv[i + 1], "w");
+        if (!d.log) return 1;
+        i += 2;
+    }
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) d.delays.push_back(std::atoll(argv[i]));
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "usage: pty_drive [--answer] DELAY_MS... -- PROGRAM ARG...\n");
+        std::fprintf(stderr, "usage: pty_drive [--answer] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...\n");
         return 2;
     }
     int ready[2];
     if (pipe(ready) != 0) return 1;
     d.started_us = now_us();
+    d.credit_at_us = d.started_us;
     const pid_t pid = start_program(std::vector<std::string>(argv + i + 1, argv + argc), ready[1], d.master);
     if (pid < 0) return 1;
     d.child = pid;
@@ -261,5 +291,6 @@ int main(int argc, char** argv) {
                     d.first_key_us + d.echo_us);
     for (const long long t : d.updates_after_key_us) std::printf("update_after_key_us %lld\n", t);
     if (d.vt) vterm_free(d.vt);
+    if (d.log && std::fclose(d.log) != 0) return 1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

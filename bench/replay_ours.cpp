@@ -6,10 +6,14 @@
 // (as libvterm does): colours as ansi16, which is also what ncurses sends for
 // xterm-256color's colours 0-15; REP for runs of any glyph; the first picture
 // cleared in its commonest blank (background erase); not the Linux console,
-// so no SGR 22 before a dim foreground.
+// so no SGR 22 before a dim foreground. --rep ascii or none replays as for
+// a terminal that repeats only ASCII, or nothing. With --time N, the thread's
+// CPU time in update over N more runs of the measured frames.
+#include <time.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,10 +21,45 @@
 #include "platform/render.h"
 #include "replay_common.h"
 
+namespace {
+
+long long thread_cpu_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// The CPU time of update per measured frame, in each of runs runs, each run
+// from a view that shows the last warm frame.
+std::vector<double> time_updates(const std::vector<bench::frame>& frames, std::size_t warm, int runs,
+                                 const platform::render::options& options) {
+    std::vector<double> per_frame;
+    std::string bytes;
+    bytes.reserve(64 * 1024);
+    for (int run = 0; run < runs && frames.size() > warm; ++run) {
+        platform::render::view view;
+        for (std::size_t i = 0; i < warm; ++i) {
+            bytes.clear();
+            platform::render::update(view, frames[i].cells.data(), frames[i].cursor_col, frames[i].cursor_row, options, bytes);
+        }
+        long long spent = 0;
+        for (std::size_t i = warm; i < frames.size(); ++i) {
+            bytes.clear();
+            const long long t0 = thread_cpu_ns();
+            platform::render::update(view, frames[i].cells.data(), frames[i].cursor_col, frames[i].cursor_row, options, bytes);
+            spent += thread_cpu_ns() - t0;
+        }
+        per_frame.push_back(static_cast<double>(spent) / static_cast<double>(frames.size() - warm));
+    }
+    return per_frame;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     bench::replay_args args;
     if (!bench::parse_replay_args(argc, argv, args)) {
-        std::fprintf(stderr, "usage: replay_ours FRAMES STREAM [--warm N]\n");
+        std::fprintf(stderr, "usage: replay_ours FRAMES STREAM [--warm N] [--time N] [--rep any|ascii|none]\n");
         return 2;
     }
     bool ok = false;
@@ -31,7 +70,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::render::options options = platform::render::options_for("xterm-256color", nullptr);
-    options.rep = options.rep_any_glyph = true;  // the probe's answers
+    options.rep = std::strcmp(args.rep, "none") != 0;  // the probe's answers
+    options.rep_any_glyph = std::strcmp(args.rep, "any") == 0;
     platform::render::view view;
     std::string bytes;
     bytes.reserve(64 * 1024);
@@ -52,5 +92,6 @@ int main(int argc, char** argv) {
     }
     if (std::fclose(out) != 0 || !bench::write_index(args.stream, 0, ends)) return 1;
     totals.print();
+    bench::print_time(time_updates(frames, args.warm, args.time_runs, options));
     return 0;
 }

@@ -18,6 +18,7 @@
 //   term_bench RESULTS READY_FD     (run by pty_drive, which owns the terminal)
 //   term_bench --first READY_FD     the first picture only, then the end
 //   term_bench --link=RESULTS READY_FD   the pace and the storm (for a slow link)
+//   term_bench --echo=RESULTS READY_FD   the storm alone (a slow link that answers nothing)
 //
 // Before the storm and the wait it writes one byte to READY_FD; the driver
 // then sends a key after its delay. Results go to RESULTS as "name value"
@@ -92,17 +93,20 @@ void result(const std::string& name, double value) {
 
 // ---- The pictures as the console sends them ----
 
-// One update as it went out: wall time, and the stores and delays made by then.
+// One update as it went out: wall time, the stores and delays made by then,
+// and the bytes written to the terminal before it.
 struct stamp {
     long long wall_ns;
     long stores;
     long long delays_ns;
+    long long bytes;
 };
 
 constexpr char sync_begin[] = "\x1b[?2026h";
 std::vector<stamp> stamps;
 bool stamping = false;
 long long delays_ns = 0;  // the delays made so far, at their length
+long long out_bytes = 0;  // written to the terminal so far
 
 // A delay that counts into the emulated time once it is over.
 void timed_delay(unsigned ms) {
@@ -205,7 +209,29 @@ struct pace_figures {
     double worst_ratio = 1;     // wall / emulated of that run
     double wall = 0;            // sums over the runs, ns
     double emulated = 0;
+    double cpu = 0;             // the process's CPU time over the runs, ns
 };
+
+long long cpu_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// Where a paced run's pictures lie in the output, for the driver's log:
+// the first byte of its first picture, the end of its last, and the time
+// the display owes from the first picture on (the stores and delays made
+// after it). The driver times their arrival at the terminal.
+void report_bytes(const char* name, int rep, std::size_t before, long long end_ns) {
+    if (before + 1 >= stamps.size()) return;
+    const stamp& first = stamps[before + 1];
+    const std::string p = std::string("span.") + name + "." + std::to_string(rep);
+    result(p + ".first_byte", static_cast<double>(first.bytes));
+    result(p + ".end_byte", static_cast<double>(out_bytes));
+    result(p + ".owed_ns", static_cast<double>((platform::detail::retrace_count - first.stores) * platform::pacing::line_ns +
+                                               delays_ns - first.delays_ns));
+    result(p + ".program_ns", static_cast<double>(end_ns - first.wall_ns));
+}
 
 // The stamps of the zooms: (first, end) of each run.
 std::vector<std::pair<std::size_t, std::size_t>> zoom_spans;
@@ -214,11 +240,14 @@ template <typename F>
 void pace_one(const char* name, int rep, F draw, pace_figures& f) {
     const long s0 = platform::detail::retrace_count;
     const std::size_t first = last_picture();
+    const long long c0 = cpu_ns();
     const long long t0 = now_ns();
     draw();
     settle();
     const long long t1 = now_ns();
+    f.cpu += static_cast<double>(cpu_ns() - c0);
     if (std::string(name) == "zoombox") zoom_spans.emplace_back(first, stamps.size());
+    report_bytes(name, rep, first, t1);
     const long stores = platform::detail::retrace_count - s0;
     const double emulated = static_cast<double>(stores) * platform::pacing::line_ns;
     const double wall = static_cast<double>(t1 - t0);
@@ -239,16 +268,31 @@ void fill_window_zoom() { zot::zoombox(5, 5, 15, 70, 14, 1, " Fill Demonstration
 // Runs of each paced operation: five, or two on a slow link, where each takes long.
 int reps = 5;
 
-void pace() {
+// Every printable ASCII character in turn, a full screen of them.
+std::string screen_text() {
+    std::string s;
+    for (int i = 0; i < platform::screen_cells; ++i) s += static_cast<char>('!' + i % 94);
+    return s;
+}
+
+// The paced runs; with full_screen also a full-screen attribute() and
+// display(), whose CPU time per call is reported with fill's.
+void pace(bool full_screen) {
     const unsigned char glyphs[] = {0xB1, 0xB2, 0xDB, 0xB0, 0xFE};
     const int attrs[] = {0x1E, 0x4F, 0x70, 0x2A, 0x1F};
-    pace_figures zoom, fill;
+    const std::string text = screen_text();
+    pace_figures zoom, fill, attribute, display;
     for (int rep = 0; rep < reps; ++rep) {
         background();
         pace_one("zoombox", rep, fill_window_zoom, zoom);
         pace_one("fill", rep, [&] { zot::fill(1, 1, 25, 80, attrs[rep], static_cast<char>(glyphs[rep])); }, fill);
+        if (!full_screen) continue;
+        pace_one("attribute", rep, [&] { zot::attribute(1, 1, 25, 80, attrs[(rep + 1) % 5]); }, attribute);
+        pace_one("display", rep, [&] { zot::display(1, 1, attrs[(rep + 2) % 5], text.c_str()); }, display);
     }
     report_spacing("zoombox", spacing_of(zoom_spans));
+    for (const auto& [name, f] : {std::pair{"attribute", attribute}, std::pair{"display", display}, std::pair{"fill", fill}})
+        if (f.emulated > 0) result(std::string("pace.") + name + ".cpu_ms_per_call", f.cpu / reps / 1e6);
     for (const auto& [name, f] : {std::pair{"zoombox", zoom}, std::pair{"fill", fill}}) {
         const std::string p = std::string("pace.") + name;
         result(p + ".wall_ms", f.wall / reps / 1e6);
@@ -352,8 +396,10 @@ void wait_for_key() {
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     if (stamping && fd == 1 && n >= sizeof sync_begin - 1 && std::memcmp(buf, sync_begin, sizeof sync_begin - 1) == 0 &&
         stamps.size() < stamps.capacity())
-        stamps.push_back({now_ns(), platform::detail::retrace_count, delays_ns});
-    return syscall(SYS_write, fd, buf, n);
+        stamps.push_back({now_ns(), platform::detail::retrace_count, delays_ns, out_bytes});
+    const ssize_t r = syscall(SYS_write, fd, buf, n);
+    if (fd == 1 && r > 0) out_bytes += r;
+    return r;
 }
 
 int main(int argc, char** argv) {
@@ -369,15 +415,16 @@ int main(int argc, char** argv) {
     }
     // The pace alone, on a slow link: --link=RESULTS.
     const bool link_only = std::strncmp(argv[1], "--link=", 7) == 0;
-    const char* results_path = link_only ? argv[1] + 7 : argv[1];
+    const bool echo_only = std::strncmp(argv[1], "--echo=", 7) == 0;
+    const char* results_path = link_only || echo_only ? argv[1] + 7 : argv[1];
     if (link_only) reps = 2;
     stamps.reserve(100'000);  // never grown inside write()
     settle();  // takes the terminal over
     stamping = true;
-    pace();
-    if (!link_only) one_sleep_zoom();
+    if (!echo_only) pace(!link_only);
+    if (!link_only && !echo_only) one_sleep_zoom();
     storm();
-    if (!link_only) wait_for_key();
+    if (!link_only && !echo_only) wait_for_key();
     std::FILE* f = std::fopen(results_path, "w");
     if (!f) return 1;
     for (const std::string& line : results) std::fprintf(f, "%s\n", line.c_str());

@@ -8,13 +8,18 @@
 // descriptions repeat over the rest of the input, which is the terminal's
 // bytes. Without a pause every read lands within the ESC wait.
 //
+// At a pause the driver, as the console does, also ends what a step left
+// half swallowed: the bytes after it are read afresh.
+//
 // Checked: no crash (the sanitizers), no hang (libFuzzer's timeout; every
 // step must take at least one byte or ask for more), every key a valid getkey
 // code (1..511), need_more only when more may come and only for a prefix of
 // at most max_sequence bytes, when no read is followed by a pause the same
-// keys whatever the split, and no key from inside a sequence that is no key:
-// a CSI however long, an X10 mouse report, an OSC, DCS, SOS, PM or APC. Where
-// those end is worked out apart from the decoder, from the input and the
+// keys whatever the split, no key from inside a sequence that is no key (a
+// CSI however long, an X10 mouse report, an OSC, DCS, SOS, PM or APC), and
+// no typed letter lost: a lowercase letter outside every such sequence, and
+// not the end of an Alt key or an SS3 key, is its own key. Where those
+// sequences end is worked out apart from the decoder, from the input and the
 // pauses alone (foreign_end below).
 #include <algorithm>
 #include <iterator>
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/keydecode.h"
@@ -103,7 +109,7 @@ std::size_t next_pause(const std::vector<std::size_t>& pauses, std::size_t offse
 // A CSI at a: ESC [ M and three bytes (X10 mouse), ESC [ [ and one (the
 // Linux console's F keys), or else bytes 0x20..0x3F up to a final byte
 // 0x40..0x7E, which belongs to it; rxvt's $ right after parameters is final
-// too. A pause within its first max_sequence bytes ends it there.
+// too. A pause ends it there.
 std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::size_t>& pauses) {
     std::size_t end = a + 2;
     if (end < in.size() && (in[end] == 'M' || in[end] == '[')) {
@@ -123,24 +129,28 @@ std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::s
         }
     }
     const std::size_t pause = next_pause(pauses, a);
-    return pause < end && pause < a + keys::max_sequence ? pause : end;
+    return pause < end ? pause : end;
 }
 
-// A control string at a (ESC and ] P X ^ _), up to BEL (OSC only), CAN or
-// SUB, or ST (ESC \), all of which belong to it, or up to an ESC that is
-// no ST (or is followed by a pause, or by nothing), which does not. With a
-// pause or the end right after the introducer, it was a key typed: none.
+// A control string at a (ESC and ] P X ^ _), ended by BEL (OSC only), CAN,
+// SUB or ST (ESC \\), all of which belong to it. It is one only where it
+// ends within its first max_sequence bytes, or runs on past them; then it
+// goes on up to its end, an ESC that is no ST, or a pause, none of which
+// belongs to it. Where within those bytes an ESC that is no ST comes first
+// (or an ESC followed by a pause, or by nothing), or a pause, or the end of
+// the input, it was typed: none.
 std::size_t string_end(std::string_view in, std::size_t a, const std::vector<std::size_t>& pauses) {
-    if (a + 2 >= in.size() || is_pause(pauses, a + 2)) return a;
     const bool osc = in[a + 1] == ']';
     for (std::size_t j = a + 2; j < in.size(); ++j) {
+        const bool held = j < a + keys::max_sequence;
+        if (is_pause(pauses, j)) return held ? a : j;
         const unsigned char b = static_cast<unsigned char>(in[j]);
         if ((b == 0x07 && osc) || b == 0x18 || b == 0x1A) return j + 1;
         if (b != esc) continue;
         if (j + 1 < in.size() && in[j + 1] == '\\' && !is_pause(pauses, j + 1)) return j + 2;
-        return j;
+        return held ? a : j;
     }
-    return in.size();
+    return in.size() < a + keys::max_sequence ? a : in.size();
 }
 
 // Where the sequence that is no key starting at a ends, or a when none starts
@@ -171,6 +181,45 @@ void check_no_key_inside(std::string_view in, const run& r, const std::vector<st
     }
 }
 
+// Every sequence that is no key, scanned from the input and the pauses
+// alone, as [start, end) pairs in order.
+std::vector<std::pair<std::size_t, std::size_t>> foreign_runs(std::string_view in, const std::vector<std::size_t>& pauses) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t p = 0; p < in.size();) {
+        const std::size_t end = foreign_end(in, p, pauses);
+        if (end > p + 1) {
+            runs.emplace_back(p, end);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return runs;
+}
+
+// A lowercase letter typed is a key of its own, unless it is inside a
+// sequence that is no key, or may end a key begun before it (after ESC as
+// Alt, after ESC O or a parameter byte as an SS3 key); after a pause it is
+// a key in any case.
+void check_letters_kept(std::string_view in, const run& r, const std::vector<std::size_t>& pauses) {
+    const auto runs = foreign_runs(in, pauses);
+    std::size_t next_run = 0;
+    for (std::size_t j = 0; j < in.size(); ++j) {
+        const unsigned char b = static_cast<unsigned char>(in[j]);
+        while (next_run < runs.size() && runs[next_run].second <= j) ++next_run;
+        if (b < 'a' || b > 'z') continue;
+        const bool after_pause = is_pause(pauses, j);
+        const bool inside = next_run < runs.size() && runs[next_run].first <= j;
+        const unsigned char before = j > 0 ? static_cast<unsigned char>(in[j - 1]) : 0;
+        const bool may_end_a_key = before == esc || before == 'O' || before == '[' || (before >= 0x20 && before <= 0x3F);
+        if (!after_pause && (inside || (j > 0 && may_end_a_key))) continue;
+        const auto k = std::lower_bound(r.key_at.begin(), r.key_at.end(), j);
+        const bool kept = k != r.key_at.end() && *k == j &&
+                          r.keys[static_cast<std::size_t>(std::distance(r.key_at.begin(), k))] == b;
+        if (!kept) fail("a typed letter lost", in.substr(j > 40 ? j - 40 : 0, 41), b);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -195,9 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.buffer.append(input.substr(at, take));
         at += take;
         drain(r, true);
-        // A pause: the ESC wait runs out and the prefix counts as complete.
+        // A pause: the ESC wait runs out and the prefix counts as complete,
+        // and what was being swallowed is over.
         if (step.pause) {
             drain(r, false);
+            r.state = keys::inside::nothing;
             pauses.push_back(at);
         }
     }
@@ -207,5 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!any_pause && r.keys != keys::decode_all(input)) fail("a split of the reads changed the keys", input);
     check_no_key_inside(input, r, pauses);
+    check_letters_kept(input, r, pauses);
     return 0;
 }

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them all, in one run:
-#   1. the fast path against plain store loops (wall time and instructions),
-#      headless and on a console due every 262 stores as the terminal is
+#   1. the fast path against byte loops and memset (wall time and
+#      instructions), headless and on a console due every 262 stores as the
+#      terminal is; and its CPU time per full-screen call on the real console
 #   2. the tour, and three fixed scenes, as the real terminal console sends
-#      them, and through ncurses: bytes, instructions, and libvterm's proof
-#      that both streams leave the same cells after every frame
-#   3. the terminal console on a pseudo-terminal: pace, and CPU while the
-#      window storm animates and while getch waits
+#      them, through ncurses and through termbox: bytes, instructions, CPU
+#      time per frame, libvterm's proof that the streams leave the same cells
+#      after every frame, and the least bytes any renderer could send
+#   3. the terminal console on a pseudo-terminal: pace, frame spacing, CPU
+#      while the window storm animates and while getch waits; and on slow
+#      lines, timed at the terminal, with and without status answers
 # Everything lands in build/bench/results; the last lines printed are one per
-# figure, "ratio NAME VALUE". Takes about a minute, most of it the waits of 3.
+# figure, "ratio NAME VALUE". Takes about a minute: the slow lines and the
+# instruction counts run side by side, the timed parts alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -21,23 +25,28 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZOT_BUILD_TESTS=OFF -DZOT_BUIL
 cmake --build "$dir" --target bench_all -j "$(jobs)" >/dev/null
 rm -rf "$out"
 mkdir -p "$out"
+started=$(date +%s)
 
 # The value after NAME in a "NAME VALUE" file.
 field() { awk -v k="$1" '$1 == k { print $2; exit }' "$2"; }
 # a / b to the given decimals.
 div() { awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN { printf "%.*f", d, a / b }'; }
 # Runs a program under callgrind, collecting only where it toggles collection
-# on; prints the instructions counted. Its output goes to $out/NAME.out.
-instructions() {
+# on; its output goes to $out/NAME.out, the instructions counted to $out/NAME.ir.
+count() {
     local name=$1
     shift
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$name.callgrind" \
         "$@" >"$out/$name.out" 2>"$out/$name.valgrind" || {
         echo "error: $name failed; see $out/$name.valgrind" >&2
-        exit 1
+        return 1
     }
-    awk '/^totals:/ { print $2 }' "$out/$name.callgrind"
+    awk '/^totals:/ { print $2 }' "$out/$name.callgrind" >"$out/$name.ir"
 }
+# Runs the commands of a file, one a line, a few at a time; fails if any does.
+side_by_side() { xargs -a "$1" -d '\n' -P "${2:-6}" -I{} bash -c '{}'; }
+export -f count
+export out
 
 summary=$out/summary.txt
 ratios=$out/ratios.txt
@@ -47,94 +56,172 @@ ratio() { echo "ratio $1 $2" >>"$ratios"; }
 note "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs, $(uname -sr)"
 note "date: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 
-# ---- 1. The fast path ----
+# ---- 1. The fast path, in wall time (alone, first) ----
 # On the headless console (never due) and on one due every 262 stores, as
-# the terminal console is ("terminal"): each operation against its plain loop.
-ops="zot_fill plain_fill zot_attribute plain_attribute zot_display plain_display batched_fill"
+# the terminal console is ("terminal"): each operation against its byte loop
+# and against memset over the array.
+ops="zot_fill byte_loop_fill zot_attribute byte_loop_attribute zot_display byte_loop_display memset"
 for console in headless terminal; do
     suffix=$([ $console = terminal ] && echo _paced || true)
     echo "fast path ($console): Google Benchmark..." >&2
     "$bin/fast_path$suffix" --benchmark_color=false >"$out/fast_path.$console.txt" 2>&1
-    for op in $ops; do
-        ir=$(instructions "ir_$console.$op" "$bin/fast_path${suffix}_ir" "$op")
-        echo "$op $(div "$ir" 100 0)" >>"$out/fast_path_ir.$console.txt"
+    grep '^ratio ' "$out/fast_path.$console.txt" >>"$ratios"
+done
+
+# ---- 2. Renderers: the recordings, then each renderer's CPU time per frame (alone) ----
+# The console's own bytes: record_tour runs the real terminal console on a
+# pseudo-terminal (libvterm at the other end, an emulated clock, scripted
+# keys) and keeps every update it sends with the frame it shows.
+echo "recording the tour and the scenes..." >&2
+"$bin/record_tour" tour "$out/tour.frames" "$out/tour.ours.stream" >"$out/tour.ours.out"
+for run in fill box random; do
+    "$bin/record_tour" scene "$run" "$out/$run.frames" "$out/$run.ours.stream" >"$out/$run.ours.out"
+done
+warm_of() { [ "$1" = tour ] && echo "--warm 0" || echo "--warm 1"; }  # a scene's first frame only sets it up
+# CPU time per frame on the random scene (every cell changed each frame): our
+# renderer and termbox, 300 runs of its 16 frames each, the median run.
+echo "CPU time per frame, ours and termbox..." >&2
+"$bin/replay_ours" "$out/random.frames" "$out/random.timed.stream" --warm 1 --time 300 >"$out/random.ours.time"
+"$bin/replay_termbox" "$out/random.frames" "$out/random.termbox.timed.stream" --warm 1 --time 300 >"$out/random.termbox.time"
+
+# ---- 3a. Slow lines, in the background while 2's counts run ----
+# The driver takes the output at a fixed rate (bytes a second: 9,600 and
+# 115,200 baud, 1 and 10 Mbit/s) that never saves up, from a terminal that
+# answers the probe and the status requests, where term_bench paces the zoom
+# and the fill twice and then storms, with a key typed 2 s in; and from one
+# that answers nothing, the storm alone. All eight side by side: each mostly
+# waits on its line.
+echo "the terminal console on slow lines, in the background (about 40 s)..." >&2
+links="9600:960 115200:11520 1M:125000 10M:1250000"
+: >"$out/links.cmds"
+for link in $links; do
+    name=${link%%:*}
+    rate=${link#*:}
+    for kind in answering silent; do
+        answer=$([ $kind = answering ] && echo --answer || true)
+        mode=$([ $kind = answering ] && echo --link || echo --echo)
+        echo "'$bin/pty_drive' $answer --rate $rate --log '$out/link.$kind.$name.log' 2000 -- '$bin/term_bench'" \
+            "'$mode=$out/link.$kind.$name.txt' >'$out/link.$kind.$name.drive'" >>"$out/links.cmds"
     done
+done
+side_by_side "$out/links.cmds" 8 &
+links_job=$!
+
+# ---- 2, continued: bytes, instructions, equivalence, the bound (side by side) ----
+# Instructions: callgrind around the calls measured only, so the same on any
+# machine, and unmoved by what runs beside them.
+echo "instruction counts, equivalence and the bound..." >&2
+: >"$out/counts.cmds"
+for run in tour box random fill; do  # the longest first
+    warm=$(warm_of $run)
+    echo "'$bin/bound' '$out/$run.frames' '$out/$run.ours.stream' $warm >'$out/$run.bound'" >>"$out/counts.cmds"
+    echo "count $run.replay '$bin/replay_ours' '$out/$run.frames' '$out/$run.replay.stream' $warm" >>"$out/counts.cmds"
+    echo "count $run.ncurses '$bin/replay_ncurses' '$out/$run.frames' '$out/$run.ncurses.stream' $warm" >>"$out/counts.cmds"
+    echo "count $run.termbox '$bin/replay_termbox' '$out/$run.frames' '$out/$run.termbox.stream' $warm" >>"$out/counts.cmds"
+done
+# The ncurses comparison without REP of non-ASCII glyphs, and without REP at all.
+for rep in ascii none; do
+    echo "'$bin/replay_ours' '$out/tour.frames' '$out/tour.rep_$rep.stream' --rep $rep >'$out/tour.rep_$rep.out'" >>"$out/counts.cmds"
+done
+for console in headless terminal; do
+    suffix=$([ $console = terminal ] && echo _paced || true)
+    for op in $ops; do echo "count ir_$console.$op '$bin/fast_path${suffix}_ir' $op" >>"$out/counts.cmds"; done
+done
+side_by_side "$out/counts.cmds" 8
+
+for console in headless terminal; do
+    ir() { echo $(($(cat "$out/ir_$console.$1.ir") / 100)); }
     for op in $ops; do
         note "fast path ($console) $op: $(awk -v k="$op" '$1 == "time" && $2 == k { print $3 }' "$out/fast_path.$console.txt") ns," \
-            "$(field "$op" "$out/fast_path_ir.$console.txt") instructions a call"
+            "$(ir "$op") instructions a call"
     done
-    grep '^ratio ' "$out/fast_path.$console.txt" >>"$ratios"
-    ir() { field "$1" "$out/fast_path_ir.$console.txt"; }
-    name=fill_vs_memset$([ $console = terminal ] && echo .terminal || true)
-    ratio "$name.instructions" \
+    suffix=$([ $console = terminal ] && echo .terminal || true)
+    ratio "fill_vs_byte_loop$suffix.instructions" \
         "$(div "$(($(ir zot_fill) + $(ir zot_attribute) + $(ir zot_display)))" \
-            "$(($(ir plain_fill) + $(ir plain_attribute) + $(ir plain_display)))")"
+            "$(($(ir byte_loop_fill) + $(ir byte_loop_attribute) + $(ir byte_loop_display)))")"
     for op in fill attribute display; do
-        ratio "$name.$op.instructions" "$(div "$(ir zot_$op)" "$(ir plain_$op)")"
+        ratio "fill_vs_byte_loop$suffix.$op.instructions" "$(div "$(ir zot_$op)" "$(ir byte_loop_$op)")"
+        ratio "fill_vs_memset$suffix.$op.instructions" "$(div "$(ir zot_$op)" "$(ir memset)")"
     done
 done
 
-# ---- 2. Our renderer against ncurses ----
-# The console's own bytes: record_tour runs the real terminal console on a
-# pseudo-terminal (libvterm at the other end, an emulated clock, scripted
-# keys) and keeps every update it sends with the frame it shows. The replay
-# through the renderer alone gives the instructions, and must send the very
-# same bytes; ncurses gets the same frames.
-echo "recording the tour and the scenes..." >&2
+# The replay through the renderer alone must send the very bytes the console
+# sent, but for the console's status requests after its pictures (where the
+# terminal answers them, as libvterm does) and its way out at the end, which
+# starts with CAN; and no comparison of streams that do not show the same.
+: >"$out/equivalence.cmds"
 for run in tour fill box random; do
-    if [ "$run" = tour ]; then
-        "$bin/record_tour" tour "$out/$run.frames" "$out/$run.ours.stream" >"$out/$run.ours.out"
-    else
-        "$bin/record_tour" scene "$run" "$out/$run.frames" "$out/$run.ours.stream" >"$out/$run.ours.out"
-    fi
-done
-for run in tour fill box random; do
-    warm=()
-    [ "$run" = tour ] || warm=(--warm 1)  # a scene's first frame only sets it up
-    echo "replaying $run..." >&2
-    n=$(instructions "$run.replay" "$bin/replay_ours" "$out/$run.frames" "$out/$run.replay.stream" "${warm[@]}")
-    echo "instructions $n" >>"$out/$run.ours.out"
+    echo "instructions $(cat "$out/$run.replay.ir")" >>"$out/$run.ours.out"
+    for peer in ncurses termbox; do echo "instructions $(cat "$out/$run.$peer.ir")" >>"$out/$run.$peer.out"; done
     setup=$(awk '$1 == "setup" { print $2 }' "$out/$run.ours.stream.idx")
-    # The console's status requests after its pictures (where the terminal
-    # answers them, as libvterm does) and its way out at the end, which
-    # starts with CAN, are the console's, not the renderer's.
     if ! tail -c +$((setup + 1)) "$out/$run.ours.stream" | perl -0777 -pe 's/\e\[5n//g; s/\x18[^\x18]*\z//' |
         cmp -s - "$out/$run.replay.stream"; then
         echo "error: $run: the renderer replayed does not send what the console sent" >&2
         exit 1
     fi
-    n=$(instructions "$run.ncurses" "$bin/replay_ncurses" "$out/$run.frames" "$out/$run.ncurses.stream" "${warm[@]}")
-    echo "instructions $n" >>"$out/$run.ncurses.out"
-    # No comparison of streams that do not show the same thing.
-    if ! "$bin/equivalence" "$out/$run.frames" "$out/$run.ours.stream" "$out/$run.ncurses.stream" \
-        >"$out/$run.equivalence"; then
-        echo "error: $run: the two streams differ; no figures compared" >&2
-        cat "$out/$run.equivalence" >&2
-        exit 1
-    fi
+    for peer in ncurses termbox; do
+        echo "'$bin/equivalence' '$out/$run.frames' '$out/$run.ours.stream' '$out/$run.$peer.stream' >'$out/$run.$peer.equivalence'" \
+            >>"$out/equivalence.cmds"
+    done
+done
+for rep in ascii none; do
+    echo "'$bin/equivalence' '$out/tour.frames' '$out/tour.rep_$rep.stream' '$out/tour.ncurses.stream' >'$out/tour.rep_$rep.equivalence'" \
+        >>"$out/equivalence.cmds"
+done
+if ! side_by_side "$out/equivalence.cmds" 8; then
+    echo "error: streams that do not show the same thing; no figures compared:" >&2
+    grep -L '^equivalent' "$out"/*.equivalence >&2
+    exit 1
+fi
+for run in tour fill box random; do
     frames=$(field frames "$out/$run.ours.out")
-    for side in ours ncurses; do
+    for side in ours ncurses termbox; do
         f=$out/$run.$side.out
         note "$run $side: $frames frames, $(field bytes "$f") bytes ($(div "$(field bytes "$f")" "$frames" 0) a frame," \
             "largest $(field max_frame_bytes "$f")), $(field instructions "$f") instructions" \
             "($(div "$(field instructions "$f")" "$frames" 0) a frame)"
     done
-    note "$run: $(cat "$out/$run.equivalence"); the console's set-up $(field setup_bytes "$out/$run.ours.out") bytes," \
-        "leaving $(field other_bytes "$out/$run.ours.out"); the renderer replayed sends the same bytes"
+    b=$out/$run.bound
+    note "$run: $(cat "$out/$run.ncurses.equivalence") (ncurses), $(cat "$out/$run.termbox.equivalence") (termbox);" \
+        "the console's set-up $(field setup_bytes "$out/$run.ours.out") bytes, leaving $(field other_bytes "$out/$run.ours.out");" \
+        "the renderer replayed sends the same bytes; the least any renderer could send $(field bound "$b")," \
+        "under our renderer's limits $(field bound_limited "$b"); of the bytes sent, $(field protocol "$b") show nothing"
+    sent=$(field sent "$b")
+    bare=$((sent - $(field protocol "$b")))
+    ratio "output_bytes_vs_bound.$run" "$(div "$sent" "$(field bound "$b")")"
+    ratio "output_bytes_vs_bound.$run.no_protocol" "$(div "$bare" "$(field bound "$b")")"
+    ratio "output_bytes_vs_bound.$run.no_protocol.limited" "$(div "$bare" "$(field bound_limited "$b")")"
+    for peer in ncurses termbox; do
+        ratio "output_bytes_vs_bound.$run.$peer" "$(div "$(field bytes "$out/$run.$peer.out")" "$(field bound "$b")")"
+    done
 done
 ratio output_bytes_vs_ncurses "$(div "$(field bytes "$out/tour.ours.out")" "$(field bytes "$out/tour.ncurses.out")")"
+for rep in ascii none; do
+    note "tour, REP $rep: $(field bytes "$out/tour.rep_$rep.out") bytes; $(cat "$out/tour.rep_$rep.equivalence") (against ncurses)"
+    ratio "output_bytes_vs_ncurses.rep_$rep" "$(div "$(field bytes "$out/tour.rep_$rep.out")" "$(field bytes "$out/tour.ncurses.out")")"
+done
 ratio output_instructions_vs_ncurses \
     "$(div "$(field instructions "$out/tour.ours.out")" "$(field instructions "$out/tour.ncurses.out")")"
 ratio output_largest_frame_vs_20KB "$(div "$(field max_frame_bytes "$out/tour.ours.out")" 20480)"
-for scene in fill box random; do
-    b=$(field bytes "$out/$scene.ncurses.out")
-    [ "$b" -gt 0 ] && ratio "output_bytes_vs_ncurses.$scene" "$(div "$(field bytes "$out/$scene.ours.out")" "$b")"
-    ratio "output_instructions_vs_ncurses.$scene" \
-        "$(div "$(field instructions "$out/$scene.ours.out")" "$(field instructions "$out/$scene.ncurses.out")")"
+for peer in ncurses termbox; do
+    for scene in fill box random; do
+        b=$(field bytes "$out/$scene.$peer.out")
+        [ "$b" -gt 0 ] && ratio "output_bytes_vs_$peer.$scene" "$(div "$(field bytes "$out/$scene.ours.out")" "$b")"
+        ratio "output_instructions_vs_$peer.$scene" \
+            "$(div "$(field instructions "$out/$scene.ours.out")" "$(field instructions "$out/$scene.$peer.out")")"
+    done
 done
+ratio output_bytes_vs_termbox "$(div "$(field bytes "$out/tour.ours.out")" "$(field bytes "$out/tour.termbox.out")")"
+ratio output_instructions_vs_termbox \
+    "$(div "$(field instructions "$out/tour.ours.out")" "$(field instructions "$out/tour.termbox.out")")"
+ours_ns=$(field cpu_ns_per_frame "$out/random.ours.time")
+termbox_ns=$(field cpu_ns_per_frame "$out/random.termbox.time")
+note "CPU time per random frame: ours $ours_ns ns (least $(field cpu_ns_per_frame_least "$out/random.ours.time")), termbox" \
+    "$termbox_ns ns (least $(field cpu_ns_per_frame_least "$out/random.termbox.time")), the median of 300 runs each"
+ratio cpu_per_frame_vs_termbox "$(div "$ours_ns" "$termbox_ns")"
 
-# ---- 3. The terminal console on a pseudo-terminal ----
-echo "the terminal console on a pseudo-terminal (about 20 s)..." >&2
+# ---- 3b. The terminal console on a pseudo-terminal (alone but for the slow lines' waits) ----
+echo "the terminal console on a pseudo-terminal (about 25 s)..." >&2
 storm_ms=4000
 wait_ms=10000
 "$bin/pty_drive" "$storm_ms" "$wait_ms" -- "$bin/term_bench" "$out/term.txt" >"$out/pty_drive.txt"
@@ -145,8 +232,13 @@ for op in zoombox fill; do
         "$(field "pace.$op.worst_off_frames" "$t") frames, $(field "pace.$op.worst_off_fraction" "$t") of its time"
     ratio "pacing_accuracy.$op" "$(div "$(field "pace.$op.worst_ratio" "$t")" 1 4)"
 done
-ratio pacing_accuracy "$(awk '$1 ~ /worst_ratio$/ { d = $2 > 1 ? $2 - 1 : 1 - $2; if (d >= w) { w = d; r = $2 } }
+ratio pacing_accuracy "$(awk '$1 ~ /^pace.*worst_ratio$/ { d = $2 > 1 ? $2 - 1 : 1 - $2; if (d >= w) { w = d; r = $2 } }
     END { printf "%.4f", r }' "$t")"
+for op in fill attribute display; do
+    note "full-screen $op on the real console: $(field "pace.$op.cpu_ms_per_call" "$t") ms of CPU a call of" \
+        "$(div "$(field "pace.fill.emulated_ms" "$t")" 1 1) ms"
+    ratio "cpu_per_call.terminal.$op.ms" "$(div "$(field "pace.$op.cpu_ms_per_call" "$t")" 1 3)"
+done
 for phase in storm wait; do
     note "$phase: $(field "$phase.wall_s" "$t") s wall, $(field "$phase.cpu_ms" "$t") ms CPU," \
         "$(field "$phase.bytes_written" "$t") bytes in $(field "$phase.write_calls" "$t") writes," \
@@ -179,41 +271,56 @@ first_picture() {
         "$bin/pty_drive" "$@" -- "$bin/term_bench" --first | awk '$1 == "first_picture_ms" { print $2 }'
     done | sort -g | sed -n 3p
 }
-# A slow link: the driver takes the output at a fixed rate (bytes a second:
-# 9,600 and 115,200 baud, 1 and 10 Mbit/s) from a terminal that answers the
-# probe; the pace of the zoom and the fill, the most output the program had
-# written and the link not yet taken against the largest update, and a key
-# typed 2 s into the storm: from when the program has it (kbhit) to its echo
-# on the terminal, in frames, and from when it was typed.
-echo "the terminal console on slow links (about two minutes)..." >&2
-for link in 9600:960 115200:11520 1M:125000 10M:1250000; do
-    name=${link%%:*}
-    rate=${link#*:}
-    "$bin/pty_drive" --answer --rate "$rate" 2000 -- "$bin/term_bench" "--link=$out/link.$name.txt" \
-        >"$out/link.$name.drive"
-    l=$out/link.$name.txt
-    d=$out/link.$name.drive
-    worst=$(awk '$1 ~ /worst_ratio$/ { if ($2 > w) w = $2 } END { printf "%.4f", w }' "$l")
-    echo_frames=$(awk -v a="$(field key_echo_at_us "$d")" -v b="$(field storm.key_seen_at_us "$l")" \
-        'BEGIN { printf "%.2f", (a - b) / 16688.1 }')
-    # The updates that began to arrive once the program had the key, up to
-    # and with the one that shows it.
-    echo_updates=$(awk -v b="$(field storm.key_seen_at_us "$l")" '$1 == "update_after_key_us" && $2 > b { n++ }
-        END { print n + 0 }' "$d")
-    note "link $name ($rate bytes a second): pace worst $worst (zoombox $(field pace.zoombox.worst_ratio "$l")," \
-        "fill $(field pace.fill.worst_ratio "$l")); backlog at most $(field max_backlog "$d") bytes," \
-        "largest update $(field max_frame "$d") bytes; the key echoed $echo_frames frames after the program had it," \
-        "in update $echo_updates of those arriving since, $(field key_echo_ms "$d") ms after it was typed"
-    ratio "link_pace.$name" "$worst"
-    ratio "link_backlog_vs_frame.$name" "$(div "$(field max_backlog "$d")" "$(field max_frame "$d")")"
-    ratio "link_key_echo_frames.$name" "$echo_frames"
-    ratio "link_key_echo_updates.$name" "$echo_updates"
-done
 answering=$(first_picture --answer)
 silent=$(first_picture)
 note "first picture: $answering ms on a terminal that answers the probe, $silent ms on one that never does"
 ratio first_picture.answering_vs_20ms "$(div "$answering" 20)"
 ratio first_picture.silent_vs_probe_wait "$(div "$silent" 150)"
 
+# ---- 3a, the figures: the slow lines ----
+echo "waiting for the slow lines..." >&2
+wait "$links_job"
+frame_us=16688.1  # a display frame
+for link in $links; do
+    name=${link%%:*}
+    rate=${link#*:}
+    for kind in answering silent; do
+        l=$out/link.$kind.$name.txt
+        d=$out/link.$kind.$name.drive
+        "$bin/link_figures" "$l" "$out/link.$kind.$name.log" "$rate" >"$out/link.$kind.$name.figures"
+        f=$out/link.$kind.$name.figures
+        key_at=$(field storm.key_seen_at_us "$l")
+        echo_at=$(field key_echo_at_us "$d")
+        echo_ms=$(awk -v a="$echo_at" -v b="$key_at" 'BEGIN { printf "%.1f", (a - b) / 1000 }')
+        # A picture's time on this line: the largest update's bytes over the
+        # rate, or a display frame where that is shorter.
+        picture_ms=$(awk -v m="$(field max_frame "$d")" -v r="$rate" -v f="$frame_us" 'BEGIN {
+            t = m / r * 1000; printf "%.2f", (t > f / 1000 ? t : f / 1000) }')
+        # The updates that began to arrive once the program had the key, up to
+        # and with the one that shows it.
+        echo_updates=$(awk -v b="$key_at" '$1 == "update_after_key_us" && $2 > b { n++ } END { print n + 0 }' "$d")
+        tag=$([ $kind = silent ] && echo ".silent" || true)
+        note "line $name ($rate bytes a second), $kind: at most $(field backlog_pictures "$f") pictures" \
+            "($(field backlog_bytes "$f") bytes) queued, largest update $(field max_frame "$d") bytes; the key echoed $echo_ms ms" \
+            "after the program had it (a picture here $picture_ms ms), in update $echo_updates of those arriving since," \
+            "$(field key_echo_ms "$d") ms after it was typed"
+        ratio "link_backlog_at_terminal$tag.$name" "$(field backlog_pictures "$f")"
+        # From when the key was typed, as the user waits for it.
+        ratio "link_key_echo_vs_two_pictures$tag.$name" \
+            "$(div "$(field key_echo_ms "$d")" "$(awk -v p="$picture_ms" 'BEGIN { print 2 * p }')")"
+        ratio "link_key_echo_updates$tag.$name" "$echo_updates"
+        [ $kind = answering ] || continue
+        program=$(awk '$1 ~ /^pace.*worst_ratio$/ { if ($2 > w) w = $2 } END { printf "%.4f", w }' "$l")
+        note "line $name, answering: at the terminal the worst run $(field pace_at_terminal "$f") of its limit" \
+            "($(field terminal_ms "$f") ms against $(field owed_ms "$f") ms owed, $(field line_ms "$f") ms of line;" \
+            "$(field frames_late "$f") frames late; zoombox $(field pace_at_terminal.zoombox "$f"), fill" \
+            "$(field pace_at_terminal.fill "$f")), in the program $program"
+        ratio "link_pace_at_terminal.$name" "$(field pace_at_terminal "$f")"
+        ratio "link_frames_late_at_terminal.$name" "$(field frames_late "$f")"
+        ratio "link_pace.$name" "$program"
+    done
+done
+
+note "bench.sh took $(($(date +%s) - started)) s after the build"
 echo
 cat "$ratios"

@@ -56,8 +56,9 @@ BUILD_PACKAGES=(cmake g++ make pkg-config)
 # between the terminal console and libvterm; git: a consumer test fetches ZOT
 # from this checkout).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev tmux screen git)
-# Packages the benchmarks need (scripts/bench.sh); without them the build skips bench/.
-BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind)
+# Packages the benchmarks need (scripts/bench.sh; libtermbox-dev: termbox 1.1, the
+# lightest peer); without them the build skips bench/ (without termbox, its replay).
+BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind libtermbox-dev)
 
 jobs() { nproc 2>/dev/null || echo 2; }
 # Packages the fuzz targets need (libFuzzer comes with clang's run-time library).

@@ -321,6 +321,9 @@ inside string_after(unsigned char introducer) {
     }
 }
 
+// Whether b ends a control string of that kind, and goes with it.
+bool ends_string(unsigned char b, inside kind) { return (b == bel && kind == inside::osc) || b == can || b == sub; }
+
 // The body of a control string from the front of s: swallowed up to its
 // terminator, which goes with it. An ESC that is not ST ends the string
 // without being taken; at the end of what has come, an ESC waits to see
@@ -328,7 +331,7 @@ inside string_after(unsigned char introducer) {
 result in_string(std::string_view s, bool more_may_come, inside kind) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const unsigned char b = at(s, i);
-        if ((b == bel && kind == inside::osc) || b == can || b == sub) return skip(i + 1);
+        if (ends_string(b, kind)) return skip(i + 1);
         if (b != esc) continue;
         if (i + 1 < s.size()) return at(s, i + 1) == '\\' ? skip(i + 2) : skip(i);
         if (i > 0) return skip_inside(i, kind);
@@ -349,20 +352,29 @@ result in_csi(std::string_view s) {
     return skip_inside(s.size(), inside::csi);
 }
 
-// ESC and a control string's introducer: the string goes on in the steps
-// after. With nothing after the introducer once the wait is over, it was
-// typed: ESC P and ESC X are Alt-P and Alt-X.
+// ESC and an introducer that were typed: ESC P and ESC X are Alt-P and
+// Alt-X, the others have no PC code; what follows is read afresh.
+result typed_introducer(std::string_view s) {
+    const int code = alt_code(at(s, 1));
+    return code ? key_of(code, 2) : skip(2);
+}
+
+// ESC and a control string's introducer. A terminal sends a string in one
+// piece, so one is taken as such only when it shows itself whole within the
+// first max_sequence bytes, or runs on past them: then it goes on in the
+// steps after. Where an ESC that is no ST comes first, or the bytes stop
+// there once the wait is over, ESC and the introducer were typed, and the
+// keys after them are keys.
 result start_string(std::string_view s, bool more_may_come, inside kind) {
-    if (s.size() == 2) {
-        if (more_may_come) return more();
-        const int code = alt_code(at(s, 1));
-        return code ? key_of(code, 2) : skip(2);
+    for (std::size_t i = 2; i < max_sequence; ++i) {
+        if (i >= s.size()) return more_may_come ? more() : typed_introducer(s);
+        const unsigned char b = at(s, i);
+        if (ends_string(b, kind)) return skip(i + 1);
+        if (b != esc) continue;
+        if (i + 1 >= s.size()) return more_may_come ? more() : typed_introducer(s);
+        return at(s, i + 1) == '\\' ? skip(i + 2) : typed_introducer(s);
     }
-    const result body = in_string(s.substr(2), more_may_come, kind);
-    if (body.kind == step::need_more) return skip_inside(2, kind);
-    result r = body;
-    r.used += 2;
-    return r;
+    return skip_inside(max_sequence, kind);
 }
 
 result decode_escape(std::string_view s, bool more_may_come);
@@ -370,9 +382,10 @@ result decode_escape(std::string_view s, bool more_may_come);
 // ESC ESC ...: Alt with a key that is itself a sequence (rxvt and meta-sends-
 // escape terminals), or else the first ESC on its own. A third ESC can start
 // no such key, so a run of ESCs is taken one at a time rather than as one
-// ever longer prefix (which recursed once per byte).
+// ever longer prefix (which recursed once per byte); nor can a control
+// string, which the first ESC does not wait for.
 result decode_double_escape(std::string_view s, bool more_may_come) {
-    if (s.size() > 2 && at(s, 2) == esc) return key_of(esc, 1);
+    if (s.size() > 2 && (at(s, 2) == esc || string_after(at(s, 2)) != inside::nothing)) return key_of(esc, 1);
     const result inner = decode_escape(s.substr(1), more_may_come);
     if (inner.kind == step::need_more) return inner;
     if (inner.kind == step::key && inner.key != k_none) return named_key(inner.key, inner.mods | mod_alt, 1 + inner.used);

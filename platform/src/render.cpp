@@ -182,9 +182,56 @@ bool looks_same(unsigned char vc, unsigned char va, unsigned char sc, unsigned c
 // as it takes: only what changes, or a reset and the new colours where that
 // is shorter (blink off with both colours changing: the reset, an empty
 // parameter, is two bytes less than 25).
+// The same in the 16 ANSI colours, where every colour is two digits and an
+// SGR has at most four parameters: written whole into a small buffer and
+// appended at once, since this runs for most cells of a busy frame.
+void set_attr16(view& v, int attr, const options& opt, std::string& out) {
+    char buf[24] = {'\x1b', '['};
+    std::size_t n = 2;
+    bool any = false;  // a parameter written, after which the next needs a separator
+    const auto param = [&](char a, char b) {  // a parameter of one or two digits
+        if (any) buf[n++] = ';';
+        buf[n++] = a;
+        if (b) buf[n++] = b;
+        any = true;
+    };
+    const auto colour = [&](int pc, bool foreground) {
+        const int ansi = ansi_index(pc);
+        param(foreground ? ((ansi & 8) ? '9' : '3') : '4', static_cast<char>('0' + (ansi & 7)));
+    };
+    const auto reset = [&] {  // an empty first parameter (0), then blink and both colours
+        n = 2;
+        any = true;
+        if (blink_of(attr)) param('5', 0);
+        colour(fg_of(attr), true);
+        colour(bg_of(attr), false);
+    };
+    if (v.attr < 0) {
+        reset();
+    } else {
+        if (blink_of(attr) != blink_of(v.attr)) param(blink_of(attr) ? '5' : '2', blink_of(attr) ? 0 : '5');
+        if (fg_of(attr) != fg_of(v.attr)) {
+            // The Linux console: normal intensity before a dim foreground after a bright one.
+            if (opt.linux_console && (fg_of(v.attr) & 8) && !(fg_of(attr) & 8)) param('2', '2');
+            colour(fg_of(attr), true);
+        }
+        if (bg_of(attr) != bg_of(v.attr)) colour(bg_of(attr), false);
+        // Only blink going off can make the reset the shorter: 9 bytes with both colours.
+        constexpr std::size_t reset_bytes = 9;
+        if (blink_of(v.attr) && !blink_of(attr) && n + 1 > reset_bytes) reset();
+    }
+    buf[n++] = 'm';
+    out.append(buf, n);
+    v.attr = attr;
+}
+
 void set_attr(view& v, int attr, const options& opt, std::string& out) {
     const colours mode = opt.palette;
     if (v.attr == attr) return;
+    if (mode == colours::ansi16) {
+        set_attr16(v, attr, opt, out);
+        return;
+    }
     if (v.attr < 0) {
         out += sgr(attr, mode);
         v.attr = attr;

@@ -519,6 +519,7 @@ void take_over() {
 }
 
 void enter_terminal() {
+    typeahead::resumed(con.ahead);  // a paste or string half read lost its rest to the stop
     take_over();
     flow::forget(con.link);  // what was answered while away went to the shell
     answers_due = 0;

@@ -8,24 +8,57 @@ namespace platform::typeahead {
 
 namespace {
 
+// The wait for a prefix now, which is also the pause that ends what
+// swallows input: a paste's bytes come from the terminal, however spread.
+long long current_wait(const state& t) { return t.in_paste ? longest_wait_ns : t.wait_ns; }
+
+bool swallowing(const state& t) { return t.in_paste || t.inside != keys::inside::nothing; }
+
+void end_swallowing(state& t) {
+    t.inside = keys::inside::nothing;
+    t.in_paste = t.paste_cut = false;
+}
+
 // A sequence has been seen to take gap_ns between two of its bytes: from
 // now on the wait covers twice that, so that jitter on the link does not cut
 // the next one.
 void learn_gap(state& t, long long gap_ns) {
     if (gap_ns < spread_gap_ns) return;
     t.wait_ns = std::min(longest_wait_ns, std::max(t.wait_ns, 2 * gap_ns));
+    t.whole_keys = 0;
 }
 
-// Whether bytes read after the wait ended prefix are its rest: together they
-// make one sequence. A lone ESC counts only with an introducer after it,
-// since ESC and a letter a moment later is what a person types.
+// A key sent as a sequence came within one read: a run of them shows that
+// the link delivers keys whole again, and a wait it had lengthened halves.
+void saw_whole(state& t) {
+    if (t.wait_ns <= base_wait_ns || ++t.whole_keys < whole_to_shrink) return;
+    t.whole_keys = 0;
+    t.wait_ns = std::max(base_wait_ns, t.wait_ns / 2);
+}
+
+// What a step at offset shows of the link: a sequence that took bytes an
+// earlier read left waiting was spread by the gaps between the reads (and
+// not one that only began there: Alt-P held for a string's end, then keys);
+// a key sent as a sequence that came within one read was whole.
+void learn_from_step(state& t, std::size_t offset, std::string_view rest, const keys::decoded& d) {
+    if (offset < t.carried) {
+        if (offset + d.used > t.carried) learn_gap(t, t.carried_gap_ns);
+    } else if (d.kind == keys::step::key && rest.size() > 2 && rest[0] == '\x1b' && (rest[1] == '[' || rest[1] == 'O')) {
+        saw_whole(t);
+    }
+}
+
+// Whether bytes read after the wait ended prefix are its rest: together,
+// and taken as complete as the wait took the prefix, they make one step
+// longer than the prefix (Alt-P and a letter after it do not). A lone ESC
+// counts only with an introducer after it, since ESC and a letter a moment
+// later is what a person types.
 bool continues(std::string_view prefix, std::string_view late) {
     if (late.empty()) return false;
     if (prefix == "\x1b" && late[0] != '[' && late[0] != 'O') return false;
     std::string joined(prefix);
     joined.append(late.substr(0, keys::max_sequence));
-    const keys::decoded d = keys::decode(joined, true);
-    return d.kind == keys::step::need_more || d.used > prefix.size();
+    return keys::decode(joined, false).used > prefix.size();
 }
 
 void push(state& t, int code) { t.ring[(t.head + t.count++) % capacity] = code; }
@@ -59,22 +92,27 @@ void queue_key(state& t, int code) {
 
 void add(state& t, std::string_view bytes, long long now_ns, long long arrived_after_ns) {
     if (bytes.empty()) return;
+    // After a pause, what swallowed input is over: these bytes are read afresh.
+    if (swallowing(t) && arrived_after_ns - t.swallowed_ns >= current_wait(t)) end_swallowing(t);
     // The gap is counted from when the earlier bytes were read to the last
-    // moment these were known not to be there: never more than it was.
+    // moment these were known not to be there: never more than it was. For
+    // bytes that waited, it teaches once they turn out to be one sequence
+    // with these.
     if (t.waiting) {
-        learn_gap(t, arrived_after_ns - t.last_byte_ns);
+        t.carried_gap_ns = std::max(t.carried_gap_ns, arrived_after_ns - t.last_byte_ns);
     } else if (!t.cut_prefix.empty() && arrived_after_ns - t.cut_prefix_ns <= longest_wait_ns &&
                continues(t.cut_prefix, bytes)) {
         learn_gap(t, arrived_after_ns - t.cut_prefix_ns);
     }
     t.cut_prefix.clear();
     t.waiting = false;
+    t.carried = t.bytes.size();
     t.bytes.append(bytes);
     t.last_byte_ns = now_ns;
 }
 
 void decode(state& t, long long now_ns) {
-    const bool more_may_come = now_ns - t.last_byte_ns < t.wait_ns;
+    const bool more_may_come = now_ns - t.last_byte_ns < current_wait(t);
     std::string_view rest = t.bytes;
     while (!rest.empty()) {
         const keys::decoded d = keys::decode(rest, more_may_come, t.inside);
@@ -86,8 +124,12 @@ void decode(state& t, long long now_ns) {
             t.cut_prefix = rest;
             t.cut_prefix_ns = t.last_byte_ns;
         }
+        learn_from_step(t, t.bytes.size() - rest.size(), rest, d);
         t.inside = d.after;
         apply(t, d);
+        // Answers are no part of what is being swallowed.
+        if (swallowing(t) && d.kind != keys::step::status && d.kind != keys::step::position)
+            t.swallowed_ns = t.last_byte_ns;
         rest.remove_prefix(d.used);
     }
     // One move per call, of what is left (a prefix of at most
@@ -97,22 +139,29 @@ void decode(state& t, long long now_ns) {
         t.shifted += rest.size();
         t.bytes.erase(0, used);
     }
+    t.carried = t.carried > used ? t.carried - used : 0;
+    if (t.carried == 0) t.carried_gap_ns = 0;
     t.waiting = !t.bytes.empty();
 }
 
 int wait_ms(const state& t, long long now_ns) {
     if (t.bytes.empty()) return -1;
-    const long long left = t.last_byte_ns + t.wait_ns - now_ns;
+    const long long left = t.last_byte_ns + current_wait(t) - now_ns;
     return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+}
+
+void resumed(state& t) {
+    end_swallowing(t);
+    t.bytes.clear();
+    t.waiting = false;
+    t.carried = 0;
+    t.carried_gap_ns = 0;
+    t.cut_prefix.clear();
 }
 
 void drop_input(state& t) {
     drop_keys(t);
-    t.bytes.clear();
-    t.waiting = false;
-    t.inside = keys::inside::nothing;
-    t.in_paste = t.paste_cut = false;
-    t.cut_prefix.clear();
+    resumed(t);
 }
 
 int reported_col(const state& t, int row) {

@@ -2,6 +2,8 @@
 // failure message carries the screen: text or a glyph at a place, waited for.
 #pragma once
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <span>
@@ -51,6 +53,20 @@ inline void title_and_prompt_come_up(session& s, int patience_ms) {
     EXPECT_TRUE(glyph_comes_up(s, 9, 57, U'┘', patience_ms));
     EXPECT_EQ(s.glyph(4, 2), U'░');
     ASSERT_TRUE(comes_up(s, 24, 20, "Enter your name now.  Press ESC to exit.", patience_ms));
+}
+
+// Ctrl-Z, and once the program has given the terminal back, SIGCONT (as
+// fg sends), until it has taken the terminal again.
+inline ::testing::AssertionResult stopped_and_back(session& s, int patience_ms) {
+    const std::string leave_alt = "\x1b[?1049l", enter_alt = "\x1b[?1049h";
+    const std::size_t before = s.output().size();
+    s.send("\x1a");
+    if (!s.wait_until([&] { return s.output().find(leave_alt, before) != std::string::npos; }, patience_ms))
+        return ::testing::AssertionFailure() << "the terminal never given back\n" << s.describe();
+    s.signal(SIGCONT);
+    if (!s.wait_until([&] { return s.output().find(enter_alt, before) != std::string::npos; }, patience_ms))
+        return ::testing::AssertionFailure() << "the terminal never taken again\n" << s.describe();
+    return ::testing::AssertionSuccess();
 }
 
 // One key as the terminal sends it and the code getch must return for it.

@@ -382,6 +382,16 @@ void session::resize(int cols, int rows) {
     ioctl(master_ >= 0 ? master_ : slave_, TIOCSWINSZ, &ws);
 }
 
+// The terminal's input queue, through our own hold on the slave side.
+bool session::wait_input_read(int timeout_ms) {
+    return wait_until(
+        [&] {
+            int unread = 0;
+            return slave_ >= 0 && ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0;
+        },
+        timeout_ms);
+}
+
 void session::emulate(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
 
 void session::release_answers() {

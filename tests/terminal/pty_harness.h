@@ -118,6 +118,9 @@ public:
     // Pumps until no output has come for quiet_ms (or the timeout passes):
     // the screen has settled. True when it settled.
     bool wait_quiet(int quiet_ms, int timeout_ms);
+    // Pumps until the program has read every byte sent to it (or the
+    // timeout passes). True when nothing sent is left unread.
+    bool wait_input_read(int timeout_ms);
 
     // The terminal stops reading, as a stalled remote link or a paused
     // emulator does: nothing is read until the next pump() or wait_*(), and

@@ -171,8 +171,16 @@ const std::vector<key_case> key_table = {
     {"control string with UTF-8 and controls", "\x1b]2;\xc3\xa9\r\n\t\x07x", {'x'}},
     {"control string cancelled by CAN", "\x1bPab\x18x", {'x'}},
     {"control string cancelled by SUB", "\x1b]ab\x1ax", {'x'}},
-    {"unended control string broken by a key", "\x1b]0;ab\x1b[A", {ext + 72}},
-    {"unended control string, then ESC", "\x1b_ab\x1b", {27}},
+    // A control string not whole within the longest sequence was typed: ESC
+    // and its introducer are Alt or nothing, and the rest is keys.
+    {"unended control string broken by a key", "\x1b]0;ab\x1b[A", {'0', ';', 'a', 'b', ext + 72}},
+    {"unended control string, then ESC", "\x1b_ab\x1b", {'a', 'b', 27}},
+    {"Alt-P and a key in one read", "\x1bPa", {ext + 25, 'a'}},
+    {"Alt-X and keys, then Up, in one read", "\x1bXab\x1b[A", {ext + 45, 'a', 'b', ext + 72}},
+    {"ESC ] and keys in one read", "\x1b]ab", {'a', 'b'}},
+    {"ESC ^ and Enter", "\x1b^\r", {13}},
+    {"Alt-P, then Alt-P", "\x1bP\x1bP", {ext + 25, ext + 25}},
+    {"ESC ESC P and a key", "\x1b\x1bPa", {27, ext + 25, 'a'}},
     {"ESC before an OSC is ESC", "\x1b\x1b]0;t\x07x", {27, 'x'}},
     {"lone Alt-P", "\x1bP", {ext + 25}},
     {"lone Alt-X", "\x1bX", {ext + 45}},
@@ -338,6 +346,59 @@ TEST(KeyDecode, ASequenceOfAnyLengthIsSwallowedInBoundedMemory) {
         EXPECT_EQ(out, std::vector<int>{'x'}) << show(start.substr(0, 4)) << "...";
         EXPECT_LE(most, platform::keys::max_sequence) << show(start.substr(0, 4)) << "...";
     }
+}
+
+TEST(KeyDecode, AControlStringIsOneOnlyWhenWholeOrLongerThanAnyKey) {
+    // Every introducer: a string that ends within the longest sequence is
+    // swallowed, and so is one that runs past it (only a terminal sends
+    // that much at once); what ends short of it, at an ESC that is no ST or
+    // where the bytes stop, was typed and comes out as keys. Each also byte
+    // by byte, each byte "more may come".
+    const std::size_t most = platform::keys::max_sequence;
+    const std::string body_chars = "0;abc:/=+? ";
+    for (const char intro : std::string("]PX^_")) {
+        const std::string head = std::string("\x1b") + intro;
+        const int alt = intro == 'P' ? ext + 25 : intro == 'X' ? ext + 45 : 0;
+        struct form {
+            std::string bytes;
+            std::vector<int> keys;
+        };
+        std::vector<form> forms;
+        for (std::size_t n = 0; n + 4 <= most; ++n) {
+            std::string body;
+            for (std::size_t i = 0; i < n; ++i) body += body_chars[i % body_chars.size()];
+            forms.push_back({head + body + "\x1b\\x", {'x'}});  // whole, ST
+            forms.push_back({head + body + "\x18x", {'x'}});     // whole, cancelled
+            std::vector<int> typed;
+            if (alt) typed.push_back(alt);
+            for (const char c : body) typed.push_back(static_cast<unsigned char>(c));
+            forms.push_back({head + body, typed});  // typed: nothing more came
+            std::vector<int> then_up = typed;
+            then_up.push_back(ext + 72);
+            forms.push_back({head + body + "\x1b[A", then_up});  // typed, then Up
+        }
+        const std::string longer(most + 100, 'b');
+        forms.push_back({head + longer + "\x1b\\x", {'x'}});
+        forms.push_back({head + longer + "\x1b[A", {ext + 72}});
+        if (intro == ']') forms.push_back({head + "0;t\x07x", {'x'}});
+        for (const form& f : forms) {
+            EXPECT_EQ(decode_all(f.bytes), f.keys) << show(f.bytes);
+            std::vector<std::string> bytewise;
+            for (const char ch : f.bytes) bytewise.emplace_back(1, ch);
+            EXPECT_EQ(decode_pieces(bytewise), f.keys) << "byte by byte: " << show(f.bytes);
+        }
+    }
+}
+
+TEST(KeyDecode, AnIntroducerWithKeysWaitsOnlyWhileMoreMayCome) {
+    // Alt-P and a key typed within the wait: held while the string may still
+    // end, the Alt key once the wait is over.
+    EXPECT_EQ(decode("\x1bPa", true).kind, step::need_more);
+    const auto typed = decode("\x1bPa", false);
+    EXPECT_EQ(typed.kind, step::key);
+    EXPECT_EQ(typed.code, ext + 25);
+    EXPECT_EQ(typed.used, 2u);
+    EXPECT_EQ(typed.after, platform::keys::inside::nothing);
 }
 
 TEST(KeyDecode, ReportsAndPasteMarkersAreNamed) {

@@ -221,6 +221,9 @@ TEST(TypeAhead, WhatIsNoSpreadLeavesTheWaitShort) {
         {"ESC, then [ a second later", "\x1b", "[A", 1000 * ms, 1000 * ms, true},
         {"a prefix read alone, the program busy meanwhile", "\x1b[", "A", 80 * ms, 1 * ms, false},
         {"a split of the reads", "\x1b[1;", "5A", 1 * ms, 1 * ms, false},
+        {"Alt-P, then a letter typed 40 ms later", "\x1bP", "x", 40 * ms, 40 * ms, true},
+        {"Alt-P, then a letter 15 ms later, within the wait", "\x1bP", "x", 15 * ms, 15 * ms, false},
+        {"Alt-X and a letter, then more letters", "\x1bXa", "bc", 15 * ms, 15 * ms, false},
     };
     for (const auto& c : cases) {
         ta::state t;
@@ -229,6 +232,212 @@ TEST(TypeAhead, WhatIsNoSpreadLeavesTheWaitShort) {
         ta::add(t, c.late, start + c.late_at, start + c.known_absent);
         ta::decode(t, start + c.late_at);
         EXPECT_EQ(t.wait_ns, ta::base_wait_ns) << c.name;
+    }
+}
+
+TEST(TypeAhead, TheWaitComesBackDownOnceKeysArriveWholeAgain) {
+    // One key spread out early on lengthens the wait; keys that then arrive
+    // whole, one per read as typed, bring it back down, and a lone ESC
+    // counts within 25 ms again.
+    for (const long long gap : {15 * ms, 30 * ms, 45 * ms, 90 * ms}) {
+        ta::state t;
+        arrive(t, "\x1b[", start);
+        arrive(t, "A", start + gap);
+        ASSERT_GT(t.wait_ns, ta::base_wait_ns) << gap / ms << " ms";
+        long long now = start + 1000 * ms;
+        for (int i = 0; i < 48; ++i, now += 150 * ms) arrive(t, i % 2 ? "\x1b[B" : "\x1bOA", now);
+        EXPECT_EQ(take_all(t).size(), 49u) << gap / ms << " ms";
+        arrive(t, "\x1b", now);
+        const int wait = ta::wait_ms(t, now);
+        EXPECT_LE(wait, 25) << "a lone ESC after one key spread by " << gap / ms << " ms and 48 whole ones";
+        ta::decode(t, now + wait * ms);
+        EXPECT_EQ(take_all(t), std::vector<int>{27}) << gap / ms << " ms";
+    }
+}
+
+TEST(TypeAhead, ALinkThatKeepsSpreadingKeysKeepsItsWait) {
+    // One key in every few spread by 40 ms: the whole ones between do not
+    // bring the wait below what the next spread one needs, and no key is
+    // cut into ESC and letters.
+    for (const int every : {2, 5, 10}) {
+        ta::state t;
+        arrive(t, "\x1b[", start);
+        arrive(t, "A", start + 40 * ms);  // the console was busy: whole, and seen spread
+        take_all(t);
+        long long now = start + 1000 * ms;
+        std::vector<int> got;
+        for (int i = 0; i < 300; ++i, now += 200 * ms) {
+            if (i % every == 0) {
+                arrive(t, "\x1b[", now);
+                ta::decode(t, now + 40 * ms);
+                arrive(t, "B", now + 40 * ms);
+            } else {
+                arrive(t, "\x1b[A", now);
+            }
+            ta::decode(t, now + 150 * ms);
+            for (const int k : take_all(t)) got.push_back(k);
+        }
+        ASSERT_EQ(got.size(), 300u) << "one in " << every;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], i % static_cast<std::size_t>(every) == 0 ? down : up) << "one in " << every << ", key " << i;
+    }
+}
+
+// ---- What swallows input, and how it ends ----
+
+// A way into a state that swallows what follows: the bytes, in the reads
+// they come in, and the keys they make themselves.
+struct swallower {
+    const char* name;
+    std::vector<std::string> reads;  // 2 ms apart
+    std::vector<int> keys;           // what the reads themselves give
+};
+
+std::string letters(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+}
+
+std::vector<int> codes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+const std::string paste_start = "\x1b[200~";
+const std::size_t paste_room = ta::capacity - ta::kept_for_typing;
+
+const std::vector<swallower> swallowers = {
+    {"a paste whose end never comes", {paste_start + letters(1000)}, codes_of(letters(paste_room))},
+    {"a paste in reads whose end never comes", {paste_start + letters(500), letters(500)}, codes_of(letters(paste_room))},
+    {"a short paste whose end never comes", {paste_start + "abc"}, {'a', 'b', 'c'}},
+    {"a paste whose end is cut by the link", {paste_start + letters(1000) + "\x1b[20"}, codes_of(letters(paste_room))},
+    {"a long OSC whose end never comes", {"\x1b]0;" + letters(100)}, {}},
+    {"a long DCS whose end never comes", {"\x1bP" + letters(40), letters(40)}, {}},
+    {"a long SOS whose end never comes", {"\x1bX" + letters(40)}, {}},
+    {"a long PM whose end never comes", {"\x1b^" + letters(40)}, {}},
+    {"a long APC whose end never comes", {"\x1b_" + letters(40)}, {}},
+    {"a long CSI whose end never comes", {"\x1b[" + std::string(100, '1')}, {}},
+};
+
+// Feeds a swallower's reads from t0 on; returns the time of the last one.
+long long feed(ta::state& t, const swallower& w, long long t0) {
+    long long now = t0;
+    for (std::size_t i = 0; i < w.reads.size(); ++i, now += 2 * ms) arrive(t, w.reads[i], now);
+    return now - 2 * ms;
+}
+
+TEST(TypeAhead, EveryStateThatSwallowsInputEndsOnAPause) {
+    // The keys typed after a pause reach the program, ESC above all. "q" is
+    // also what ends a CSI, and letters are what a string is made of.
+    for (const auto& w : swallowers) {
+        for (const std::string& typed : {std::string("q"), std::string("\x1b"), std::string("q\x1b[A")}) {
+            ta::state t;
+            const long long last = feed(t, w, start);
+            EXPECT_EQ(take_all(t), w.keys) << w.name;
+            const long long later = last + ta::longest_wait_ns;
+            ta::decode(t, later);  // the console looks again once its wait is over
+            take_all(t);
+            arrive(t, typed, later + 1 * ms);
+            ta::decode(t, later + 1 * ms + ta::longest_wait_ns);
+            std::vector<int> want = codes_of(typed);
+            if (typed.size() > 1) want = {'q', up};
+            EXPECT_EQ(take_all(t), want) << w.name << ", then " << typed.size() << " bytes typed after a pause";
+        }
+    }
+}
+
+TEST(TypeAhead, EveryStateThatSwallowsInputEndsOnResume) {
+    // Back from Ctrl-Z the kernel has thrown the rest away: what was being
+    // swallowed is over at once, with no pause, even with the first keys
+    // typed in the same moment.
+    for (const auto& w : swallowers) {
+        ta::state t;
+        const long long last = feed(t, w, start);
+        take_all(t);
+        ta::resumed(t);
+        arrive(t, "q\x1b[A", last + 1 * ms);
+        ta::decode(t, last + 1 * ms + ta::longest_wait_ns);
+        EXPECT_EQ(take_all(t), (std::vector<int>{'q', up})) << w.name << ", Ctrl-Z and back";
+    }
+}
+
+TEST(TypeAhead, WhatSwallowsInputGoesOnWhileItsBytesComeTogether) {
+    // A paste or a string that keeps coming in reads a few milliseconds apart
+    // is still one: nothing from its middle, however long it goes on.
+    struct run {
+        const char* name;
+        std::string head, piece, tail;
+        std::size_t kept;  // keys of it that reach the program
+    };
+    const std::vector<run> runs = {
+        {"a paste", paste_start, letters(50), "\x1b[201~", paste_room},
+        {"an OSC", "\x1b]0;", letters(50), "\x07", 0},
+        {"a DCS", "\x1bP", letters(50), "\x1b\\", 0},
+        {"a CSI", "\x1b[", std::string(50, '2'), "~", 0},
+    };
+    for (const auto& r : runs) {
+        ta::state t;
+        long long now = start;
+        arrive(t, r.head, now);
+        for (int i = 0; i < 400; ++i) arrive(t, r.piece, now += 10 * ms);
+        arrive(t, r.tail, now += 10 * ms);
+        arrive(t, "q", now += 10 * ms);
+        ta::decode(t, now + ta::longest_wait_ns);
+        const std::vector<int> got = take_all(t);
+        ASSERT_EQ(got.size(), r.kept + 1) << r.name;
+        EXPECT_EQ(got.back(), 'q') << r.name;
+    }
+}
+
+TEST(TypeAhead, AnswersArrivingMeanwhileAreNoPartOfAPaste) {
+    // A cut paste whose end never comes while the program draws: the status
+    // answer to each picture keeps coming, closer together than the wait,
+    // but the paste itself has paused, and the key typed is read.
+    ta::state t;
+    arrive(t, paste_start + letters(1000), start);
+    long long now = start;
+    for (int i = 0; i < 20; ++i) arrive(t, "\x1b[0n", now += 30 * ms);
+    EXPECT_EQ(ta::take_status_answers(t), 20);
+    arrive(t, "q", now += 30 * ms);
+    ta::decode(t, now + ta::longest_wait_ns);
+    const std::vector<int> got = take_all(t);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), 'q');
+}
+
+TEST(TypeAhead, APasteEndSplitByTheLinkStillEndsThePaste) {
+    // The end marker in two pieces 60 ms apart: one marker, no "1~" typed,
+    // and the key typed right after it is kept.
+    ta::state t;
+    arrive(t, paste_start + letters(1000) + "\x1b[20", start);
+    ta::decode(t, start + 30 * ms);
+    arrive(t, "1~", start + 60 * ms);
+    arrive(t, "q", start + 62 * ms);
+    ta::decode(t, start + 62 * ms + ta::longest_wait_ns);
+    std::vector<int> want = codes_of(letters(paste_room));
+    want.push_back('q');
+    EXPECT_EQ(take_all(t), want);
+}
+
+TEST(TypeAhead, AnAltKeyAndKeysTypedWithinTheWaitAreKeys) {
+    // ESC and ] P X ^ _ start a terminal's string, but with keys behind it
+    // that come together within the wait, or typed ahead and read in one
+    // go, they are what was typed.
+    struct typed_case {
+        const char* name;
+        std::vector<std::string> reads;  // 5 ms apart
+        std::vector<int> keys;
+    };
+    const std::vector<typed_case> cases = {
+        {"Alt-P, then a key within the wait", {"\x1bP", "a"}, {ext + 25, 'a'}},
+        {"Alt-X and keys in one read", {"\x1bXabc"}, {ext + 45, 'a', 'b', 'c'}},
+        {"ESC ] and keys, then Up", {"\x1b]", "ab", "\x1b[A"}, {'a', 'b', up}},
+        {"Alt-P typed ahead with a line", {"\x1bPhello there\r"}, {ext + 25, 'h', 'e', 'l', 'l', 'o', ' ', 't', 'h', 'e', 'r', 'e', 13}},
+    };
+    for (const auto& c : cases) {
+        ta::state t;
+        long long now = start;
+        for (const auto& r : c.reads) arrive(t, r, now += 5 * ms);
+        ta::decode(t, now + ta::longest_wait_ns);
+        EXPECT_EQ(take_all(t), c.keys) << c.name;
     }
 }
 

@@ -28,13 +28,22 @@
 // byte (an unknown key, a mouse report in SGR form, a terminal's report), an
 // X10 mouse report (CSI M and three bytes), and the control strings OSC, DCS,
 // SOS, PM and APC (ESC ] P X ^ _) up to their terminator: ST (ESC \), for OSC
-// also BEL, and CAN or SUB, which cancel. An ESC inside a control string that
-// is not ST ends it and is read afresh, so that a string whose end never comes
-// costs the keys only up to the next ESC. ESC P or ESC X with nothing after it
-// once the wait is over is Alt-P or Alt-X. A cursor position report (CSI r ; c
-// R with r other than 1, which no key sends) is reported as such, and so are
-// a status report (CSI 0 n) and a bracketed paste's start and end markers
-// (CSI 200 ~, CSI 201 ~).
+// also BEL, and CAN or SUB, which cancel. A terminal sends a control string
+// in one piece, so ESC and an introducer start one only where the string ends
+// within the first max_sequence bytes, or runs on past them. Where an ESC
+// that is not ST comes first, or the bytes stop there once the wait is over,
+// they were typed: ESC P and ESC X are Alt-P and Alt-X (the others have no
+// PC code), and the keys after them are keys. In a string that runs on, an
+// ESC that is not ST ends it and is read afresh. A cursor position report
+// (CSI r ; c R with r other than 1, which no key sends) is reported as such,
+// and so are a status report (CSI 0 n) and a bracketed paste's start and end
+// markers (CSI 200 ~, CSI 201 ~).
+//
+// What a step leaves half swallowed (`after`) is the caller's to end: once
+// the bytes stop arriving together (no byte for as long as the ESC wait),
+// and when the program comes back from a stop, the caller goes on with
+// inside::nothing, so that a string or a CSI whose end never comes costs a
+// person typing no more than a moment.
 #pragma once
 
 #include <cstddef>

@@ -21,8 +21,18 @@
 // On a link that spreads a sequence's bytes apart (a slow or jittery remote
 // line), the bytes of one key would come apart into ESC and letters. So once
 // a sequence has been seen to arrive spread out, the wait grows to twice the
-// largest gap seen, up to `longest_wait_ns`. A local terminal delivers a
-// sequence whole and keeps the short wait.
+// largest gap seen, up to `longest_wait_ns`; every `whole_to_shrink` keys
+// that then arrive whole, each sequence in one read, halve it again, down to
+// the short wait. A local terminal delivers a sequence whole and keeps the
+// short wait. Within a paste the wait is `longest_wait_ns`: its bytes come
+// from the terminal, and its end marker may be spread as far as any key.
+//
+// What swallows input (a paste that has been cut, a control string or a CSI
+// run on past the longest key) ends on a pause: bytes that come after the
+// wait has passed since it last took one are read afresh. And it ends when
+// the program comes back from a stop (`resumed`), as the kernel has thrown
+// away the rest with the input it flushed. So a paste or a string whose end
+// never comes costs a person typing no more than a moment.
 #pragma once
 
 #include <array>
@@ -42,6 +52,9 @@ inline constexpr long long longest_wait_ns = 100'000'000;
 // A gap inside one sequence shorter than this is the reads' own splitting,
 // not the link's: it teaches nothing.
 inline constexpr long long spread_gap_ns = 5'000'000;
+// Keys arriving whole, one after another with none spread, that halve a
+// wait the link had lengthened.
+inline constexpr int whole_to_shrink = 16;
 
 // A cursor position report the terminal sent.
 struct position {
@@ -63,6 +76,10 @@ struct state {
     bool in_paste = false;
     bool paste_cut = false;         // this paste has lost a key: the rest of it goes too
     long long wait_ns = base_wait_ns;
+    long long carried_gap_ns = 0;   // the largest gap inside the bytes carried over
+    std::size_t carried = 0;        // bytes at the front that an earlier read left waiting
+    int whole_keys = 0;             // keys seen whole since one was last seen spread
+    long long swallowed_ns = 0;     // when what swallows input last took a byte
     std::string cut_prefix;         // a prefix the wait ended, to know its late rest
     long long cut_prefix_ns = 0;    // when that prefix was read
     std::array<position, reports_kept> reports{};  // the first ones since cleared
@@ -106,6 +123,11 @@ inline int take_status_answers(state& t) {
 
 // The oldest key waiting; has_key must hold.
 int take(state& t);
+
+// Back from a stop: what was being swallowed is over, and the bytes waiting
+// for the rest of a sequence go, as its rest went with the input the kernel
+// flushed. Keys already decoded stay.
+void resumed(state& t);
 
 // A key into the queue, or dropped where the bound leaves it no room. The
 // decoder's keys come this way; so do the keys of a console that has them
