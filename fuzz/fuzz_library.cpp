@@ -157,13 +157,15 @@ void check_invariants() {
 }
 
 // What display() stores, in exact arithmetic: the characters go into the
-// cells from (row, col) on, and those beyond the array are lost.
+// cells from (row, col) on, and those beyond the array are lost. An escape
+// right before a NUL has no attribute: the string ends there.
 void model_display(screen_copy& s, coord row, coord col, int attr, const std::string& str) {
     coord cell = (row - 1) * 80 + (col - 1);
     unsigned char cur = static_cast<unsigned char>(attr);
     const char* p = str.c_str();
     for (;; ++p) {
         const unsigned char b = static_cast<unsigned char>(*p);
+        if (b == 255 && p[1] == '\0') break;
         if (b == 255) {
             cur = static_cast<unsigned char>(*++p);
         } else if (b == 0) {
@@ -193,6 +195,7 @@ bool in_block(int n, coord row, coord col, coord rows, coord cols) {
 int shown(const std::string& s) {
     int n = 0;
     for (const char* p = s.c_str(); *p; ++p) {
+        if (static_cast<unsigned char>(*p) == 255 && p[1] == '\0') break;
         if (static_cast<unsigned char>(*p) == 255)
             ++p;
         else
@@ -237,8 +240,8 @@ struct input {
     char chr() { return static_cast<char>(fdp.ConsumeIntegral<std::uint8_t>()); }
 
     // A colour-coded string of at most max_bytes bytes. With nul_attr a
-    // colour escape may set attribute 0, after which the string goes on
-    // behind that byte (only where the caller counts the cells shown).
+    // colour escape may be followed by a NUL, which ends the string there
+    // whatever bytes come after (only where the caller counts the cells shown).
     std::string text(int max_bytes, bool nul_attr = false) {
         std::string s;
         const int want = in(0, std::max(0, max_bytes));

@@ -24,7 +24,10 @@ need_packages() {
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq && apt-get install -y -qq "${apt_flags[@]}" "${missing[@]}" >/dev/null || {
+        # Another install under way (a second script, the system's own) is waited for.
+        local wait_lock=(-o DPkg::Lock::Timeout=600)
+        apt-get "${wait_lock[@]}" update -qq &&
+            apt-get "${wait_lock[@]}" install -y -qq "${apt_flags[@]}" "${missing[@]}" >/dev/null || {
             echo "error: could not install ${missing[*]}" >&2
             exit 1
         }

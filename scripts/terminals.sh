@@ -28,8 +28,9 @@
 # the clock (the greeting's two seconds, the random fill and storm), from the
 # very bytes the program sent in this run, recorded by the relay between it
 # and the emulator and replayed in libvterm (vt_screen). The pictures must be
-# equal to the pixel (compare -metric AE gives 0); where they are not, the
-# rows and columns that differ are named and the difference picture is kept.
+# equal pixel for pixel, within pixel_fuzz (compare -metric AE -fuzz gives 0);
+# where they are not, the rows and columns that differ are named and the
+# difference picture is kept.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -381,11 +382,19 @@ hold() {
 }
 release() { kill -USR2 "$(cat "$1/relay.pid")"; }
 
+# How far a pixel's colour may be from the reference's and still count as
+# the same: 3% of the range, about 8 of 255 a channel, for the faint edge a
+# glyph's antialiasing bleeds into its neighbour, which konsole draws a shade
+# differently from run to run (#0303AB for #0000AA). Any two colours of the
+# PC palette differ by 85 of 255 in some channel, so a cell in a wrong colour
+# or a wrong glyph's strokes still differ, in every pixel they cover.
+pixel_fuzz=3%
+
 # The pixel count of the difference; on any, the difference picture and
 # the cells it covers in $4 (a window of 80x25 cells).
 compare_pictures() {
     local a=$1 b=$2 diff=$3 where=$4 ae
-    ae=$(compare -metric AE "$a" "$b" "$diff" 2>&1 >/dev/null)
+    ae=$(compare -metric AE -fuzz "$pixel_fuzz" "$a" "$b" "$diff" 2>&1 >/dev/null)
     # Anything but a number (pictures of different sizes, say) is a difference.
     [[ $ae =~ ^[0-9.e+]+$ ]] && ae=$(awk -v n="$ae" 'BEGIN{printf "%d", n}') || ae=-1
     if [ "$ae" = 0 ]; then
@@ -649,9 +658,11 @@ changed_cell() {
     printf '\333\017' | dd of="$2" bs=1 seek=$(((($3 - 1) * 80 + $4 - 1) * 2)) conv=notrunc status=none
 }
 
-# The bounding box of the pixels in which two pictures differ: W H X Y.
+# The bounding box of the pixels in which two pictures differ by more than
+# pixel_fuzz: W H X Y.
 difference_box() {
-    convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null |
+    convert "$1" "$2" -compose difference -composite -fuzz "$pixel_fuzz" -fill black -opaque black \
+        -threshold 0 -format '%@' info: 2>/dev/null |
         awk -F'[x+]' 'NF == 4 {print $1, $2, $3, $4}'
 }
 

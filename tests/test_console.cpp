@@ -222,6 +222,21 @@ TEST_F(Console, DefaultHeapHoldsAbout57000Bytes) {
     EXPECT_NE(platform::malloc(platform::heap_default_room), nullptr);
 }
 
+// With the room unbounded, a size near SIZE_MAX plus the block's own record
+// must not wrap round to a small block: none of these can be had.
+TEST_F(Console, HeapSizesNearTheTopNeverWrap) {
+    platform::set_heap_room(SIZE_MAX);
+    for (const std::size_t below : {0, 1, 8, 15, 16, 17, 31, 32, 47, 48, 63, 64}) {
+        void* p = platform::malloc(SIZE_MAX - below);
+        EXPECT_EQ(p, nullptr) << "SIZE_MAX - " << below;
+        platform::free(p);
+    }
+    EXPECT_EQ(hl::heap_used(), 0u);
+    void* small = platform::malloc(16);  // the heap still works
+    EXPECT_NE(small, nullptr);
+    platform::free(small);
+}
+
 TEST_F(Console, ExitThrowsWithItsStatus) {
     try {
         platform::exit(3);

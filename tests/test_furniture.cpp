@@ -180,6 +180,21 @@ TEST_F(Furniture, ClearscrCutNeverPartsAnEscape) {
     EXPECT_EQ(hl::cell_attr(2, 79), 0x1F);
 }
 
+// A title that ends in an escape ends there: the padding after it is no
+// attribute, and the bar is the one of the title without the escape.
+TEST_F(Furniture, ClearscrTitleEndingInAnEscapeShowsAsWithoutIt) {
+    for (const std::string& title : {std::string("abc"), std::string(75, 'T')}) {
+        zot::clearscr(0x1F, 0x4E, title.c_str());
+        const std::vector<unsigned char> plain = snapshot();
+        const int plain_col = hl::cursor_col();
+        hl::reset();
+        zot::clearscr(0x1F, 0x4E, (title + esc).c_str());
+        EXPECT_EQ(snapshot(), plain) << title.size() << " bytes and an escape";
+        EXPECT_EQ(hl::cursor_col(), plain_col) << title.size() << " bytes and an escape";
+        hl::reset();
+    }
+}
+
 TEST_F(Furniture, ClearscrLeavesTheWindowStackAlone) {
     ASSERT_EQ(zot::newwin(5, 10, 5, 20, 0x70, 1, "", zot::SH_NONE), 1);
     zot::zotwin* const open = zot::cw;

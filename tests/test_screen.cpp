@@ -85,6 +85,8 @@ TEST_F(Screen, DisplayCellsAndCursor) {
         {"empty", "", 7, 33, {}, {}, 7, 33},
         {"ends on column 80", "xyz", 3, 78, {'x', 'y', 'z'}, {0x1E, 0x1E, 0x1E}, 1, 1},
         {"escape to 255", "a" + esc + esc + "b", 2, 1, {'a', 'b'}, {0x1E, 0xFF}, 2, 5},
+        {"escape to 255 last", "ab" + esc + esc, 2, 1, {'a', 'b'}, {0x1E, 0x1E}, 2, 5},
+        {"escape last", "ab" + esc, 4, 70, {'a', 'b'}, {0x1E, 0x1E}, 4, 73},
         {"escapes first, between and last", esc + "\x4E" + "ab" + esc + "\x1F" + esc + "\x70" + "c" + esc + "\x17",
          6, 20, {'a', 'b', 'c'}, {0x4E, 0x4E, 0x70}, 6, 31},
     };
@@ -111,27 +113,26 @@ TEST_F(Screen, DisplayWrapsIntoTheNextRowAndLeavesTheCursor) {
     EXPECT_EQ(hl::cursor_col(), 20);
 }
 
-TEST_F(Screen, EscapeToZeroIsAnAttributeNotTheEnd) {
+// An escape right before the terminator has no attribute byte: the string
+// ends there, and what lies past the terminator is not the string's.
+TEST_F(Screen, EscapeBeforeTheTerminatorEndsTheString) {
     const char s[] = {'a', '\xFF', '\0', 'b', 'c', '\0'};
     zot::display(9, 10, 7, s);
     EXPECT_EQ(hl::cell_char(9, 10), 'a');
     EXPECT_EQ(hl::cell_attr(9, 10), 7);
-    EXPECT_EQ(hl::cell_char(9, 11), 'b');
-    EXPECT_EQ(hl::cell_attr(9, 11), 0);
-    EXPECT_EQ(hl::cell_char(9, 12), 'c');
-    EXPECT_EQ(hl::cursor_col(), 12);  // the length stops at the first zero byte
+    EXPECT_EQ(hl::cell_char(9, 11), ' ');
+    EXPECT_EQ(hl::stores(), 1);
+    EXPECT_EQ(hl::cursor_col(), 12);  // the length counts the bytes up to the terminator, the escape's too
 }
 
-TEST_F(Screen, EscapeToZeroNearTheEndStaysInTheArray) {
-    // The byte length ends at the 0 after the escape, but the characters go on:
-    // the ones past row 25, column 80 must be dropped, not stored beyond.
-    const char s[] = {'a', '\xFF', '\0', 'b', 'c', 'd', 'e', '\0'};
+TEST_F(Screen, EscapeBeforeTheTerminatorNearTheEndStoresNoMore) {
+    // The string leaves the array by its length, so it takes the careful way.
+    const char s[] = {'a', 'b', 'c', 'd', '\xFF', '\0', 'e', 'f', '\0'};
     zot::display(25, 78, 0x1E, s);
     EXPECT_EQ(hl::cell_char(25, 78), 'a');
-    EXPECT_EQ(hl::cell_char(25, 79), 'b');
     EXPECT_EQ(hl::cell_char(25, 80), 'c');
-    EXPECT_EQ(hl::cell_attr(25, 80), 0);
-    EXPECT_EQ(hl::stores(), 5);  // a wait before every store, dropped ones included
+    EXPECT_EQ(hl::cell_attr(25, 80), 0x1E);
+    EXPECT_EQ(hl::stores(), 4);  // a wait before every store, the dropped 'd' included
 }
 
 TEST_F(Screen, DisplayKeepsStringMemoryUntouched) {

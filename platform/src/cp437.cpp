@@ -70,6 +70,73 @@ constexpr std::array<utf8_glyph, 256> make_glyphs() {
 
 constexpr std::array<utf8_glyph, 256> glyphs = make_glyphs();
 
+// The codes whose character ISO 8859-1 lacks, as the nearest one byte: a
+// DEC line-drawing byte (dec), or a character of ISO 8859-1 (0: ASCII).
+struct stand_in {
+    unsigned char code;
+    char ascii;
+    unsigned char latin1;
+    char dec;
+};
+
+constexpr stand_in stand_ins[] = {
+    // 0x01..0x1F: the pictures
+    {0x01, 'o', 0, 0}, {0x02, 'O', 0, 0}, {0x03, '*', 0, 0}, {0x04, 0, 0, '`'}, {0x05, '*', 0, 0},
+    {0x06, '*', 0, 0}, {0x07, 0, 0xB7, 0}, {0x08, '#', 0, 0}, {0x09, 'o', 0, 0}, {0x0A, '#', 0, 0},
+    {0x0B, '*', 0, 0}, {0x0C, '*', 0, 0}, {0x0D, '*', 0, 0}, {0x0E, '*', 0, 0}, {0x0F, 0, 0xA4, 0},
+    {0x10, '>', 0, 0}, {0x11, '<', 0, 0}, {0x12, '|', 0, 0}, {0x13, '!', 0, 0}, {0x16, '_', 0, 0},
+    {0x17, '|', 0, 0}, {0x18, '^', 0, 0}, {0x19, 'v', 0, 0}, {0x1A, '>', 0, 0}, {0x1B, '<', 0, 0},
+    {0x1C, 0, 0, 'm'}, {0x1D, '-', 0, 0}, {0x1E, '^', 0, 0}, {0x1F, 'v', 0, 0}, {0x7F, '^', 0, 0},
+    // currency and punctuation
+    {0x9E, 'P', 0, 0}, {0x9F, 'f', 0, 0}, {0xA9, 0, 0xAC, 0},
+    // shades, box drawing, blocks
+    {0xB0, 0, 0, 'a'}, {0xB1, 0, 0, 'a'}, {0xB2, 0, 0, 'a'}, {0xB3, 0, 0, 'x'}, {0xB4, 0, 0, 'u'},
+    {0xB5, 0, 0, 'u'}, {0xB6, 0, 0, 'u'}, {0xB7, 0, 0, 'k'}, {0xB8, 0, 0, 'k'}, {0xB9, 0, 0, 'u'},
+    {0xBA, 0, 0, 'x'}, {0xBB, 0, 0, 'k'}, {0xBC, 0, 0, 'j'}, {0xBD, 0, 0, 'j'}, {0xBE, 0, 0, 'j'},
+    {0xBF, 0, 0, 'k'}, {0xC0, 0, 0, 'm'}, {0xC1, 0, 0, 'v'}, {0xC2, 0, 0, 'w'}, {0xC3, 0, 0, 't'},
+    {0xC4, 0, 0, 'q'}, {0xC5, 0, 0, 'n'}, {0xC6, 0, 0, 't'}, {0xC7, 0, 0, 't'}, {0xC8, 0, 0, 'm'},
+    {0xC9, 0, 0, 'l'}, {0xCA, 0, 0, 'v'}, {0xCB, 0, 0, 'w'}, {0xCC, 0, 0, 't'}, {0xCD, 0, 0, 'q'},
+    {0xCE, 0, 0, 'n'}, {0xCF, 0, 0, 'v'}, {0xD0, 0, 0, 'v'}, {0xD1, 0, 0, 'w'}, {0xD2, 0, 0, 'w'},
+    {0xD3, 0, 0, 'm'}, {0xD4, 0, 0, 'm'}, {0xD5, 0, 0, 'l'}, {0xD6, 0, 0, 'l'}, {0xD7, 0, 0, 'n'},
+    {0xD8, 0, 0, 'n'}, {0xD9, 0, 0, 'j'}, {0xDA, 0, 0, 'l'}, {0xDB, 0, 0, 'a'}, {0xDC, 0, 0, 's'},
+    {0xDD, 0, 0, 'x'}, {0xDE, 0, 0, 'x'}, {0xDF, 0, 0, 'o'},
+    // Greek and mathematics
+    {0xE0, 'a', 0, 0}, {0xE2, 'G', 0, 0}, {0xE3, 0, 0, '{'}, {0xE4, 'S', 0, 0}, {0xE5, 's', 0, 0},
+    {0xE7, 't', 0, 0}, {0xE8, 0, 0xD8, 0}, {0xE9, 'O', 0, 0}, {0xEA, 'O', 0, 0}, {0xEB, 'd', 0, 0},
+    {0xEC, '8', 0, 0}, {0xED, 0, 0xF8, 0}, {0xEE, 'e', 0, 0}, {0xEF, 'n', 0, 0}, {0xF0, '=', 0, 0},
+    {0xF2, 0, 0, 'z'}, {0xF3, 0, 0, 'y'}, {0xF4, '|', 0, 0}, {0xF5, '|', 0, 0}, {0xF7, '~', 0, 0},
+    {0xF9, 0, 0xB7, 0}, {0xFB, 'v', 0, 0}, {0xFC, 'n', 0, 0}, {0xFE, '#', 0, 0}, {0xFF, ' ', 0, 0},
+};
+
+constexpr byte_glyph from_stand_in(const stand_in& s) {
+    if (s.dec) return {static_cast<unsigned char>(s.dec), true};
+    return {s.latin1 ? s.latin1 : static_cast<unsigned char>(s.ascii), false};
+}
+
+// A code whose character is printable ISO 8859-1 goes as itself (0 as a
+// blank, like the space it shows); 0 marks a code still without a glyph.
+constexpr std::array<byte_glyph, 256> make_byte_glyphs() {
+    std::array<byte_glyph, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        const char32_t cp = unicode_of[i];
+        if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA1 && cp <= 0xFF)) t[i] = {static_cast<unsigned char>(cp), false};
+    }
+    for (const stand_in& s : stand_ins) t[s.code] = from_stand_in(s);
+    return t;
+}
+
+constexpr std::array<byte_glyph, 256> byte_glyphs = make_byte_glyphs();
+
+// Every code has its byte, printable in its set.
+constexpr bool every_code_has_a_byte() {
+    for (const byte_glyph& g : byte_glyphs) {
+        if (g.dec && (g.byte < 0x60 || g.byte > 0x7E)) return false;
+        if (!g.dec && (g.byte < 0x20 || (g.byte > 0x7E && g.byte < 0xA1))) return false;
+    }
+    return true;
+}
+static_assert(every_code_has_a_byte(), "a code page 437 code without a byte for an 8-bit terminal");
+
 }  // namespace
 
 const char* cp437_utf8(int code) { return glyphs[code & 0xFF].data(); }
@@ -82,5 +149,7 @@ int cp437_from_unicode(char32_t cp) {
         if (unicode_of[i] == cp) return i;
     return -1;
 }
+
+byte_glyph cp437_byte_glyph(int code) { return byte_glyphs[code & 0xFF]; }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // the original 64 KB data area left, so a program can really run out.
 // Every block is chained, so a reset can give back whatever is still held.
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core_state.h"
@@ -28,10 +29,15 @@ void unlink(block_head* b) {
     if (b->next) b->next->prev = b->prev;
 }
 
+// The largest block asked for that, with its record, still makes an object
+// the C library can hand out (none is larger than PTRDIFF_MAX): past it the
+// sum would wrap round to a small block, whatever the room.
+constexpr std::size_t largest_block = static_cast<std::size_t>(PTRDIFF_MAX) - sizeof(block_head);
+
 }  // namespace
 
 void* malloc(std::size_t size) {
-    if (size > room || held > room - size) return nullptr;
+    if (size > largest_block || size > room || held > room - size) return nullptr;
     auto* b = static_cast<block_head*>(std::malloc(sizeof(block_head) + size));
     if (!b) return nullptr;
     b->prev = nullptr;

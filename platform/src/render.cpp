@@ -14,6 +14,8 @@
 //   CSI n X            ECH: erase n characters from the cursor, which stays
 //   LF                 cursor down a row, only ever after CR (so column 1
 //                      whether or not the terminal's output turns it into CR LF)
+//   ESC ( 0 / ESC ( B  the DEC line-drawing set on / off (encoding::latin1
+//                      only; off again before each update ends)
 //   CSI ... m          SGR: 0 reset (as an empty first parameter, which is 0),
 //                      5 / 25 blink on / off, 22 normal intensity,
 //                      30-37 90-97 foreground,
@@ -34,6 +36,72 @@ namespace {
 
 constexpr std::string_view sync_begin = "\x1b[?2026h";
 constexpr std::string_view sync_end = "\x1b[?2026l";
+constexpr std::string_view dec_on = "\x1b(0";
+constexpr std::string_view dec_off = "\x1b(B";
+
+// The character set a glyph's bytes need: either (bytes outside 0x5F..0x7E,
+// and every UTF-8 glyph, look the same whether the DEC line-drawing set is
+// on or not), the usual one, or the DEC one.
+enum glyph_set : unsigned char { either_set, usual_set, dec_set };
+
+// A code's glyph as the terminal gets it: its bytes and the set they need.
+struct glyph {
+    std::array<char, 3> bytes;
+    unsigned char len;
+    glyph_set set;
+};
+using glyph_table = std::array<glyph, 256>;
+
+glyph_table utf8_glyphs() {
+    glyph_table t{};
+    for (int code = 0; code < 256; ++code) {
+        const char* g = cp437_utf8(code);
+        glyph& out = t[static_cast<std::size_t>(code)];
+        out.len = static_cast<unsigned char>(std::strlen(g));
+        std::memcpy(out.bytes.data(), g, out.len);
+        out.set = either_set;
+    }
+    return t;
+}
+
+glyph_table latin1_glyphs() {
+    glyph_table t{};
+    for (int code = 0; code < 256; ++code) {
+        const byte_glyph b = cp437_byte_glyph(code);
+        const bool remapped = b.byte >= 0x5F && b.byte <= 0x7E;  // the bytes the DEC set draws otherwise
+        const glyph_set set = b.dec ? dec_set : remapped ? usual_set : either_set;
+        t[static_cast<std::size_t>(code)] = {{static_cast<char>(b.byte)}, 1, set};
+    }
+    return t;
+}
+
+// One table per encoding, so that a cell's bytes are one lookup.
+const std::array<glyph_table, 2> glyph_tables = {utf8_glyphs(), latin1_glyphs()};
+
+const glyph& glyph_of(unsigned char ch, const options& opt) {
+    return glyph_tables[static_cast<std::size_t>(opt.output)][ch];
+}
+
+// Whether the glyph shows right with the DEC set as it stands.
+bool in_set(const view& v, const glyph& g) { return g.set == either_set || (g.set == dec_set) == v.dec_graphics; }
+
+// A glyph's bytes, the DEC set turned on or off first where it is not as
+// the glyph needs it.
+void put_glyph(view& v, const glyph& g, std::string& out) {
+    if (!in_set(v, g)) {
+        v.dec_graphics = g.set == dec_set;
+        out += v.dec_graphics ? dec_on : dec_off;
+    }
+    out.append(g.bytes.data(), g.len);
+}
+
+// The DEC set off at the end of an update, so that between updates the
+// terminal's characters are the usual ones.
+void dec_graphics_off(view& v, std::string& out) {
+    if (!v.dec_graphics) return;
+    out += dec_off;
+    v.dec_graphics = false;
+}
 
 constexpr std::array<std::uint32_t, 16> palette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -212,20 +280,22 @@ std::size_t cup_cost(int row, int col) { return row == 1 && col == 1 ? 3 : 4 + d
 constexpr int max_resend = 4;
 
 // The bytes it takes to send again the cell at offset i as the terminal
-// shows it: as it is, in the attribute in force; as a space, where it shows
-// only the background in force; 0 where neither.
-std::size_t resend_one_cost(const view& v, std::size_t i) {
-    if (v.cells[i + 1] == v.attr) return std::strlen(cp437_utf8(v.cells[i]));
+// shows it: as it is, in the attribute and the character set in force; as a
+// space, where it shows only the background in force; 0 where neither.
+std::size_t resend_one_cost(const view& v, std::size_t i, const options& opt) {
+    const glyph& g = glyph_of(v.cells[i], opt);
+    if (v.cells[i + 1] == v.attr && in_set(v, g)) return g.len;
     if (v.attr >= 0 && looks_blank(v.cells[i], v.cells[i + 1]) && (v.cells[i + 1] & 0xF0) == (v.attr & 0xF0)) return 1;
     return 0;
 }
 
 // The bytes it takes to send again the cells of row from column from up to
 // column to, exclusive, or 0 when one of them cannot go as it shows.
-std::size_t resend_cost(const view& v, int row, int from, int to) {
+std::size_t resend_cost(const view& v, int row, int from, int to, const options& opt) {
     std::size_t n = 0;
     for (int col = from; col < to; ++col) {
-        const std::size_t one = resend_one_cost(v, 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1)));
+        const std::size_t one =
+            resend_one_cost(v, 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1)), opt);
         if (one == 0) return 0;
         n += one;
     }
@@ -244,7 +314,7 @@ struct along {
 // "past the row's end" (after its last column, where the cursor waits to
 // wrap or stands beyond the picture), whence only CR or an absolute column
 // leads back.
-along along_row(const view& v, int row, int from, int col) {
+along along_row(const view& v, int row, int from, int col, const options& opt) {
     if (from == col) return {across::stay, 0};
     along best{across::column, 3 + digits(col)};
     const auto consider = [&](across k, std::size_t cost) {
@@ -252,24 +322,25 @@ along along_row(const view& v, int row, int from, int col) {
     };
     if (col == 1) consider(across::carriage_return, 1);
     if (col > 1 && col - 1 <= max_resend) {
-        const std::size_t n = resend_cost(v, row, 1, col);
+        const std::size_t n = resend_cost(v, row, 1, col, opt);
         if (n > 0) consider(across::return_resend, 1 + n);
     }
     const int gap = col - from;
     if (from > 0 && gap > 0) {
         consider(across::forward, gap == 1 ? 3 : 3 + digits(gap));
-        if (gap <= max_resend) consider(across::resend, resend_cost(v, row, from, col));
+        if (gap <= max_resend) consider(across::resend, resend_cost(v, row, from, col, opt));
     }
     return best;
 }
 
 // Sends again the cells resend_cost() priced; a blank that goes as a space
 // is recorded in the attribute in force.
-void resend(view& v, int row, int from, int to, std::string& out) {
+void resend(view& v, int row, int from, int to, const options& opt, std::string& out) {
     for (int c = from; c < to; ++c) {
         const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (c - 1));
-        if (v.cells[i + 1] == v.attr) {
-            out += cp437_utf8(v.cells[i]);
+        const glyph& g = glyph_of(v.cells[i], opt);
+        if (v.cells[i + 1] == v.attr && in_set(v, g)) {
+            out.append(g.bytes.data(), g.len);
             continue;
         }
         out += ' ';
@@ -278,7 +349,7 @@ void resend(view& v, int row, int from, int to, std::string& out) {
     }
 }
 
-void append_along(view& v, int row, int from, int col, across kind, std::string& out) {
+void append_along(view& v, int row, int from, int col, across kind, const options& opt, std::string& out) {
     switch (kind) {
         case across::stay: break;
         case across::carriage_return: out += '\r'; break;
@@ -292,10 +363,10 @@ void append_along(view& v, int row, int from, int col, across kind, std::string&
             if (col - from > 1) append_int(out, col - from);
             out += 'C';
             break;
-        case across::resend: resend(v, row, from, col, out); break;
+        case across::resend: resend(v, row, from, col, opt, out); break;
         case across::return_resend:
             out += '\r';
-            resend(v, row, 1, col, out);
+            resend(v, row, 1, col, opt, out);
             break;
     }
 }
@@ -316,7 +387,7 @@ std::size_t vertical_cost(int d) { return d == 1 ? 3 : 3 + digits(d); }
 // a row below, then along it from column 1. A LF is only ever sent after a
 // CR: where the terminal's output processing turns LF into CR LF (ONLCR, as
 // the console leaves it) the column is then 1 either way.
-void move_to(view& v, int row, int col, std::string& out) {
+void move_to(view& v, int row, int col, const options& opt, std::string& out) {
     if (v.cursor_row == row && v.cursor_col == col) return;
     enum class way { absolute, along_here, vertical, newlines } best = way::absolute;
     std::size_t best_cost = cup_cost(row, col);
@@ -330,22 +401,22 @@ void move_to(view& v, int row, int col, std::string& out) {
     };
     const int d = row - v.cursor_row;
     if (v.cursor_row > 0) {
-        const along here = along_row(v, row, v.cursor_col, col);
+        const along here = along_row(v, row, v.cursor_col, col, opt);
         if (d == 0) consider(way::along_here, 0, here);
         if (d != 0 && v.cursor_col > 0) consider(way::vertical, vertical_cost(d > 0 ? d : -d), here);
-        if (d > 0) consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col));
+        if (d > 0) consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col, opt));
     }
     switch (best) {
         case way::absolute: append_cup(out, row, col); break;
-        case way::along_here: append_along(v, row, v.cursor_col, col, how.kind, out); break;
+        case way::along_here: append_along(v, row, v.cursor_col, col, how.kind, opt, out); break;
         case way::vertical:
             append_vertical(out, d > 0 ? d : -d, d > 0 ? 'B' : 'A');
-            append_along(v, row, v.cursor_col, col, how.kind, out);
+            append_along(v, row, v.cursor_col, col, how.kind, opt, out);
             break;
         case way::newlines:
             out += '\r';
             out.append(static_cast<std::size_t>(d), '\n');
-            append_along(v, row, 1, col, how.kind, out);
+            append_along(v, row, 1, col, how.kind, opt, out);
             break;
     }
     v.cursor_row = row;
@@ -356,9 +427,9 @@ void move_to(view& v, int row, int col, std::string& out) {
 // wrap (or stands beyond the picture on a wider terminal): its row is known,
 // its column counts as past the end.
 void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, const options& opt, std::string& out) {
-    move_to(v, row, col, out);
+    move_to(v, row, col, opt, out);
     set_attr(v, attr, opt, out);
-    out += cp437_utf8(ch);
+    put_glyph(v, glyph_of(ch, opt), out);
     const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
     v.cells[i] = ch;
     v.cells[i + 1] = attr;
@@ -405,12 +476,12 @@ int run_length(const view& v, const unsigned char* screen, std::size_t base, int
 // so its place is known). False, and nothing sent, where it is not shorter.
 bool put_run(view& v, int row, int col, int n, unsigned char ch, unsigned char attr, const options& opt,
              std::string& out) {
-    const char* glyph = cp437_utf8(ch);
-    const std::size_t g = std::strlen(glyph);
+    const glyph& gl = glyph_of(ch, opt);
+    const std::size_t g = gl.len;
     if (n < 2 || g + 3 + digits(n - 1) >= g * static_cast<std::size_t>(n)) return false;
-    move_to(v, row, col, out);
+    move_to(v, row, col, opt, out);
     set_attr(v, attr, opt, out);
-    out += glyph;
+    put_glyph(v, gl, out);
     out += "\x1b[";
     append_int(out, n - 1);
     out += 'b';
@@ -489,6 +560,9 @@ void clear(view& v, const unsigned char* screen, const options& opt, std::string
     const int blank = opt.bce ? commonest_blank(screen) : -1;
     const bool fills = opt.cols == screen_cols && opt.rows == screen_rows;
     v.attr = -1;
+    // A terminal of one byte a character may have been left in the DEC set.
+    if (opt.output == encoding::latin1) out += dec_off;
+    v.dec_graphics = false;
     out += "\x1b[0m\x1b[H";
     if (blank >= 0 && fills) set_attr(v, blank, opt, out);
     out += "\x1b[2J";
@@ -560,7 +634,8 @@ void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row
     out += sync_begin;
     const std::size_t body = out.size();
     send_picture(v, screen, cursor_col, cursor_row, opt, out);
-    move_to(v, cursor_row, cursor_col, out);
+    move_to(v, cursor_row, cursor_col, opt, out);
+    dec_graphics_off(v, out);
     if (out.size() == body)
         out.resize(start);  // nothing changed: nothing to send
     else
@@ -573,7 +648,8 @@ void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_ro
     clear(v, screen, opt, out);
     v.valid = true;
     send_picture(v, screen, cursor_col, cursor_row, opt, out);
-    move_to(v, cursor_row, cursor_col, out);
+    move_to(v, cursor_row, cursor_col, opt, out);
+    dec_graphics_off(v, out);
     out += sync_end;
 }
 

@@ -119,6 +119,10 @@ bool ask_tmux_again(const tmux_answer& a, long long now_s) {
     return !a.rgb && a.created > 0 && now_s - a.created <= 2 && now_s - a.created >= -2;
 }
 
+render::encoding encoding_from(int col) {
+    return col == 0 || col == 2 ? render::encoding::utf8 : render::encoding::latin1;
+}
+
 bool ask_to_grow(int cols, int rows, multiplexer m, bool linux_console) {
     return (cols < screen_cols || rows < screen_rows) && m == multiplexer::none && !linux_console;
 }

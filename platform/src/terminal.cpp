@@ -15,22 +15,30 @@
 //                      off on leaving in every case, as the other modes;
 //                      never motion (1002, 1003); never inside GNU screen
 //                      (termenv.h says why)
+//   ESC ( B            the usual character set, in case a signal cut off an
+//                      update in the DEC line-drawing one (render.h)
 //   CSI 0 m            SGR reset: the user's colours
 //   CSI ? 25 h         cursor shown
 //   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
 //                      no alternate screen
 //   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
 //   CSI 5 n, CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n,
-//   CSI 3 ; 1 H, U+2591, CSI 1 b, CSI 6 n
+//   CSI 3 ; 1 H, U+00A3, CSI 1 b, CSI 6 n, CSI 4 ; 1 H, U+00A3, CSI 6 n
 //                      the probe, once at opening, on the alternate
 //                      screen before the first picture (which clears it):
 //                      a status request, then on row 2 a space, on row 3 a
-//                      shade (three bytes in UTF-8), each followed by REP
-//                      once and a cursor position report request, all in
-//                      one write. The answers CSI 2 ; c R and CSI 3 ; c R
-//                      say c 3 where the terminal repeated the glyph, 2
-//                      where it did not: REP for ASCII after the first, for
-//                      every glyph after both. The status answer CSI 0 n,
+//                      pound sign (two bytes in UTF-8, both printable
+//                      Latin-1, so no C1 control in a terminal that takes
+//                      them as two characters; narrow even where ambiguous
+//                      widths are wide), each followed by REP once and a
+//                      cursor position report request, then on row 4 the
+//                      pound sign and a request alone, all in one write. The
+//                      answers CSI 2 ; c R and CSI 3 ; c R say c 3 where the
+//                      terminal repeated the glyph, 2 where it did not: REP
+//                      for ASCII after the first, for every glyph after
+//                      both. CSI 4 ; c R says c 2 where the terminal decodes
+//                      UTF-8, else it gets one byte a glyph (termenv.h,
+//                      render.h). The status answer CSI 0 n,
 //                      which comes before them where it comes at all, says
 //                      that pictures can be paced by such answers (flow.h).
 //                      Up to probe_wait_ms for them, one round trip; no
@@ -56,7 +64,8 @@
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
 // takes 24-bit colour (the tmux command, at most tmux_wait_ms; a second time
-// tmux_learning_ms later for a client that has only just attached).
+// tmux_learning_ms later for a client that has only just attached; never by
+// a program with privileges beyond its user's, asktmux.h).
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
@@ -70,8 +79,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -85,6 +92,7 @@
 #include <string>
 #include <string_view>
 
+#include "asktmux.h"
 #include "core_state.h"
 #include "platform/console.h"
 #include "platform/flow.h"
@@ -96,16 +104,13 @@
 #include "platform/ttyio.h"
 #include "platform/video.h"
 
-// POSIX has the program declare it; the C library declares it only as an extension.
-extern char** environ;
-
 namespace platform {
 
 namespace {
 
 constexpr std::string_view enter_seq = "\x1b[?1049h\x1b[?2004h";
 // Everything that puts the terminal back, written in one go (also from signal handlers).
-constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?1049l";
+constexpr std::string_view leave_seq = "\x18\x1b[?2026l\x1b(B\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?1049l";
 constexpr std::string_view leave_linux_seq = "\x18\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[H\x1b[2J";
 // The mouse's reports, switched while the program runs (the leave strings
 // switch them off too).
@@ -568,31 +573,37 @@ void serve_signals() {
 constexpr std::string_view probe_seq =
     "\x1b[5n"
     "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
-    "\x1b[3;1H\xe2\x96\x91\x1b[1b\x1b[6n";
+    "\x1b[3;1H\xc2\xa3\x1b[1b\x1b[6n"
+    "\x1b[4;1H\xc2\xa3\x1b[6n";
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
+constexpr int utf8_row = 4;
 
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
-// and whether it answers a status request: the probe, and at most
-// probe_wait_ms for the answers, which come in the order asked. A terminal
-// with fewer than 3 rows or 3 columns could not show the answers apart from
-// a key's; it gets no REP and no pacing by answers.
+// whether it decodes UTF-8 (termenv.h) and whether it answers a status
+// request: the probe, and at most probe_wait_ms for the answers, which come
+// in the order asked. A terminal with fewer than 4 rows or 3 columns could
+// not show the answers apart from a key's; it gets no REP and no pacing by
+// answers. One that takes each byte as a character repeats no glyph of
+// several bytes: its glyphs are of one.
 void probe(render::options& opt) {
     opt.rep = opt.rep_any_glyph = false;
     flow::start(con.link);
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (rows < 3 || cols < 3) return;
+    if (rows < utf8_row || cols < 3) return;
     typeahead::clear_reports(con.ahead);
     write_raw(probe_seq);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
     for (;;) {
         const int ascii = typeahead::reported_col(con.ahead, ascii_row);
         const int glyph = ascii > 0 ? typeahead::reported_col(con.ahead, glyph_row) : 0;
+        const int utf8 = glyph > 0 ? typeahead::reported_col(con.ahead, utf8_row) : 0;
         const long long left = deadline - now_ns();
-        if (glyph > 0 || left <= 0) {
+        if (utf8 > 0 || left <= 0) {
+            opt.output = termenv::encoding_from(utf8);
             opt.rep = ascii == 3;  // the first answer alone: ASCII at most
-            opt.rep_any_glyph = opt.rep && glyph == 3;
+            opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
             flow::decide(con.link);
             return;
         }
@@ -643,48 +654,13 @@ void grow(termenv::multiplexer m) {
     if (now_cols == cols && now_rows == rows) leave_for_good_len = 0;
 }
 
-// What tmux prints for its client's terminal features, as far as it comes
-// within tmux_wait_ms. The tmux command finds the server through TMUX; its
-// input and errors go nowhere, so it cannot touch the terminal.
-std::string ask_tmux_features() {
-    int fds[2];
-    if (!ttyio::pipe_cloexec(fds)) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::string cmd = "tmux", verb = "display-message", flag = "-p", format(termenv::tmux_question);
-    char* argv[] = {cmd.data(), verb.data(), flag.data(), format.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, cmd.c_str(), &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    std::string out;
-    const long long deadline = now_ns() + tmux_wait_ms * 1'000'000LL;
-    for (long long left; rc == 0 && out.size() < 4096 && (left = deadline - now_ns()) > 0;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left / 1'000'000 + 1)) <= 0) break;
-        char buf[512];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    if (rc == 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    return out;
-}
-
 // Whether tmux says its client's terminal takes RGB; asked twice where the
 // client has only just attached (tmux new-session with the program in it).
 bool tmux_says_rgb() {
-    termenv::tmux_answer a = termenv::read_tmux_answer(ask_tmux_features());
+    termenv::tmux_answer a = termenv::read_tmux_answer(asktmux::features(termenv::tmux_question, tmux_wait_ms));
     if (termenv::ask_tmux_again(a, ::time(nullptr))) {
         nap(tmux_learning_ms);
-        a = termenv::read_tmux_answer(ask_tmux_features());
+        a = termenv::read_tmux_answer(asktmux::features(termenv::tmux_question, tmux_wait_ms));
     }
     return a.rgb;
 }

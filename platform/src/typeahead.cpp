@@ -68,18 +68,6 @@ bool continues(std::string_view prefix, std::string_view late) {
 
 void push(state& t, int code) { t.ring[(t.head + t.count++) % capacity] = code; }
 
-// A key into the queue, or dropped when it does not fit; a paste that has
-// lost one key loses the rest of itself too.
-void queue_key(state& t, int code) {
-    const std::size_t room = t.in_paste ? capacity - kept_for_typing : capacity;
-    if (t.in_paste && !t.paste_cut && t.count >= room) t.paste_cut = true;
-    if ((t.in_paste && t.paste_cut) || t.count >= room) {
-        ++t.dropped;
-        return;
-    }
-    push(t, code);
-}
-
 // What one decoded step means for the queue.
 void apply(state& t, const keys::decoded& d) {
     switch (d.kind) {
@@ -98,6 +86,17 @@ void apply(state& t, const keys::decoded& d) {
 }
 
 }  // namespace
+
+// A paste that has lost one key loses the rest of itself too.
+void queue_key(state& t, int code) {
+    const std::size_t room = t.in_paste ? capacity - kept_for_typing : capacity;
+    if (t.in_paste && !t.paste_cut && t.count >= room) t.paste_cut = true;
+    if ((t.in_paste && t.paste_cut) || t.count >= room) {
+        ++t.dropped;
+        return;
+    }
+    push(t, code);
+}
 
 void add(state& t, std::string_view bytes, long long now_ns, long long arrived_after_ns) {
     if (bytes.empty()) return;

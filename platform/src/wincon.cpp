@@ -41,7 +41,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <string>
 
@@ -50,6 +49,7 @@
 #include "platform/cp437.h"
 #include "platform/mouse.h"
 #include "platform/pacing.h"
+#include "platform/typeahead.h"
 #include "platform/video.h"
 #include "platform/winframe.h"
 #include "platform/winkeys.h"
@@ -89,7 +89,7 @@ struct console_state {
     int cursor_col = 0;       // where the console's cursor stands, 1-based; 0 unknown
     int cursor_row = 0;
     std::array<CHAR_INFO, screen_cells> cells{};
-    std::deque<int> keys;     // mapped, in getkey form
+    typeahead::state ahead;   // keys mapped, in getkey form, bounded as the terminal's are
     int pending_scan = -1;    // second half of an extended key
     bool mouse = false;       // the program has the mouse on
     unsigned mouse_held = 0;  // the buttons down after the last mouse event (winkeys.h)
@@ -321,11 +321,12 @@ void open_console() {
 void queue_mouse(const MOUSE_EVENT_RECORD& m) {
     const winkeys::mouse_events e =
         winkeys::map_mouse({m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState, m.dwEventFlags}, con.mouse_held);
-    for (int i = 0; i < e.count; ++i) con.keys.push_back(e.codes[i]);
+    for (int i = 0; i < e.count; ++i) typeahead::queue_key(con.ahead, e.codes[i]);
 }
 
 // Takes every input event waiting, never blocking; key events become keys,
-// mouse events (while the mouse is on) mouse events.
+// a read's worth at a time (winkeys.h says how many are kept), mouse events
+// (while the mouse is on) mouse events.
 void read_events() {
     for (;;) {
         DWORD waiting = 0;
@@ -334,21 +335,26 @@ void read_events() {
         INPUT_RECORD records[64];
         DWORD got = 0;
         if (!ReadConsoleInputW(con.in, records, waiting < 64 ? waiting : 64, &got)) lost_console();
+        winkeys::event events[64];
+        std::size_t n = 0;
         for (DWORD i = 0; i < got; ++i) {
-            if (records[i].EventType == MOUSE_EVENT && con.mouse) queue_mouse(records[i].Event.MouseEvent);
+            if (records[i].EventType == MOUSE_EVENT && con.mouse) {
+                // The keys before it go first: events keep their order.
+                winkeys::queue_events(con.ahead, events, n);
+                n = 0;
+                queue_mouse(records[i].Event.MouseEvent);
+            }
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
-            const int code = winkeys::map_key({k.bKeyDown != 0, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState});
-            // The console folds a held key's repeats into one event.
-            for (WORD n = 0; code != 0 && n < (k.wRepeatCount ? k.wRepeatCount : 1); ++n) con.keys.push_back(code);
+            events[n++] = {k.bKeyDown != 0, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState, k.wRepeatCount};
         }
+        winkeys::queue_events(con.ahead, events, n);
     }
 }
 
 // One key (or mouse event) in getch form.
 int take_key() {
-    const int code = con.keys.front();
-    con.keys.pop_front();
+    const int code = typeahead::take(con.ahead);
     return detail::first_half(code, con.pending_scan);
 }
 
@@ -456,7 +462,7 @@ int getch() {
     settle();
     for (;;) {
         read_events();
-        if (!con.keys.empty()) break;
+        if (typeahead::has_key(con.ahead)) break;
         wait(-1, true);
     }
     catch_up();
@@ -466,12 +472,12 @@ int getch() {
 // Never waits: the picture is brought up to date at most once a frame, so
 // that a program polling between single stores does not write per store.
 int kbhit() {
-    if (con.pending_scan >= 0 || !con.keys.empty()) return 1;
+    if (con.pending_scan >= 0 || typeahead::has_key(con.ahead)) return 1;
     open_console();
     if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
     read_events();
     catch_up();
-    return con.keys.empty() ? 0 : 1;
+    return typeahead::has_key(con.ahead) ? 1 : 0;
 }
 
 // Before opening, only noted: the opening sets the mode. Off, the events not
@@ -479,7 +485,7 @@ int kbhit() {
 void set_mouse(int on) {
     con.mouse = on != 0;
     con.mouse_held = 0;
-    if (!con.mouse) std::erase_if(con.keys, mouse::is_event);
+    typeahead::set_mouse(con.ahead, con.mouse);
     if (!con.opened) return;
     EnterCriticalSection(&con.lock);
     if (con.active) SetConsoleMode(con.in, input_mode());

@@ -130,4 +130,27 @@ mouse_events map_mouse(const mouse_record& r, unsigned& held) {
     return out;
 }
 
+namespace {
+
+// Windows gives a repeat count of at least 1; 0 is taken as one key.
+std::size_t repeats(const event& e) { return e.repeat ? e.repeat : 1; }
+
+}  // namespace
+
+// Counted first, so that the paste begins before its first key; once the
+// paste is cut the rest of the read is lost with it, unread.
+void queue_events(typeahead::state& t, const event* events, std::size_t n) {
+    std::size_t keys = 0;
+    for (std::size_t i = 0; i < n && keys < 2; ++i)
+        if (map_key(events[i]) != 0) keys += repeats(events[i]);
+    const bool together = keys > 1;
+    if (together) typeahead::paste_begins(t);
+    for (std::size_t i = 0; i < n && !(together && t.paste_cut); ++i) {
+        const int code = map_key(events[i]);
+        for (std::size_t r = 0; code != 0 && r < repeats(events[i]) && !(together && t.paste_cut); ++r)
+            typeahead::queue_key(t, code);
+    }
+    if (together) typeahead::paste_ends(t);
+}
+
 }  // namespace platform::winkeys

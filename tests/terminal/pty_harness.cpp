@@ -17,6 +17,8 @@
 #include <cstring>
 #include <map>
 
+#include "latin1_terminal.h"
+
 extern char** environ;
 
 namespace pty {
@@ -150,7 +152,8 @@ std::string to_string(const colour& c) {
     return "?";
 }
 
-session::session(const std::vector<std::string>& argv, const options& opt) : rows_(opt.rows), cols_(opt.cols) {
+session::session(const std::vector<std::string>& argv, const options& opt)
+    : rows_(opt.rows), cols_(opt.cols), latin1_(!opt.decodes_utf8) {
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -218,7 +221,14 @@ session::~session() {
     if (vt_) vterm_free(vt_);
 }
 
-void session::feed(const char* bytes, std::size_t n) { vterm_input_write(vt_, bytes, n); }
+void session::feed(const char* bytes, std::size_t n) {
+    if (!latin1_) {
+        vterm_input_write(vt_, bytes, n);
+        return;
+    }
+    const std::string utf8 = latin1::as_utf8({bytes, n});
+    vterm_input_write(vt_, utf8.data(), utf8.size());
+}
 
 void session::send(std::string_view bytes) {
     while (!bytes.empty() && master_ >= 0) {

@@ -85,6 +85,11 @@ struct options {
     // Whether the program's terminal is opened O_NONBLOCK, as another
     // program sharing the terminal may leave it.
     bool nonblocking = false;
+    // Whether the terminal decodes UTF-8 (true), or takes each byte as a
+    // character of ISO 8859-1 (false), as xterm or urxvt started in the C
+    // locale or a Latin-1 one do: 0x80..0x9F are C1 controls, 0xA0..0xFF
+    // characters, and its cursor reports count a column for each.
+    bool decodes_utf8 = true;
 };
 
 class session {
@@ -232,6 +237,7 @@ private:
     int err_pipe_ = -1;
     int rows_ = 25;
     int cols_ = 80;
+    bool latin1_ = false;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     term_props props_;

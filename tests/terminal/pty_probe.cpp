@@ -8,6 +8,8 @@
 //   pty_probe runs      the same with the picture of runs (probe_pattern.h)
 //   pty_probe keys      shows "ready" and a run of '=', then each key's getkey code on its
 //                       own row (1, 2, ...), until 'q'
+//   pty_probe keys-fd7  the same with descriptor 7 open on /dev/null and not
+//                       closed on exec, as a program's own descriptors may be
 //   pty_probe animate   redraws the whole screen over and over until a key
 //   pty_probe frames    draws eight whole pictures, then returns 0 (no wait)
 //   pty_probe plain     makes no console call at all and returns 0
@@ -22,6 +24,9 @@
 //                       button, on its own row (2, 3, ...); 'o' turns the
 //                       mouse off, 'i' on again; 'q' returns 0, 'x' exit(3),
 //                       'a' abort()
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +161,11 @@ int run_start() {
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "pattern";
     if (std::strcmp(mode, "keys") == 0) return run_keys();
+    if (std::strcmp(mode, "keys-fd7") == 0) {
+        const int fd = open("/dev/null", O_RDWR);
+        if (fd < 0 || dup2(fd, 7) != 7) return 5;
+        return run_keys();
+    }
     if (std::strcmp(mode, "animate") == 0) return run_animate();
     if (std::strcmp(mode, "frames") == 0) return run_frames();
     if (std::strcmp(mode, "plain") == 0) return 0;

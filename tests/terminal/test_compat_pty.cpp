@@ -3,14 +3,20 @@
 // grow and gets its size back on leaving; where it does not grow, the notice
 // stands and keys do not reach the program; dumb terminals are refused; GNU
 // screen and tmux get the colours they can pass on.
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -323,13 +329,15 @@ public:
         chmod((dir_ + "/tmux").c_str(), 0755);
     }
     ~fake_tmux() {
-        unlink((dir_ + "/tmux.asked").c_str());
-        unlink((dir_ + "/tmux").c_str());
+        for (const char* name : {"tmux.asked", "tmux.fd7", "probe", "tmux"}) unlink((dir_ + "/" + name).c_str());
         rmdir(dir_.c_str());
     }
     fake_tmux(const fake_tmux&) = delete;
     fake_tmux& operator=(const fake_tmux&) = delete;
     std::string path() const { return dir_ + ":/usr/bin:/bin"; }
+    const std::string& dir() const { return dir_; }
+    // Whether the script has left a file of that name beside itself.
+    bool left(const std::string& name) const { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
 
 private:
     std::string dir_;
@@ -380,6 +388,57 @@ TEST(CompatPty, ColoursInsideScreenAndTmux) {
         const pty::colour want = c.rgb ? pty::colour{pty::colour::rgb, -1, 0xAAAAAA} : pty::colour{pty::colour::indexed, 7, 0};
         EXPECT_EQ(s.fg(1, 1), want) << c.name << ": " << pty::to_string(s.fg(1, 1));
     }
+}
+
+// The environment of a program inside a tmux that knows RGB, with the fake
+// tmux first on PATH.
+pty::options inside_tmux(const fake_tmux& fake) {
+    pty::options opt;
+    opt.env = {{"COLORTERM", "truecolor"}, {"TERM", "tmux-256color"}, {"TMUX", "/tmp/x,1,0"}, {"PATH", fake.path()}};
+    return opt;
+}
+
+const pty::colour grey_rgb{pty::colour::rgb, -1, 0xAAAAAA};
+const pty::colour grey_ansi{pty::colour::indexed, 7, 0};
+
+// tmux gets /dev/null, the pipe for its answer and nothing else of the
+// program's: here descriptor 7, open and not marked close-on-exec.
+TEST(CompatPty, TmuxGetsNoDescriptorButItsPipe) {
+    const fake_tmux fake("touch \"$0.asked\"; { true >&7; } 2>/dev/null && touch \"$0.fd7\"; "
+                         "echo RGB,title $(date +%s)");
+    pty::session s({probe, "keys-fd7"}, inside_tmux(fake));
+    ASSERT_TRUE(ready(s));
+    EXPECT_TRUE(fake.left("tmux.asked")) << "tmux was not asked";
+    EXPECT_FALSE(fake.left("tmux.fd7")) << "the program's descriptor 7 reached tmux";
+    EXPECT_EQ(s.fg(1, 1), grey_rgb) << "the answer came through: " << pty::to_string(s.fg(1, 1));
+}
+
+// Whether a set-user-ID copy of a program in dir runs as nobody when the
+// test starts it: as root, where the file system and the process allow it.
+bool set_user_id_takes_effect(const std::string& dir) {
+    struct statvfs fs {};
+    if (geteuid() != 0 || !getpwnam("nobody") || statvfs(dir.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID)) return false;
+#ifdef PR_GET_NO_NEW_PRIVS
+    if (prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 0) return false;
+#endif
+    return true;
+}
+
+// A set-user-ID program runs no tmux from the user's PATH, whatever it says
+// its terminal takes: here a copy of the probe that runs as nobody.
+TEST(CompatPty, AnElevatedProgramRunsNoTmux) {
+    const fake_tmux fake("touch \"$0.asked\"; echo RGB,title $(date +%s)");
+    if (!set_user_id_takes_effect(fake.dir())) GTEST_SKIP() << "needs root and a file system that honours set-user-ID";
+    const std::string copy = fake.dir() + "/probe";
+    std::filesystem::copy_file(probe, copy);
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_EQ(chown(copy.c_str(), nobody->pw_uid, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
+    ASSERT_EQ(chmod(fake.dir().c_str(), 0777), 0);  // nobody's tmux could leave its mark there
+    pty::session s({copy, "keys"}, inside_tmux(fake));
+    ASSERT_TRUE(ready(s)) << s.stderr_text();
+    EXPECT_FALSE(fake.left("tmux.asked")) << "a program running as another user ran the user's tmux";
+    EXPECT_EQ(s.fg(1, 1), grey_ansi) << "16 colours, as where tmux cannot be asked: " << pty::to_string(s.fg(1, 1));
 }
 
 // The real tmux between the program and libvterm, told by its configuration

@@ -77,6 +77,25 @@ TEST(PtyHarness, HangUpReachesTheProgram) {
     EXPECT_EQ(s.term_signal(), SIGHUP);
 }
 
+// A terminal of ISO 8859-1: each byte a character, C1 controls between,
+// the DEC line-drawing set on ESC ( 0; its cursor report counts the bytes.
+TEST(PtyHarness, ATerminalThatTakesEachByteAsACharacter) {
+    pty::options opt;
+    opt.decodes_utf8 = false;
+    const char* script =
+        "stty raw -echo; printf '\\303\\251\\2332;5H\\351\\033(0qx\\033(Bq\\033[6n'; "
+        "dd bs=1 count=6 2>/dev/null | od -An -c | tr -d ' \\n' | sed 's/^/\\r\\n/'";
+    pty::session s({shell, "-c", script}, opt);
+    ASSERT_TRUE(s.wait_exit(5000)) << s.describe();
+    EXPECT_EQ(s.glyph(1, 1), U'\u00C3') << s.describe();
+    EXPECT_EQ(s.glyph(1, 2), U'\u00A9');
+    EXPECT_EQ(s.glyph(2, 5), U'\u00E9') << "0x9B is CSI";
+    EXPECT_EQ(s.glyph(2, 6), U'\u2500');
+    EXPECT_EQ(s.glyph(2, 7), U'\u2502');
+    EXPECT_EQ(s.glyph(2, 8), U'q');
+    EXPECT_NE(s.row_text(3).find("033[2;9R"), std::string::npos) << s.describe();
+}
+
 TEST(PtyHarness, AFailedStartShowsAsStatus127) {
     pty::session s({"/nonexistent/program"});
     ASSERT_TRUE(s.wait_exit(5000));

@@ -229,4 +229,20 @@ TEST(TermEnv, NoticeFillsFewLinesAtFullWidth) {
     EXPECT_EQ(lines[1], "or press Ctrl-C to leave.") << dump(lines);
 }
 
+// Where the cursor went after one two-byte UTF-8 character from column 1.
+TEST(TermEnv, EncodingFromWhereTheCursorWent) {
+    const struct {
+        const char* terminal;
+        int col;
+        platform::render::encoding want;
+    } table[] = {
+        {"decodes UTF-8: one column on", 2, platform::render::encoding::utf8},
+        {"no answer", 0, platform::render::encoding::utf8},
+        {"each byte a character", 3, platform::render::encoding::latin1},
+        {"drops bytes above 0x7F", 1, platform::render::encoding::latin1},
+        {"two double-width characters", 5, platform::render::encoding::latin1},
+    };
+    for (const auto& k : table) EXPECT_EQ(termenv::encoding_from(k.col), k.want) << k.terminal;
+}
+
 }  // namespace

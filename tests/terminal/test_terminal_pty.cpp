@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cell_look.h"
+#include "latin1_terminal.h"
 #include "platform/cp437.h"
 #include "platform/render.h"
 #include "probe_pattern.h"
@@ -37,10 +38,12 @@ pty::options truecolor(pty::options opt = {}) {
     return opt;
 }
 
-// One of the probe's pictures: its glyph and attribute for a cell and variant.
+// One of the probe's pictures: its glyph and attribute for a cell and
+// variant, and the character a code shows as.
 struct picture {
     unsigned char (*glyph)(int cell, int variant);
     unsigned char (*attr)(int cell, int variant);
+    char32_t (*shown)(int code) = platform::cp437_unicode;
 };
 constexpr picture pattern_picture{probe::pattern_char, probe::pattern_attr};
 constexpr picture runs_picture{probe::runs_char, probe::runs_attr};
@@ -58,7 +61,7 @@ std::string pattern_mismatch(const pty::session& s, int variant, bool rgb, const
         const bool ok = look::blank_cell(c, a)
                             ? (look::blank_glyph(s.glyph(row, col)) || s.fg(row, col) == s.bg(row, col)) &&
                                   s.bg(row, col) == colour_of((attr >> 4) & 7)
-                            : s.glyph(row, col) == platform::cp437_unicode(ch) && s.fg(row, col) == colour_of(attr & 15) &&
+                            : s.glyph(row, col) == pic.shown(ch) && s.fg(row, col) == colour_of(attr & 15) &&
                                   s.bg(row, col) == colour_of((attr >> 4) & 7) &&
                                   s.blink(row, col) == ((attr & 0x80) != 0);
         if (!ok) {
@@ -409,6 +412,39 @@ TEST(TerminalPty, ATerminalThatRepeatsOnlyAsciiGetsRepForAsciiOnly) {
         EXPECT_EQ(reps_after_probe(s, true) > 0, c.wide) << "wide " << c.wide << "\n" << s.describe();
         s.send("n");
         EXPECT_TRUE(shows_pattern(s, 1, false, runs_picture)) << "wide " << c.wide;
+    }
+}
+
+// The first byte of 0x80..0x9F in out from byte from on (a C1 control on a
+// terminal of ISO 8859-1, as every UTF-8 glyph has), or npos.
+std::size_t c1_from(const std::string& out, std::size_t from) {
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (static_cast<unsigned char>(out[i]) >= 0x80 && static_cast<unsigned char>(out[i]) < 0xA0) return i;
+    return std::string::npos;
+}
+
+// A terminal that takes each byte as a character (xterm in the C locale,
+// say) is told apart by the probe and gets one byte a glyph: lines and
+// shades in the DEC set, letters in Latin-1, never a C1 byte; the usual set
+// is back when the program has gone. One that decodes UTF-8 keeps UTF-8.
+TEST(TerminalPty, ATerminalThatTakesEachByteAsACharacterGetsOneByteAGlyph) {
+    for (const bool decodes : {true, false}) {
+        pty::options opt;
+        opt.decodes_utf8 = decodes;
+        pty::session s({probe, "pattern"}, opt);
+        const picture pic{probe::pattern_char, probe::pattern_attr, decodes ? platform::cp437_unicode : latin1::shown};
+        ASSERT_TRUE(shows_pattern(s, 0, false, pic)) << "decodes UTF-8: " << decodes;
+        s.send("n");
+        ASSERT_TRUE(shows_pattern(s, 1, false, pic)) << "decodes UTF-8: " << decodes;
+        const std::size_t after_probe = s.output().rfind(probe_request) + probe_request.size();
+        EXPECT_EQ(c1_from(s.output(), after_probe) == std::string::npos, !decodes) << "decodes UTF-8: " << decodes;
+        EXPECT_EQ(s.output().find("\x1b(0", after_probe) != std::string::npos, !decodes) << "decodes UTF-8: " << decodes;
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        EXPECT_EQ(s.exit_code(), 0);
+        const std::string& out = s.output();
+        EXPECT_TRUE(out.rfind("\x1b(0") == std::string::npos || out.rfind("\x1b(B") > out.rfind("\x1b(0"))
+            << "the DEC set left on";
     }
 }
 

@@ -160,4 +160,25 @@ TEST(WineProbe, KeysArriveAsPcCodes) {
     EXPECT_EQ(s.exit_code(), 0);
 }
 
+// A flood of keys (a paste, keys piled up while the program was busy) costs
+// the program no more than the type-ahead's bound of work: after 20,000 keys
+// it has worked through what it kept and stands idle within moments, not
+// after showing every one of them, and ESC typed then is read.
+TEST(WineProbe, AFloodOfKeysIsBoundedAndEscStillComes) {
+    pty::session s(probe("keys"), wine_options());
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("ready") == 0; }, patience_ms)) << s.describe();
+    s.send(std::string(20000, 'a'));
+    ASSERT_TRUE(s.wait_quiet(500, patience_ms)) << "still showing the flood's keys\n" << s.describe();
+    s.send("\x1b");
+    const auto esc_shown = [&] {
+        for (int row = 2; row <= 25; ++row)
+            if (s.row_text(row).find("27 ") == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(s.wait_until(esc_shown, patience_ms)) << s.describe();
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0);
+}
+
 }  // namespace

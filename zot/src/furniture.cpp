@@ -36,17 +36,14 @@ void draw_separator(int row, const char* hz, int color) {
 
 // Copies the title into out, cut to max_title bytes when it is longer, so
 // the padded title always fits hz. The cut never parts a colour escape from
-// its attribute byte, which would make the padding after it an attribute.
+// its attribute byte, and an escape the title ends with, which has none, is
+// left out: either would make the padding after it an attribute.
 void cut_title(const char* title, char* out) {
-    std::size_t len = platform::strlen(title);
-    if (len > max_title) {
-        // Every byte below max_title exists, so an escape's partner is there.
-        len = 0;
-        for (;;) {
-            const std::size_t step = title[len] == color_escape ? 2 : 1;
-            if (len + step > max_title) break;
-            len += step;
-        }
+    std::size_t len = 0;
+    while (title[len] != '\0') {
+        const bool esc = title[len] == color_escape;
+        if (len + (esc ? 2 : 1) > max_title || (esc && title[len + 1] == '\0')) break;
+        len += esc ? 2 : 1;
     }
     for (std::size_t i = 0; i < len; ++i) out[i] = title[i];
     out[len] = '\0';

@@ -99,11 +99,11 @@ void prepare_text(char* s, int l) {
     if (length(s) > l) s[l] = '\0';
 }
 
-// The text is drawn as a colour-coded string, where an escape takes the byte
-// after it as its attribute even when that is the terminator. So where an
-// edit or the cut at entry has left an escape last, that escape goes too:
-// the text shown, and handed back, stays a valid colour-coded string within
-// its buffer. Returns the cursor, kept on or behind the text.
+// The text is drawn as a colour-coded string, where an escape last has no
+// attribute and ends the string. So where an edit or the cut at entry has
+// left an escape last, that escape goes too: the text handed back is the
+// text shown, and typing on never turns the escape into one for the next
+// character. Returns the cursor, kept on or behind the text.
 int drop_last_escape(char* s, int p) {
     int i = 0;
     while (s[i] != '\0' && !(s[i] == color_escape && s[i + 1] == '\0')) i += s[i] == color_escape ? 2 : 1;

@@ -343,17 +343,15 @@ measured measure(const char* chr) {
 
 // Stores the string's characters up to its byte length len from pos on, a
 // stretch between two colour escapes at a time, each split at the stores the
-// console is due at; leaves s and at where it stopped and returns the cells
-// stored. esc is the string's first escape, or its end. s passes len's end
-// only when an escape's attribute is the byte 0 that ended the length: the
-// string's characters go on after it, and the caller takes them one by one.
-long display_plain(long pos, const unsigned char*& s, unsigned char& at, long len, const unsigned char* esc,
+// console is due at. esc is the string's first escape, or its end.
+void display_plain(long pos, const unsigned char* s, unsigned char at, long len, const unsigned char* esc,
                    bool mono) {
     const unsigned char* const end = s + len;
     long stored = 0;
     while (s < end) {
         if (*s == escape) {
-            at = s[1];  // the byte after the escape is always an attribute, even 0
+            if (s + 1 == end) break;  // an escape last: its attribute would be the terminator
+            at = s[1];  // the byte after the escape is an attribute, 255 included
             s += 2;
             continue;
         }
@@ -367,19 +365,20 @@ long display_plain(long pos, const unsigned char*& s, unsigned char& at, long le
         s += n;
         stored += n;
     }
-    return stored;
 }
 
 // A wait before each store, those beyond the array included (a string is
-// as long as its bytes, so these are few); those stores are dropped.
+// as long as its bytes, so these are few); those stores are dropped. A
+// colour escape right before the terminator has no attribute: the string
+// ends there, and nothing beyond its terminator is ever read.
 void display_waiting(coord pos, const unsigned char* s, unsigned char at, bool mono) {
     for (;;) {
         const unsigned char b = *s++;
+        if (b == 0 || (b == escape && *s == 0)) break;  // an escape last ends the string too
         if (b == escape) {
             at = *s++;
             continue;
         }
-        if (b == 0) break;
         if (!mono) platform::retrace_wait();
         if (pos >= 0 && pos < array_end) platform::store_cell(static_cast<long>(pos), b, at);
         pos += 2;
@@ -402,16 +401,17 @@ void wide::attribute(coord row, coord col, coord rows, coord cols, int attr) {
 }
 
 void wide::display(coord row, coord col, int attr, const char* chr) {
-    coord pos = cell_offset(row, col);
-    auto at = static_cast<unsigned char>(attr);
+    const coord pos = cell_offset(row, col);
+    const auto at = static_cast<unsigned char>(attr);
     const bool mono = platform::monochrome();
     const auto* s = reinterpret_cast<const unsigned char*>(chr);
     // The byte length bounds the cells stored (escapes store none) and places the cursor.
     const measured m = measure(chr);
     const auto len = static_cast<coord>(m.len);
     if (pos >= 0 && pos + 2 * len <= array_end)
-        pos += 2 * display_plain(static_cast<long>(pos), s, at, m.len, m.first_escape, mono);
-    display_waiting(pos, s, at, mono);  // whatever the plain loops left, if anything
+        display_plain(static_cast<long>(pos), s, at, m.len, m.first_escape, mono);
+    else
+        display_waiting(pos, s, at, mono);  // a string that leaves the array
     wide::gotoxy(col + len, row);
 }
 

@@ -9,7 +9,11 @@
 // and the others ignore them.
 //
 // Glyphs: every code 0..255 as its code page 437 glyph in UTF-8 (platform/
-// cp437.h), so no screen byte reaches the terminal as a control character.
+// cp437.h), so no screen byte reaches the terminal as a control character;
+// for a terminal that does not decode UTF-8 (encoding::latin1) the nearest
+// one byte it has, Latin-1 or the DEC line-drawing set, which the update
+// turns on (ESC ( 0) and off (ESC ( B) around the glyphs that need it and
+// always leaves off.
 // A cell that shows nothing but its background (a blank glyph, or a
 // foreground of the background's own colour, which hides any glyph) goes as
 // a space in that background and blink, in whatever foreground is in force,
@@ -43,6 +47,12 @@ namespace platform::render {
 
 enum class colours { ansi16, truecolor };
 
+// What the terminal makes of the bytes of a glyph: UTF-8, or one byte a
+// character, ISO 8859-1 (Latin-1) above 0x9F, as xterm or urxvt started in
+// the C locale or a Latin-1 one take them. The renderer never sends bytes
+// 0x80..0x9F to the latter, which would be C1 controls there.
+enum class encoding { utf8, latin1 };
+
 // True colour where the terminal says it has it: COLORTERM is "truecolor" or
 // "24bit", the common convention of the terminals that do. The Linux console
 // (TERM linux*) says so in some setups but shows only 16 colours, so it
@@ -73,6 +83,8 @@ struct options {
     bool bce = false;
     int cols = screen_cols;
     int rows = screen_rows;
+    // The bytes each glyph goes as (the terminal console probes for it).
+    encoding output = encoding::utf8;
 };
 
 // The options for a terminal from its TERM and COLORTERM (either may be
@@ -92,6 +104,7 @@ struct view {
     int cursor_row = 0;   // the terminal's cursor, 1-based; 0 when unknown
     int cursor_col = 0;   // 0 with a row: past that row's last column (waiting to wrap)
     int attr = -1;        // the attribute the terminal's SGR state stands for; -1 when unknown
+    bool dec_graphics = false;  // the DEC line-drawing set is on (only ever during an update)
 };
 
 // Appends to out what brings the terminal from v to screen (screen_bytes

@@ -81,6 +81,15 @@ tmux_answer read_tmux_answer(std::string_view out);
 // for its terminal to say what it is; tmux adds RGB when it hears.
 bool ask_tmux_again(const tmux_answer& a, long long now_s);
 
+// What the terminal makes of UTF-8, from where its cursor went: col is the
+// column it reported after one two-byte UTF-8 character written from column
+// 1 (U+00A3, both bytes printable Latin-1, narrow in every locale), 0 where
+// no report came. One
+// column on: it decodes UTF-8. Two on, or none (bytes it drops): it takes
+// each byte as a character, so it gets one byte a glyph. No report: UTF-8,
+// as nearly every terminal now is.
+render::encoding encoding_from(int col);
+
 // Whether to ask the terminal to grow, once at opening: when it is smaller
 // than the screen and is a window that can be resized (not a multiplexer's
 // pane, nor the Linux console).

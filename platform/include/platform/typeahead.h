@@ -145,4 +145,15 @@ int take(state& t);
 // flushed. Keys already decoded stay.
 void resumed(state& t);
 
+// A key into the queue, or dropped where the bound leaves it no room. The
+// decoder's keys come this way; so do the keys of a console that has them
+// without bytes (the Windows console's key events), which marks as a paste
+// the keys that come faster than anyone types.
+void queue_key(state& t, int code);
+inline void paste_begins(state& t) {
+    t.in_paste = true;
+    t.paste_cut = false;
+}
+inline void paste_ends(state& t) { t.in_paste = false; }
+
 }  // namespace platform::typeahead

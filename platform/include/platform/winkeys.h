@@ -18,7 +18,14 @@
 // number pad's digits is Windows composing a character, which comes with the
 // Alt key's release; that release is the key. Key-ups otherwise, modifier
 // keys alone, and characters outside code page 437 are not keys.
+//
+// The keys of the events read go into the terminal console's type-ahead
+// (typeahead.h), under the same bound; see queue_events.
 #pragma once
+
+#include <cstddef>
+
+#include "platform/typeahead.h"
 
 namespace platform::winkeys {
 
@@ -61,6 +68,7 @@ struct event {
     int vk;          // wVirtualKeyCode
     unsigned ch;     // uChar.UnicodeChar, 0 when the key has none
     unsigned state;  // dwControlKeyState
+    unsigned repeat = 1;  // wRepeatCount: the console folds a held key's repeats into one event
 };
 
 // The key the event stands for in getkey form, or 0 when it is not a key.
@@ -105,5 +113,14 @@ struct mouse_events {
 // The events of one record, given the buttons held after the record before
 // (held: the three buttons' bits), which it updates.
 mouse_events map_mouse(const mouse_record& r, unsigned& held);
+
+// The n events of one read into the type-ahead t, each event's key as many
+// times as its repeat count says. More than one key in one read came faster
+// than anyone types (a paste, a held key, keys piled up while the program
+// was busy): they are bounded as a paste is, keeping their first keys and
+// losing the rest once only the places kept for typing are left, so that a
+// key typed after them (ESC above all) still finds room and is read within
+// moments, however many came. A key read alone is typed, as the terminal's.
+void queue_events(typeahead::state& t, const event* events, std::size_t n);
 
 }  // namespace platform::winkeys
