@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     zot_from_utf8(greeting, sizeof greeting, argc > 1 ? argv[1] : "Hello");
+    /* A click places the cursor in the name and closes the greeting. */
+    zot_mouseon();
 
     zot_newwin(9, 20, 5, 42, frame, ZOT_BORDER_SINGLE, "[ Your name ]", ZOT_SH_RIGHT);
     zot_wcenter(3, frame, "Enter: done  ESC: quit");

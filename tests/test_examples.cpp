@@ -271,6 +271,27 @@ TEST_F(examples, greet_greets_in_a_message_window_with_its_command_line_greeting
     EXPECT_TRUE(screen_blank());
 }
 
+// The mouse through the C interface: a click behind the name places the
+// cursor at its end, and a click closes the greeting as a key does.
+TEST_F(examples, greet_takes_clicks_through_the_c_interface) {
+    hl::type("Ada");
+    hl::press(zot::KEY_HOME);
+    hl::click(11, 40);
+    hl::type("!");
+    hl::press(zot::KEY_ENTER);
+    ASSERT_EQ(run_greet({"greet"}), -100);
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += hl::row_text(row) + "\n";
+    EXPECT_NE(screen.find("Hello, Ada!!"), std::string::npos) << screen;
+
+    fresh_console();
+    hl::type("Ada");
+    hl::press(zot::KEY_ENTER);
+    hl::click(1, 1);
+    EXPECT_EQ(run_greet({"greet"}), 0) << "the click closed the greeting";
+    EXPECT_EQ(hl::keys_left(), 1) << "and its release is left for the next reader";
+}
+
 TEST_F(examples, greet_without_a_terminal_says_why_and_draws_nothing) {
     hl::refuse_start("greet: standard input and output must be a terminal");
     testing::internal::CaptureStderr();

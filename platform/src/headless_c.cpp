@@ -13,6 +13,8 @@ extern "C" {
 void zot_headless_reset(void) { hl::reset(); }
 void zot_headless_press(int key) { hl::press(key); }
 void zot_headless_type(const char* s) { hl::type(s); }
+void zot_headless_click(int row, int col, int button) { hl::click(row, col, button); }
+void zot_headless_wheel(int row, int col, int steps) { hl::wheel(row, col, steps); }
 int zot_headless_keys_left(void) { return hl::keys_left(); }
 int zot_headless_cell_char(int row, int col) { return hl::cell_char(row, col); }
 int zot_headless_cell_attr(int row, int col) { return hl::cell_attr(row, col); }

@@ -20,6 +20,10 @@ static_assert(ZOT_KEY_UP == zot::KEY_UP && ZOT_KEY_DEL == zot::KEY_DEL && ZOT_KE
 static_assert(ZOT_GL_TEXT == zot::GL_TEXT && ZOT_MENU_MAX_ITEMS == zot::menu_max_items);
 static_assert(ZOT_CONSOLE_TTY == platform::CONSOLE_TTY && ZOT_SH_RIGHT == zot::SH_RIGHT);
 static_assert(ZOT_WHITE == zot::WHITE && ZOT_BORDER_DOUBLE_TOP == zot::BORDER_DOUBLE_TOP);
+static_assert(ZOT_KEY_MOUSE_PRESS == zot::KEY_MOUSE_PRESS && ZOT_KEY_MOUSE_RELEASE == zot::KEY_MOUSE_RELEASE);
+static_assert(ZOT_KEY_WHEEL_UP == zot::KEY_WHEEL_UP && ZOT_KEY_WHEEL_DOWN == zot::KEY_WHEEL_DOWN);
+static_assert(ZOT_MOUSE_LEFT == zot::MOUSE_LEFT && ZOT_MOUSE_MIDDLE == zot::MOUSE_MIDDLE && ZOT_MOUSE_RIGHT == zot::MOUSE_RIGHT);
+static_assert(zot::ismouse(zot::KEY_WHEEL_DOWN) && !zot::ismouse(zot::KEY_WHEEL_DOWN + 1) && !zot::ismouse(zot::KEY_MOUSE_PRESS - 1));
 
 extern "C" {
 
@@ -48,6 +52,13 @@ void zot_wdisp(int row, int col, int attr, const char* chr) { zot::wdisp(row, co
 
 int zot_getkey(void) { return zot::getkey(); }
 int zot_getline(int r, int c, int l, int ec, int xc, char* s, int t) { return zot::getline(r, c, l, ec, xc, s, t); }
+
+void zot_mouseon(void) { zot::mouseon(); }
+void zot_mouseoff(void) { zot::mouseoff(); }
+int zot_mouserow(void) { return zot::mouserow(); }
+int zot_mousecol(void) { return zot::mousecol(); }
+int zot_mousebutton(void) { return zot::mousebutton(); }
+int zot_anykey(void) { return zot::anykey(); }
 
 // The list ends at the first empty string, as mcat's does.
 char* zot_mcat(char* s1, ...) {

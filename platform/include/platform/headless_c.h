@@ -15,6 +15,10 @@ extern "C" {
 void zot_headless_reset(void);
 void zot_headless_press(int key);
 void zot_headless_type(const char* s);
+/* A press and release of button (ZOT_MOUSE_LEFT ...) at the cell, and
+   steps of the wheel there (positive towards the user, negative away). */
+void zot_headless_click(int row, int col, int button);
+void zot_headless_wheel(int row, int col, int steps);
 int zot_headless_keys_left(void);
 int zot_headless_cell_char(int row, int col);
 int zot_headless_cell_attr(int row, int col);

@@ -92,7 +92,16 @@ enum {
     ZOT_GL_UPPER = 2,
     ZOT_GL_TEXT = 3,
 
-    ZOT_MENU_MAX_ITEMS = 20
+    ZOT_MENU_MAX_ITEMS = 20,
+
+    ZOT_KEY_MOUSE_PRESS = 512,
+    ZOT_KEY_MOUSE_RELEASE = 513,
+    ZOT_KEY_WHEEL_UP = 514,
+    ZOT_KEY_WHEEL_DOWN = 515,
+
+    ZOT_MOUSE_LEFT = 1,
+    ZOT_MOUSE_MIDDLE = 2,
+    ZOT_MOUSE_RIGHT = 3
 };
 
 /* The window record, as zot.h's zotwin: read it, never change or free it. */
@@ -126,6 +135,15 @@ void zot_wdisp(int row, int col, int attr, const char* chr);
 
 int zot_getkey(void);
 int zot_getline(int r, int c, int l, int ec, int xc, char* s, int t);
+
+void zot_mouseon(void);
+void zot_mouseoff(void);
+int zot_mouserow(void);
+int zot_mousecol(void);
+int zot_mousebutton(void);
+static inline int zot_ismouse(int k) { return k >= ZOT_KEY_MOUSE_PRESS && k <= ZOT_KEY_WHEEL_DOWN; }
+static inline int zot_isanykey(int k) { return !zot_ismouse(k) || k == ZOT_KEY_MOUSE_PRESS; }
+int zot_anykey(void);
 
 /* mcat: the strings after s1, up to the first "", appended to s1; the list
    must end with "". Unbounded, as in zot.h: zot_mcatn is the bounded form. */
