@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "frames.h"
-#include "platform/render.h"
+#include "render.h"
 #include "replay_common.h"
 
 namespace {

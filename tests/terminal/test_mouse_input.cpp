@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "keydecode.h"
+#include "mouse.h"
 #include "platform/console.h"
-#include "platform/keydecode.h"
-#include "platform/mouse.h"
-#include "platform/termenv.h"
-#include "platform/typeahead.h"
+#include "termenv.h"
+#include "typeahead.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/termenv.h"
+#include "termenv.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/typeahead.h"
+#include "typeahead.h"
 
 namespace {
 

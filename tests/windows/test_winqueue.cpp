@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/typeahead.h"
-#include "platform/winkeys.h"
+#include "typeahead.h"
+#include "winkeys.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/video.h"
+#include "video.h"
 
 namespace platform::render {
 

@@ -1,4 +1,4 @@
-#include "platform/ttyio.h"
+#include "ttyio.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include <sys/prctl.h>
 #endif
 
-#include "platform/flow.h"
+#include "flow.h"
 
 namespace platform::ttyio {
 

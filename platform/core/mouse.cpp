@@ -1,8 +1,8 @@
 // The mouse event the program was last handed, and the split of a queued
 // code into getch's two halves, which every console shares.
 #include "core_state.h"
+#include "mouse.h"
 #include "platform/console.h"
-#include "platform/mouse.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/console.h"
-#include "platform/video.h"
+#include "video.h"
 
 namespace platform::mouse {
 

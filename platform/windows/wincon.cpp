@@ -45,14 +45,14 @@
 #include <string>
 
 #include "core_state.h"
+#include "cp437.h"
+#include "mouse.h"
+#include "pacing.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/mouse.h"
-#include "platform/pacing.h"
-#include "platform/typeahead.h"
-#include "platform/video.h"
-#include "platform/winframe.h"
-#include "platform/winkeys.h"
+#include "typeahead.h"
+#include "video.h"
+#include "winframe.h"
+#include "winkeys.h"
 
 namespace platform {
 

@@ -94,15 +94,15 @@
 
 #include "asktmux.h"
 #include "core_state.h"
+#include "flow.h"
+#include "keydecode.h"
+#include "pacing.h"
 #include "platform/console.h"
-#include "platform/flow.h"
-#include "platform/keydecode.h"
-#include "platform/pacing.h"
-#include "platform/render.h"
-#include "platform/termenv.h"
-#include "platform/typeahead.h"
-#include "platform/ttyio.h"
-#include "platform/video.h"
+#include "render.h"
+#include "termenv.h"
+#include "ttyio.h"
+#include "typeahead.h"
+#include "video.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cp437.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/headless.h"
 #include "zot/zot.h"
 

@@ -1,10 +1,10 @@
 // The type-ahead: bytes to keys, a bounded queue, the cut of a paste and the
 // ESC wait that learns from the link. See typeahead.h.
-#include "platform/typeahead.h"
+#include "typeahead.h"
 
 #include <algorithm>
 
-#include "platform/mouse.h"
+#include "mouse.h"
 
 namespace platform::typeahead {
 

@@ -21,14 +21,14 @@
 //                      30-37 90-97 foreground,
 //                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours;
 //                      never more than 10 parameters in one (see max_sgr_params)
-#include "platform/render.h"
+#include "render.h"
 
 #include <charconv>
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/termenv.h"
+#include "cp437.h"
+#include "termenv.h"
 
 namespace platform::render {
 

@@ -17,7 +17,7 @@
 // above all) find room even while the program is still working through it.
 //
 // Mouse reports (keydecode.h) go into the same queue as keys, in order, as
-// the events of platform/mouse.h, while the console has the mouse on; with it
+// the events of mouse.h, while the console has the mouse on; with it
 // off, one that comes (sent before the terminal took the switch) is dropped.
 //
 // The ESC wait: a lone ESC is the ESC key once `base_wait_ns` have passed
@@ -48,7 +48,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keydecode.h"
+#include "keydecode.h"
 
 namespace platform::typeahead {
 

@@ -1,5 +1,5 @@
 // The emulated display clock; see pacing.h.
-#include "platform/pacing.h"
+#include "pacing.h"
 
 namespace platform::pacing {
 

@@ -24,7 +24,7 @@
 // over Alt, and Alt over Shift. A character outside code page 437 is
 // swallowed whole.
 //
-// Mouse reports are a step of their own, the event packed as platform/mouse.h
+// Mouse reports are a step of their own, the event packed as mouse.h
 // packs it: the SGR form (CSI < b ; x ; y M for a press or a wheel step, m
 // for a release) and the old X10 form (CSI M and three bytes, each 32 plus
 // its value; a release there names no button). Motion, buttons beyond the
@@ -68,7 +68,7 @@ enum class step {
     status,       // a status report saying the terminal is ready (CSI 0 n)
     paste_start,  // the terminal begins a bracketed paste
     paste_end,    // and ends it
-    mouse,        // a mouse report: code holds the event (platform/mouse.h)
+    mouse,        // a mouse report: code holds the event (mouse.h)
 };
 
 // What a step leaves half swallowed, for the next step to go on with: a

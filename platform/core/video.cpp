@@ -4,7 +4,7 @@
 
 #include "core_state.h"
 #include "platform/console.h"
-#include "platform/video.h"
+#include "video.h"
 
 namespace platform {
 

@@ -2,13 +2,13 @@
 // understood; the layout of a sequence is ESC [ params intermediates final
 // (CSI) or ESC O params final (SS3), params being digits, ';' and ':'; a
 // control string is ESC and its introducer, any bytes, and its terminator.
-#include "platform/keydecode.h"
+#include "keydecode.h"
 
 #include <array>
 
-#include "platform/cp437.h"
-#include "platform/mouse.h"
-#include "platform/pckeys.h"
+#include "cp437.h"
+#include "mouse.h"
+#include "pckeys.h"
 
 namespace platform::keys {
 

@@ -3,7 +3,7 @@
 // character generator drew for it.
 #include <array>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace platform {
 

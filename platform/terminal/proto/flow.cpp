@@ -1,5 +1,5 @@
 // Pictures paced by the terminal's answers (flow.h).
-#include "platform/flow.h"
+#include "flow.h"
 
 #include <algorithm>
 

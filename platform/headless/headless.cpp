@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core_state.h"
+#include "cp437.h"
+#include "mouse.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "video.h"
 
 namespace platform {
 

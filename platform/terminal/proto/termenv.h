@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render.h"
+#include "render.h"
 
 namespace platform::termenv {
 

@@ -1,5 +1,5 @@
 // The terminal's environment and the choices it leads to (see termenv.h).
-#include "platform/termenv.h"
+#include "termenv.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/video.h"
+#include "video.h"
 
 namespace platform::termenv {
 

@@ -25,7 +25,7 @@
 
 #include <cstddef>
 
-#include "platform/typeahead.h"
+#include "typeahead.h"
 
 namespace platform::winkeys {
 
@@ -76,7 +76,7 @@ int map_key(const event& e);
 
 // ---- The mouse ----
 //
-// MOUSE_EVENT_RECORD's fields to the events of platform/mouse.h. Windows
+// MOUSE_EVENT_RECORD's fields to the events of mouse.h. Windows
 // says which buttons are down after each record, not what changed: each
 // button that went down since the record before is a press, each that went
 // up a release (left, then middle, then right, where one record changes

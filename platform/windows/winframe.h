@@ -13,8 +13,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/pacing.h"
-#include "platform/video.h"
+#include "pacing.h"
+#include "video.h"
 
 namespace platform::winframe {
 

@@ -1,5 +1,5 @@
 // The Windows console's picture as data; see winframe.h.
-#include "platform/winframe.h"
+#include "winframe.h"
 
 namespace platform::winframe {
 

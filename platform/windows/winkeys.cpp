@@ -1,9 +1,9 @@
 // Windows console key events to PC key codes; see winkeys.h for the rules.
-#include "platform/winkeys.h"
+#include "winkeys.h"
 
-#include "platform/cp437.h"
-#include "platform/mouse.h"
-#include "platform/pckeys.h"
+#include "cp437.h"
+#include "mouse.h"
+#include "pckeys.h"
 
 namespace platform::winkeys {
 

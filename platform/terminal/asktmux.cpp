@@ -12,7 +12,7 @@
 #include <sys/auxv.h>
 #endif
 
-#include "platform/ttyio.h"
+#include "ttyio.h"
 
 // POSIX has the program declare it; the C library declares it only as an extension.
 extern char** environ;

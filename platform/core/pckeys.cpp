@@ -1,5 +1,5 @@
 // The PC's scan codes for named keys and Alt combinations; see pckeys.h.
-#include "platform/pckeys.h"
+#include "pckeys.h"
 
 #include <array>
 #include <cstddef>
