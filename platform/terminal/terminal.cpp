@@ -37,7 +37,7 @@
 //                      terminal repeated the glyph, 2 where it did not: REP
 //                      for ASCII after the first, for every glyph after
 //                      both. CSI 4 ; c R says c 2 where the terminal decodes
-//                      UTF-8, else it gets one byte a glyph (termenv.h,
+//                      UTF-8, else it gets one byte a glyph (termopts.h,
 //                      render.h). The status answer CSI 0 n,
 //                      which comes before them where it comes at all, says
 //                      that pictures can be paced by such answers (flow.h).
@@ -100,6 +100,7 @@
 #include "platform/console.h"
 #include "render.h"
 #include "termenv.h"
+#include "termopts.h"
 #include "ttyio.h"
 #include "typeahead.h"
 #include "video.h"
@@ -512,7 +513,7 @@ void repaint_all() {
     if (was_small && !con.too_small) drop_typed_keys();
     con.view.valid = false;
     if (con.too_small) {
-        render::notice(con.view, cols, rows, con.out_buf);
+        render::notice(con.view, termenv::notice_lines(cols, rows), rows, con.out_buf);
         flush();
     } else {
         present();
@@ -580,7 +581,7 @@ constexpr int glyph_row = 3;
 constexpr int utf8_row = 4;
 
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
-// whether it decodes UTF-8 (termenv.h) and whether it answers a status
+// whether it decodes UTF-8 (termopts.h) and whether it answers a status
 // request: the probe, and at most probe_wait_ms for the answers, which come
 // in the order asked. A terminal with fewer than 4 rows or 3 columns could
 // not show the answers apart from a key's; it gets no REP and no pacing by
@@ -601,7 +602,7 @@ void probe(render::options& opt) {
         const int utf8 = glyph > 0 ? typeahead::reported_col(con.ahead, utf8_row) : 0;
         const long long left = deadline - now_ns();
         if (utf8 > 0 || left <= 0) {
-            opt.output = termenv::encoding_from(utf8);
+            opt.output = termopts::encoding_from(utf8);
             opt.rep = ascii == 3;  // the first answer alone: ASCII at most
             opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
             flow::decide(con.link);
@@ -665,11 +666,12 @@ bool tmux_says_rgb() {
     return a.rgb;
 }
 
-// The palette, tmux asked only where its answer matters.
-render::colours choose_palette(const char* term, termenv::multiplexer m) {
-    const char* colorterm = std::getenv("COLORTERM");
-    const bool rgb = termenv::worth_asking_tmux(term, colorterm, std::getenv("TMUX"), m) && tmux_says_rgb();
-    return termenv::palette(term, colorterm, m, rgb);
+// How the pictures go, decided from the environment (termopts.h); tmux is
+// asked only where its answer matters.
+render::options choose_options(const char* term) {
+    termopts::facts env{term, std::getenv("COLORTERM"), std::getenv("TMUX"), std::getenv("STY")};
+    env.tmux_rgb = termopts::worth_asking_tmux(env) && tmux_says_rgb();
+    return termopts::decide(env);
 }
 
 // The first console call: checks for a terminal, saves its modes, takes it over.
@@ -692,11 +694,10 @@ void open_console() {
     con.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     con.raw.c_cc[VMIN] = 0;
     con.raw.c_cc[VTIME] = 0;
-    con.linux_console = termenv::starts_with(term, "linux");
+    con.linux_console = termenv::linux_console(term);
     const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
     con.mouse_allowed = termenv::mouse_reports(mux);
-    con.render_opts = render::options_for(term, std::getenv("COLORTERM"));
-    con.render_opts.palette = choose_palette(term, mux);
+    con.render_opts = choose_options(term);
     install_fatal_handlers();
     open_wake_pipe();
     for (const int sig : flag_signals) install(sig, on_flag_signal);

@@ -28,7 +28,6 @@
 #include <string_view>
 
 #include "cp437.h"
-#include "termenv.h"
 
 namespace platform::render {
 
@@ -589,23 +588,6 @@ void clear(view& v, const unsigned char* screen, const options& opt, std::string
 
 }  // namespace
 
-options options_for(const char* term, const char* colorterm) {
-    options opt;
-    opt.palette = colours_for(term, colorterm);
-    opt.linux_console = termenv::starts_with(term, "linux");
-    // GNU screen erases in the terminal's own colours; so may tmux, which
-    // calls itself screen or tmux.
-    opt.bce = term && !termenv::starts_with(term, "screen") && !termenv::starts_with(term, "tmux");
-    return opt;
-}
-
-colours colours_for(const char* term, const char* colorterm) {
-    if (termenv::starts_with(term, "linux")) return colours::ansi16;
-    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-        return colours::truecolor;
-    return colours::ansi16;
-}
-
 std::uint32_t pc_rgb(int colour) { return palette[static_cast<std::size_t>(colour & 15)]; }
 
 int ansi_index(int colour) { return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2) | (colour & 8); }
@@ -653,11 +635,11 @@ void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_ro
     out += sync_end;
 }
 
-void notice(view& v, int cols, int rows, std::string& out) {
+void notice(view& v, const std::vector<std::string>& lines, int rows, std::string& out) {
     out += sync_begin;
     out += "\x1b[0m\x1b[H\x1b[2J";
     int row = 1;
-    for (const std::string& line : termenv::notice_lines(cols, rows)) {
+    for (const std::string& line : lines) {
         if (row > rows) break;
         append_cup(out, row, 1);
         out += line;

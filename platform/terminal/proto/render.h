@@ -26,7 +26,7 @@
 // PC's own RGB (SGR 38;2 / 48;2: colour 6 is brown #AA5500); with
 // colours::ansi16 it is the ANSI colour of the same number (SGR 30-37 / 90-97
 // and 40-47), the PC's blue-is-bit-0 order turned into ANSI's red-is-bit-0.
-// colours_for() makes the choice from the environment (see there).
+// Which one a terminal gets is decided in termopts.h, above the renderer.
 //
 // Options beside the colours (struct options): REP for runs of one glyph
 // where the terminal has shown it knows REP (of ASCII, or of any glyph), the
@@ -40,6 +40,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "video.h"
 
@@ -52,13 +53,6 @@ enum class colours { ansi16, truecolor };
 // the C locale or a Latin-1 one take them. The renderer never sends bytes
 // 0x80..0x9F to the latter, which would be C1 controls there.
 enum class encoding { utf8, latin1 };
-
-// True colour where the terminal says it has it: COLORTERM is "truecolor" or
-// "24bit", the common convention of the terminals that do. The Linux console
-// (TERM linux*) says so in some setups but shows only 16 colours, so it
-// always gets ansi16, whose palette there is the PC's anyway. Either
-// argument may be null (variable not set).
-colours colours_for(const char* term, const char* colorterm);
 
 // How the renderer speaks to one terminal.
 struct options {
@@ -86,11 +80,6 @@ struct options {
     // The bytes each glyph goes as (the terminal console probes for it).
     encoding output = encoding::utf8;
 };
-
-// The options for a terminal from its TERM and COLORTERM (either may be
-// null): colours_for()'s palette, the Linux console for TERM linux*, no REP,
-// background erase unless TERM is unset or screen* or tmux*.
-options options_for(const char* term, const char* colorterm);
 
 // The PC palette, 0xRRGGBB by colour number.
 std::uint32_t pc_rgb(int colour);
@@ -127,10 +116,11 @@ inline void repaint(view& v, const unsigned char* screen, int cursor_col, int cu
     repaint(v, screen, cursor_col, cursor_row, options{mode}, out);
 }
 
-// Appends, instead of the picture, a notice on a terminal of cols x rows
-// that is too small for it, word-wrapped to fit; v becomes invalid, so the
-// picture comes back whole with the next update.
-void notice(view& v, int cols, int rows, std::string& out);
+// Appends, instead of the picture, a notice on a terminal of rows rows that
+// is too small for it: the terminal cleared, then lines from the top, each
+// already fitted to its width (termenv::notice_lines), as many as fit; v
+// becomes invalid, so the picture comes back whole with the next update.
+void notice(view& v, const std::vector<std::string>& lines, int rows, std::string& out);
 
 // The SGR that sets attr from scratch (reset included): in 24-bit colour two
 // sequences, as no SGR the renderer sends has more than 10 parameters.

@@ -49,6 +49,8 @@ void wrap_words(std::string_view text, std::size_t width, std::vector<std::strin
 
 }  // namespace
 
+bool linux_console(const char* term) { return starts_with(term, "linux"); }
+
 bool cannot_address(const char* term) {
     if (!set(term)) return true;
     const std::string_view t(term);
@@ -86,16 +88,6 @@ multiplexer inside(const char* term, const char* tmux, const char* sty) {
 
 bool mouse_reports(multiplexer m) { return m != multiplexer::screen; }
 
-render::colours palette(const char* term, const char* colorterm, multiplexer m, bool tmux_rgb) {
-    if (m == multiplexer::screen) return render::colours::ansi16;
-    if (m == multiplexer::tmux && !tmux_rgb) return render::colours::ansi16;
-    return render::colours_for(term, colorterm);
-}
-
-bool worth_asking_tmux(const char* term, const char* colorterm, const char* tmux, multiplexer m) {
-    return m == multiplexer::tmux && set(tmux) && palette(term, colorterm, m, true) == render::colours::truecolor;
-}
-
 bool has_rgb(std::string_view features) {
     while (!features.empty()) {
         const std::size_t end = std::min(features.find_first_of(",\n"), features.size());
@@ -117,10 +109,6 @@ tmux_answer read_tmux_answer(std::string_view out) {
 
 bool ask_tmux_again(const tmux_answer& a, long long now_s) {
     return !a.rgb && a.created > 0 && now_s - a.created <= 2 && now_s - a.created >= -2;
-}
-
-render::encoding encoding_from(int col) {
-    return col == 0 || col == 2 ? render::encoding::utf8 : render::encoding::latin1;
 }
 
 bool ask_to_grow(int cols, int rows, multiplexer m, bool linux_console) {

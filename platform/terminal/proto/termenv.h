@@ -1,7 +1,9 @@
 // What the environment says about the terminal, and the choices that follow:
 // whether it is a terminal the console can draw on at all, which multiplexer
-// stands between the program and the terminal, which palette, whether to ask
-// the terminal to grow, and how the too-small notice is laid out.
+// stands between the program and the terminal, whether it is the Linux
+// console, what tmux says, whether to ask the terminal to grow, and how the
+// too-small notice is laid out. The renderer's options, colours among them,
+// are decided from these facts in termopts.h.
 //
 // Pure: callers pass the variables' values (null: not set) and what tmux
 // answered; nothing here reads the environment or touches a descriptor.
@@ -11,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "render.h"
-
 namespace platform::termenv {
 
 // Whether the variable's value s (null: not set) begins with prefix: TERM
 // names come in families (linux, linux-16color, ...).
 bool starts_with(const char* s, std::string_view prefix);
+
+// TERM linux*: the Linux console, which has no alternate screen, no REP and
+// 16 colours, and shows bright foregrounds as bold.
+bool linux_console(const char* term);
 
 // An empty or missing TERM, "dumb" (and the "dumb-..." variants an editor's
 // shell buffer uses) and terminfo's "unknown": nothing that places the
@@ -51,17 +55,6 @@ multiplexer inside(const char* term, const char* tmux, const char* sty);
 // not count until the next key, and then with it as Alt and that key.
 bool mouse_reports(multiplexer m);
 
-// The palette. As render::colours_for() for a plain terminal. GNU screen
-// drops 24-bit colour codes although COLORTERM comes through from the
-// terminal outside: always 16 colours. tmux passes them on, to a terminal it
-// knows takes them: 24-bit only where COLORTERM asks for it and tmux has said
-// its client's terminal has RGB (tmux_rgb).
-render::colours palette(const char* term, const char* colorterm, multiplexer m, bool tmux_rgb);
-
-// Whether tmux's answer could change the palette, so that asking it is worth
-// the time: inside tmux, TMUX set to find it by, COLORTERM asking for 24-bit.
-bool worth_asking_tmux(const char* term, const char* colorterm, const char* tmux, multiplexer m);
-
 // Whether a list of tmux's terminal features (client_termfeatures: names
 // separated by commas, as tmux prints it, newline and all) holds RGB.
 bool has_rgb(std::string_view features);
@@ -80,15 +73,6 @@ tmux_answer read_tmux_answer(std::string_view out);
 // attached within the last two seconds (now_s), which may still be waiting
 // for its terminal to say what it is; tmux adds RGB when it hears.
 bool ask_tmux_again(const tmux_answer& a, long long now_s);
-
-// What the terminal makes of UTF-8, from where its cursor went: col is the
-// column it reported after one two-byte UTF-8 character written from column
-// 1 (U+00A3, both bytes printable Latin-1, narrow in every locale), 0 where
-// no report came. One
-// column on: it decodes UTF-8. Two on, or none (bytes it drops): it takes
-// each byte as a character, so it gets one byte a glyph. No report: UTF-8,
-// as nearly every terminal now is.
-render::encoding encoding_from(int col);
 
 // Whether to ask the terminal to grow, once at opening: when it is smaller
 // than the screen and is a window that can be resized (not a multiplexer's
