@@ -233,6 +233,11 @@ void check_letters_kept(std::string_view in, const run& r, const std::vector<std
         if (b < 'a' || b > 'z') continue;
         const bool after_pause = is_pause(pauses, j);
         const bool inside = next_run < runs.size() && runs[next_run].first <= j;
+        // The rest of a mouse report torn by a pause is swallowed after it.
+        const std::size_t first = inside ? runs[next_run].first : 0;
+        const bool torn_rest = inside && after_pause && first + 2 < in.size() && in[first + 1] == '[' &&
+                               (in[first + 2] == '<' || in[first + 2] == 'M');
+        if (torn_rest) continue;
         const unsigned char before = j > 0 ? static_cast<unsigned char>(in[j - 1]) : 0;
         const bool may_end_a_key = before == esc || before == 'O' || before == '[' || (before >= 0x20 && before <= 0x3F);
         if (!after_pause && (inside || (j > 0 && may_end_a_key))) continue;
