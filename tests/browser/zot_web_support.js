@@ -112,9 +112,12 @@ async function send(page, steps) {
   }
 }
 
-// The headless console's run of the program with those keys.
-function headless(steps, { run = 'zotdemo', args = [], wasm = false } = {}) {
+// The headless console's run of the program with those keys; later
+// [polls, code] queues one more key that kbhit sees only after that many
+// polls (the window storm runs until it does).
+function headless(steps, { run = 'zotdemo', args = [], wasm = false, later = null } = {}) {
   const words = [run, String(start_time), ...args.map((a) => `a:${a}`), ...headless_words(steps)];
+  if (later) words.push(`later:${later[0]}:${later[1]}`);
   const out = wasm
     ? execFileSync(process.execPath, ['--no-experimental-fetch', needed('ZOT_KEYS_TO_SCREEN_WASM'), ...words])
     : execFileSync(needed('ZOT_KEYS_TO_SCREEN'), words);

@@ -42,6 +42,7 @@
   const frame = document.getElementById('zot_frame');
   const screen = document.getElementById('zot_screen');
   const text = document.getElementById('zot_text');
+  const cursor = document.getElementById('zot_cursor');
   const message = document.getElementById('zot_message');
   const again = document.getElementById('zot_again');
   const said = document.getElementById('zot_said');
@@ -74,8 +75,9 @@
   let screen_ctx = null, scale = 1;
   const shown = new Uint8Array(2 * cells);  // the cells as drawn
   let cursor_col = 1, cursor_row = 1;       // as last shown
-  let blink_on = true, cursor_on = true;
-  let dirty_top = rows, dirty_bottom = -1;  // cell rows drawn since the last flush
+  let blink_on = true;
+  // The cells drawn since the last flush lie within these rows and columns.
+  let dirty_top = rows, dirty_bottom = -1, dirty_left = cols, dirty_right = -1;
 
   function make_image() {
     width = cols * cell_w;
@@ -91,51 +93,59 @@
     for (let i = 0; i < cells; i++) draw_cell(i);
   }
 
-  // The VGA's cursor: scan lines 13 and 14 of the 16, where the colour
-  // display's 6 and 7 of 8 land, in the character's own colour.
-  function is_cursor_line(line) { return line >= cell_h - 3 && line <= cell_h - 2; }
-
   function draw_cell(i) {
     const ch = shown[2 * i], at = shown[2 * i + 1];
-    const ink = pixel[at & 15];
     const paper = pixel[(at >> 4) & 7];
-    const fg = (at & 0x80) && !blink_on ? paper : ink;
+    const fg = (at & 0x80) && !blink_on ? paper : pixel[at & 15];
     const col = i % cols, row = (i / cols) | 0;
-    const with_cursor = cursor_on && col + 1 === cursor_col && row + 1 === cursor_row;
     let p = row * cell_h * width + col * cell_w;
     for (let line = 0; line < cell_h; line++, p += width) {
-      if (with_cursor && is_cursor_line(line)) {
-        for (let c = 0; c < cell_w; c++) pixels[p + c] = ink;
-        continue;
-      }
       const bits = glyph_rows[ch * cell_h + line];
       for (let c = 0; c < cell_w; c++) pixels[p + c] = (bits >> (row_top_bit - c)) & 1 ? fg : paper;
     }
-    if (row < dirty_top) dirty_top = row;
-    if (row > dirty_bottom) dirty_bottom = row;
+    dirty_top = Math.min(dirty_top, row);
+    dirty_bottom = Math.max(dirty_bottom, row);
+    dirty_left = Math.min(dirty_left, col);
+    dirty_right = Math.max(dirty_right, col);
   }
 
-  // The rows drawn since the last flush, onto the screen canvas.
+  // What was drawn since the last flush, onto the screen canvas: only that
+  // rectangle, so that a blinking cursor costs the page next to nothing.
   function flush() {
     if (dirty_bottom < dirty_top) return;
+    const x = dirty_left * cell_w, w = (dirty_right - dirty_left + 1) * cell_w;
     const y = dirty_top * cell_h, h = (dirty_bottom - dirty_top + 1) * cell_h;
-    native_ctx.putImageData(image, 0, 0, 0, y, width, h);
+    native_ctx.putImageData(image, 0, 0, x, y, w, h);
     screen_ctx.imageSmoothingEnabled = false;
-    screen_ctx.drawImage(native, 0, y, width, h, 0, y * scale, width * scale, h * scale);
-    dirty_top = rows;
-    dirty_bottom = -1;
+    screen_ctx.drawImage(native, x, y, w, h, x * scale, y * scale, w * scale, h * scale);
+    dirty_top = dirty_left = rows + cols;
+    dirty_bottom = dirty_right = -1;
   }
 
   function cell_index(col, row) { return (row - 1) * cols + (col - 1); }
 
+  // The VGA's cursor: scan lines 13 and 14 of the 16 (where the colour
+  // display's 6 and 7 of 8 land) in the colour of the character under it,
+  // blinking 8 frames on and 8 off. It lies over the canvas and blinks by
+  // itself, so that the page does no work for it while the program waits.
+  function place_cursor() {
+    const dpr = window.devicePixelRatio || 1;
+    const unit = scale / dpr;
+    cursor.style.left = `${(cursor_col - 1) * cell_w * unit}px`;
+    cursor.style.top = `${((cursor_row - 1) * cell_h + cell_h - 3) * unit}px`;
+    cursor.style.width = `${cell_w * unit}px`;
+    cursor.style.height = `${2 * unit}px`;
+    cursor.style.animationDuration = `${2 * cursor_ms}ms`;
+  }
+
   function move_cursor(col, row) {
+    const i = cell_index(col, row);
+    const colour = palette[shown[2 * i + 1] & 15].toString(16).padStart(6, '0');
+    cursor.style.background = `#${colour}`;
     if (col === cursor_col && row === cursor_row) return;
-    const old = cell_index(cursor_col, cursor_row);
     cursor_col = col;
     cursor_row = row;
-    if (old >= 0 && old < cells) draw_cell(old);
-    const now = cell_index(col, row);
-    if (now >= 0 && now < cells) draw_cell(now);
+    place_cursor();
   }
 
   // Copies the program's screen array and draws the cells that changed.
@@ -151,21 +161,15 @@
     flush();
   }
 
-  // Blinking characters and the cursor change on the display's frames.
+  // Blinking characters change on the display's frames.
   function blink() {
-    const t = performance.now();
-    const b = Math.floor(t / blink_ms) % 2 === 0, c = Math.floor(t / cursor_ms) % 2 === 0;
+    const b = Math.floor(performance.now() / blink_ms) % 2 === 0;
     if (b !== blink_on) {
       blink_on = b;
       for (let i = 0; i < cells; i++) if (shown[2 * i + 1] & 0x80) draw_cell(i);
+      flush();
     }
-    if (c !== cursor_on) {
-      cursor_on = c;
-      const i = cell_index(cursor_col, cursor_row);
-      if (i >= 0 && i < cells) draw_cell(i);
-    }
-    flush();
-    setTimeout(blink, cursor_ms - (performance.now() % cursor_ms) + 1);
+    setTimeout(blink, blink_ms - (performance.now() % blink_ms) + 1);
   }
 
   // The largest whole number of device pixels per glyph pixel that fits the
@@ -188,6 +192,7 @@
     screen_ctx = screen.getContext('2d');
     screen_ctx.imageSmoothingEnabled = false;
     screen_ctx.drawImage(native, 0, 0, width * scale, height * scale);
+    place_cursor();
     lay_out_text((height * scale) / dpr / rows, (width * scale) / dpr);
   }
 
