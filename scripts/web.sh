@@ -11,6 +11,7 @@
 #                                screens, and the headless test suite and
 #                                screens built for WebAssembly under node
 #   bash scripts/web.sh bench    the page's figures, "ratio NAME VALUE" lines
+#   bash scripts/web.sh picture  README's picture of the page, docs/pictures/web_page.png
 #
 # The folder is all a static web host needs: zot_page.html, its script, style
 # and glyphs (with the glyphs' licence), and each program as NAME.js and
@@ -20,8 +21,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 mode=${1:-serve}
-case "$mode" in serve | build | test | bench) ;; *)
-    echo "usage: bash scripts/web.sh [build|test|bench]" >&2
+case "$mode" in serve | build | test | bench | picture) ;; *)
+    echo "usage: bash scripts/web.sh [build|test|bench|picture]" >&2
     exit 2
     ;;
 esac
@@ -77,9 +78,7 @@ test_wasm() {
         -DZOT_BUILD_EXAMPLES=OFF -DZOT_INSTALL=OFF -DZOT_WERROR=ON -DZOT_GTEST_SOURCE=/usr/src/googletest \
         -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS="-fexceptions -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
-    local targets
-    targets=$(sed -n 's/^add_test(\[=*\[\([^]]*\)\].*/\1/p' "$dir"/tests/CTestTestfile.cmake "$dir"/tests/*/CTestTestfile.cmake 2>/dev/null | sort -u)
-    cmake --build "$dir" -j "$(jobs)" --target keys_to_screen $targets
+    cmake --build "$dir" -j "$(jobs)"
     ctest --test-dir "$dir" --output-on-failure -j "$(jobs)"
     export ZOT_KEYS_TO_SCREEN_WASM=$PWD/$dir/tests/browser/keys_to_screen.js
 }
@@ -102,12 +101,12 @@ test)
     export ZOT_WEB_SITE=$PWD/$site ZOT_KEYS_TO_SCREEN=$PWD/build/test/tests/browser/keys_to_screen
     node --test tests/browser/
     ;;
-bench)
+bench | picture)
     need_packages --no-install-recommends "${WEB_TEST_PACKAGES[@]}"
     build_site
     npm_modules
     find_chromium
     export ZOT_WEB_SITE=$PWD/$site
-    node bench/web_bench.js
+    if [ "$mode" = bench ]; then node bench/web_bench.js; else node scripts/web_picture.js; fi
     ;;
 esac
