@@ -103,7 +103,7 @@ test)
     ;;
 bench | picture)
     need_packages --no-install-recommends "${WEB_TEST_PACKAGES[@]}"
-    build_site
+    build_site >/dev/null
     npm_modules
     find_chromium
     export ZOT_WEB_SITE=$PWD/$site
