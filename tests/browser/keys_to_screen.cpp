@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     std::printf("\",\"text\":[");
     for (int row = 1; row <= platform::screen_rows; ++row)
         std::printf("%s\"%s\"", row > 1 ? "," : "", json_text(hl::row_text(row)).c_str());
-    std::printf("],\"col\":%d,\"row\":%d,\"how\":\"%s\",\"status\":%d,\"heap\":%zu}\n", hl::cursor_col(),
-                hl::cursor_row(), o.how, o.status, hl::heap_used());
+    std::printf("],\"col\":%d,\"row\":%d,\"how\":\"%s\",\"status\":%d,\"heap\":%llu}\n", hl::cursor_col(),
+                hl::cursor_row(), o.how, o.status, static_cast<unsigned long long>(hl::heap_used()));
     return 0;
 }
