@@ -45,7 +45,7 @@ async function fill_pace(env) {
   const page = await zw.open_page(env);
   await zw.send(page, [{ press: 'Enter' }]);
   await zw.until_waiting(page);
-  await zw.send(page, [...Array(4).fill({ press: 'ArrowDown' }), { press: 'Enter' }]);
+  await zw.send(page, [...zw.down(4), { press: 'Enter' }]);
   await zw.until_waiting(page);
   const s0 = await page.evaluate(() => window.zot_page_state.stores());
   await zw.send(page, [{ type: 'x' }]);

@@ -12,7 +12,7 @@ const zw = require('../tests/browser/zot_web_support.js');
     const page = await zw.open_page(env, { width: 760, height: 600 });
     await zw.send(page, [{ type: 'Ada' }, { press: 'Enter' }]);
     await zw.until_waiting(page);
-    await zw.send(page, [{ press: 'ArrowDown' }, { press: 'ArrowDown' }, { press: 'ArrowDown' }, { press: 'ArrowDown' }]);
+    await zw.send(page, zw.down(4));
     await zw.until_waiting(page);
     // The cursor in its shown half, as a person would see it most of the time.
     await page.evaluate(() => { document.getElementById('zot_cursor').style.animation = 'none'; });

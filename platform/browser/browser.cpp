@@ -219,8 +219,8 @@ EMSCRIPTEN_KEEPALIVE int zot_web_key(int mods) {
 
 EMSCRIPTEN_KEEPALIVE void zot_web_paste(int bytes) {
     if (bytes < 0) return;
-    const std::size_t n = static_cast<std::size_t>(bytes) < buffer_bytes ? static_cast<std::size_t>(bytes) : buffer_bytes;
-    platform::webkeys::paste(platform::con.keys, std::string_view(buffer, n));
+    const auto n = static_cast<std::size_t>(bytes);
+    platform::webkeys::paste(platform::con.keys, std::string_view(buffer, n < buffer_bytes ? n : buffer_bytes));
 }
 
 // The program's arguments, its name first: count strings in the buffer, each

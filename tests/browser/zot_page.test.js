@@ -54,10 +54,8 @@ test('the title and the name prompt, then the name typed and edited', async () =
 test('the menu with the bar moved, and a demonstration', async () => {
   const page = await zw.open_page(env);
   let keys = await step(page, [], to_menu, 'the menu');
-  keys = await step(page, keys, [{ press: 'ArrowDown' }, { press: 'ArrowDown' }, { press: 'ArrowDown' },
-                                 { press: 'ArrowUp' }], 'the bar moved');
-  keys = await step(page, keys, [{ press: 'ArrowDown' }, { press: 'ArrowDown' }, { press: 'Enter' }],
-                    'the fill demonstration\'s page');
+  keys = await step(page, keys, [...zw.down(3), { press: 'ArrowUp' }], 'the bar moved');
+  keys = await step(page, keys, [...zw.down(2), { press: 'Enter' }], 'the fill demonstration\'s page');
   keys = await step(page, keys, [{ type: 'x' }], 'the fill demonstration');
   assert.deepEqual(page.zot_errors, []);
   await page.close();
@@ -132,8 +130,7 @@ test('the picture: the glyphs and the 16 colours exactly, whole pixels at twice 
   const page = await zw.open_page(env, { width: 1600, height: 1000 });
   assert.equal(await page.evaluate(() => window.zot_page_state.scale), 2, 'the window has room for twice the size');
   // The second fill of the tour has characters in every colour.
-  const fill = [{ press: 'ArrowDown' }, { press: 'ArrowDown' }, { press: 'ArrowDown' }, { press: 'ArrowDown' },
-                { press: 'Enter' }, { type: 'x' }];
+  const fill = [...zw.down(4), { press: 'Enter' }, { type: 'x' }];
   const keys = [...to_menu, ...fill, { press: 'Escape' }, ...fill];
   await zw.send(page, keys);
   const want = await expect_like_headless(page, keys, 'the fill demonstration, twice');
@@ -170,7 +167,8 @@ test('every glyph in every colour, and blinking characters shown, then hidden', 
     assert.deepEqual(r.bad, [], 'cells whose pixels are not their glyph in their colours');
     assert.deepEqual(r.colours, [...Array(16).keys()], 'every colour was on the screen to be checked');
     assert.ok(r.blinking.shown + r.blinking.hidden > 500, `blinking characters: ${JSON.stringify(r.blinking)}`);
-    assert.ok(r.blinking.shown === 0 || r.blinking.hidden === 0, `the screen blinks as one: ${JSON.stringify(r.blinking)}`);
+    assert.ok(r.blinking.shown === 0 || r.blinking.hidden === 0,
+              `the screen blinks as one: ${JSON.stringify(r.blinking)}`);
     phases.add(r.blinking.shown > 0 ? 'shown' : 'hidden');
   }
   assert.deepEqual([...phases].sort(), ['hidden', 'shown']);
@@ -189,8 +187,7 @@ test('the fill demonstration keeps the colour display\'s pace within 1%', async 
     const page = await zw.open_page(env);
     await zw.send(page, [...to_menu]);
     await zw.until_waiting(page);
-    await zw.send(page, [{ press: 'ArrowDown' }, { press: 'ArrowDown' }, { press: 'ArrowDown' },
-                         { press: 'ArrowDown' }, { press: 'Enter' }]);
+    await zw.send(page, [...zw.down(4), { press: 'Enter' }]);
     await zw.until_waiting(page);
     const s0 = await page.evaluate(() => window.zot_page_state.stores());
     await zw.send(page, [{ type: 'x' }]);
@@ -271,7 +268,8 @@ test('the browser does not act on the keys the program takes, and keeps its own'
   const prevented = seen.filter(([, p]) => p).length;
   // Ctrl, Alt and Shift alone come as keys of their own, never prevented.
   assert.equal(prevented, taken.length, JSON.stringify(seen));
-  for (const [key, p] of seen) if (['c', 'v', 'l', 'Control', 'Shift', 'Alt'].includes(key)) assert.equal(p, false, key);
+  const browsers = ['c', 'v', 'l', 'Control', 'Shift', 'Alt'];
+  for (const [key, p] of seen) if (browsers.includes(key)) assert.equal(p, false, key);
   await page.close();
 });
 

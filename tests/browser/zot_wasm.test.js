@@ -8,7 +8,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const zw = require('./zot_web_support.js');
 
-const down = (n) => Array(n).fill({ press: 'ArrowDown' });
+const down = zw.down;
 // From the menu to the window demonstration, through its two pages.
 const to_storm = [...down(6), { press: 'Enter' }, { type: 'xx' }];
 

@@ -9,7 +9,6 @@
 'use strict';
 
 const { execFileSync } = require('child_process');
-const path = require('path');
 const { chromium } = require('playwright-core');
 const { serve } = require('../../scripts/web_serve.js');
 
@@ -83,6 +82,9 @@ const pc_codes = {
   F1: ext + 59,
 };
 
+// n presses of the down arrow: the menu's bar n items on.
+const down = (n) => Array(n).fill({ press: 'ArrowDown' });
+
 // Keys as steps: { type: 'text' } (ASCII), { press: 'Enter' } (a key pressed
 // by name) or { char: 'ë', code: 137 } (a character and its PC code).
 function headless_words(steps) {
@@ -146,6 +148,6 @@ function screen_difference(got, want) {
 }
 
 module.exports = {
-  start_time, patience_ms, start, open_page, until_waiting, until_ended, send, headless, page_screen,
-  screen_difference, site: () => needed('ZOT_WEB_SITE'), glyph_file: () => path.join(needed('ZOT_WEB_SITE'), 'zot_vga_9x16.bin'),
+  start_time, patience_ms, start, open_page, until_waiting, until_ended, down, send, headless, page_screen,
+  screen_difference, site: () => needed('ZOT_WEB_SITE'),
 };
