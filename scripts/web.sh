@@ -10,6 +10,8 @@
 #                                Chromium against the headless console's
 #                                screens, and the headless test suite and
 #                                screens built for WebAssembly under node
+#                                (the page built apart, in build/web-test, with
+#                                a program of the tests' own beside the tour)
 #   bash scripts/web.sh bench    the page's figures, "ratio NAME VALUE" lines
 #   bash scripts/web.sh picture  README's picture of the page, docs/pictures/web_page.png
 #
@@ -42,6 +44,14 @@ build_site() {
     emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=MinSizeRel -DZOT_BUILD_TESTS=OFF -DZOT_BUILD_BENCH=OFF \
         -DZOT_INSTALL=OFF -DZOT_WERROR=ON >/dev/null
     cmake --build build/web -j "$(jobs)"
+}
+
+# The same folder for the tests, in a build of its own: with the program of
+# the page's own tests beside the tour and the examples (tests/browser).
+build_test_site() {
+    emcmake cmake -S . -B build/web-test -DCMAKE_BUILD_TYPE=MinSizeRel -DZOT_BUILD_TESTS=ON -DZOT_BUILD_BENCH=OFF \
+        -DZOT_INSTALL=OFF -DZOT_WERROR=ON -DZOT_GTEST_SOURCE=/usr/src/googletest >/dev/null
+    cmake --build build/web-test -j "$(jobs)" --target zot_page zotdemo hello form picker zot_polling
 }
 
 # playwright-core, as the lock file has it, in build/npm (it downloads no browser).
@@ -93,12 +103,12 @@ serve)
     ;;
 test)
     need_packages --no-install-recommends "${WEB_TEST_PACKAGES[@]}"
-    build_site
+    build_test_site
     build_native
     test_wasm
     npm_modules
     find_chromium
-    export ZOT_WEB_SITE=$PWD/$site ZOT_KEYS_TO_SCREEN=$PWD/build/test/tests/browser/keys_to_screen
+    export ZOT_WEB_SITE=$PWD/build/web-test/site ZOT_KEYS_TO_SCREEN=$PWD/build/test/tests/browser/keys_to_screen
     node --test tests/browser/
     ;;
 bench | picture)

@@ -204,6 +204,50 @@ test('the fill demonstration keeps the colour display\'s pace within 1%', async 
   assert.fail(`slower than the display by more than 1% three times: ${ratios.join(', ')}`);
 });
 
+// A program that polls kbhit without drawing: the page stays its own, and
+// the key comes, only because kbhit gives the page its turn.
+test('a key reaches a program that polls for it without drawing', async () => {
+  const page = await env.browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(`${env.base}?run=zot_polling`);
+  const row_says = (row, s) => page.waitForFunction(([r, t]) => window.zot_page_state &&
+      window.zot_page_state.running && window.zot_page_state.text()[r - 1].includes(t), [row, s],
+      { timeout: zw.patience_ms });
+  await row_says(1, 'Polling for a key');
+  await page.keyboard.press('F7');
+  await zw.until_waiting(page);
+  await row_says(2, 'A key came: 321');
+  await page.close();
+});
+
+// The storm and then the pile poll kbhit between their windows and read no
+// key otherwise. Unstopped, the pile goes on until the heap is full, past #200.
+test('a key stops the window storm, and another the pile', async () => {
+  const page = await zw.open_page(env);
+  await zw.send(page, [...to_menu]);
+  await zw.until_waiting(page);
+  await zw.send(page, [...zw.down(6), { press: 'Enter' }, { type: 'xx' }]);
+  const row_24_says = (s) => page.waitForFunction((t) => window.zot_page_state.text()[23].includes(t), s,
+                                                  { timeout: zw.patience_ms });
+  await row_24_says('next newwin() demo screen');
+  await zw.send(page, [{ type: 's' }]);
+  await row_24_says('remove all the windows');
+  await page.evaluate(() => {
+    window.zot_pile = 0;
+    setInterval(() => {
+      for (const n of window.zot_page_state.text().join('').match(/#[0-9]+/g) || [])
+        window.zot_pile = Math.max(window.zot_pile, Number(n.slice(1)));
+    }, 5);
+  });
+  await page.waitForFunction(() => window.zot_pile >= 20, null, { timeout: zw.patience_ms });
+  await zw.send(page, [{ type: 'x' }]);
+  await zw.until_waiting(page);
+  const text = await page.evaluate(() => window.zot_page_state.text());
+  assert.match(text[23], /Select a demo/, 'back at the menu');
+  const pile = await page.evaluate(() => window.zot_pile);
+  assert.ok(pile < 60, `the pile stopped at #${pile}`);
+  await page.close();
+});
+
 // ---- The end ----
 
 test('ESC at the menu: the closing message, then the end with status 0, and a new run', async () => {
