@@ -145,8 +145,10 @@ std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::s
     }
     const std::size_t pause = next_pause(pauses, a);
     if (!mouse_report) return pause < end ? pause : end;
-    // An SGR report torn by a pause: its rest is the report's digits and ';'
-    // up to M or m, and nothing else.
+    // An SGR report torn by a pause within its first max_sequence bytes: its
+    // rest is the report's digits and ';' up to M or m, and nothing else.
+    // Past them it is a long CSI as any other, which the pause ends.
+    if (in[a + 2] == '<' && pause < end && pause >= a + keys::max_sequence) return pause;
     if (in[a + 2] == '<' && pause < end) {
         std::size_t j = pause;
         while (j < in.size() && (in[j] == ';' || (in[j] >= '0' && in[j] <= '9'))) ++j;
