@@ -145,8 +145,10 @@ std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::s
     }
     const std::size_t pause = next_pause(pauses, a);
     if (!mouse_report) return pause < end ? pause : end;
-    // An SGR report torn by a pause: its rest is the report's digits and ';'
-    // up to M or m, and nothing else.
+    // An SGR report torn by a pause within its first max_sequence bytes: its
+    // rest is the report's digits and ';' up to M or m, and nothing else.
+    // Past them it is a long CSI as any other, which the pause ends.
+    if (in[a + 2] == '<' && pause < end && pause >= a + keys::max_sequence) return pause;
     if (in[a + 2] == '<' && pause < end) {
         std::size_t j = pause;
         while (j < in.size() && (in[j] == ';' || (in[j] >= '0' && in[j] <= '9'))) ++j;
@@ -233,6 +235,11 @@ void check_letters_kept(std::string_view in, const run& r, const std::vector<std
         if (b < 'a' || b > 'z') continue;
         const bool after_pause = is_pause(pauses, j);
         const bool inside = next_run < runs.size() && runs[next_run].first <= j;
+        // The rest of a mouse report torn by a pause is swallowed after it.
+        const std::size_t first = inside ? runs[next_run].first : 0;
+        const bool torn_rest = inside && after_pause && first + 2 < in.size() && in[first + 1] == '[' &&
+                               (in[first + 2] == '<' || in[first + 2] == 'M');
+        if (torn_rest) continue;
         const unsigned char before = j > 0 ? static_cast<unsigned char>(in[j - 1]) : 0;
         const bool may_end_a_key = before == esc || before == 'O' || before == '[' || (before >= 0x20 && before <= 0x3F);
         if (!after_pause && (inside || (j > 0 && may_end_a_key))) continue;

@@ -52,6 +52,9 @@ namespace hl = platform::headless;
 
 using screen_copy = std::array<unsigned char, platform::screen_bytes>;
 
+// What one window record costs the heap.
+constexpr std::size_t record_bytes = zot::zotwin_heap_bytes;
+
 // The whole screen as it stands, to compare with later.
 screen_copy snapshot() {
     screen_copy s;
@@ -123,7 +126,7 @@ std::size_t save_bytes(coord top, coord left, coord bottom, coord right) {
 // What the open windows hold: a record and a save area each.
 std::size_t expected_heap() {
     std::size_t n = 0;
-    for (const model_window& w : stack) n += sizeof(zot::zotwin) + save_bytes(w.top, w.left, w.bottom, w.right);
+    for (const model_window& w : stack) n += record_bytes + save_bytes(w.top, w.left, w.bottom, w.right);
     return n;
 }
 
@@ -453,7 +456,7 @@ void open_window(input& in, int row, int col, int rows, int cols, int shadow) {
     if (shadow == zot::SH_LEFT) m.left = coord{col} - 2;
     if (shadow == zot::SH_RIGHT) m.right = coord{col} + cols + 2;
     const std::size_t bytes = save_bytes(m.top, m.left, m.bottom, m.right);
-    const bool room = bytes != 0 && hl::heap_used() + sizeof(zot::zotwin) + bytes <= heap_room;
+    const bool room = bytes != 0 && hl::heap_used() + record_bytes + bytes <= heap_room;
     const zot::zotwin* under = zot::cw;
     const int got = zot::newwin(row, col, rows, cols, color, border, title.c_str(), shadow);
     expect(got == (room ? 1 : 0), "newwin's result does not follow the heap's room");
@@ -594,7 +597,7 @@ bool popup_fits(int n, int w, int shadow) {
     const int top = row, bottom = row + rows + (shadow ? 1 : 0);
     const int left = shadow == zot::SH_LEFT ? col - 2 : col;
     const int right = shadow == zot::SH_RIGHT ? col + cols + 2 : col + cols;
-    return hl::heap_used() + sizeof(zot::zotwin) + save_bytes(top, left, bottom, right) <= heap_room;
+    return hl::heap_used() + record_bytes + save_bytes(top, left, bottom, right) <= heap_room;
 }
 
 // The pop-up's width: its widest line or its title, in bytes.
@@ -827,7 +830,7 @@ void do_reset(input& in) {
     const int which = in.in(0, 4);
     if (which == 4) {
         model_window m{5, 5, 10, 15, blank, false};
-        const bool room = sizeof(zot::zotwin) + save_bytes(m.top, m.left, m.bottom, m.right) <= heap_room;
+        const bool room = record_bytes + save_bytes(m.top, m.left, m.bottom, m.right) <= heap_room;
         expect(zot::newwin(5, 5, 5, 10, in.attr(), 1, "", zot::SH_NONE) == (room ? 1 : 0),
                "newwin after a reset does not follow the heap's room");
         if (room) {

@@ -68,3 +68,11 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 EMULATOR_BASE_PACKAGES=(xvfb xdotool imagemagick x11-apps fonts-dejavu-core dbus-daemon libvterm-dev)
 # Packages the Windows cross build and its runs under Wine need (scripts/windows.sh).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
+# Packages the web page needs (scripts/web.sh): emscripten builds it (with
+# Debian's clang and binaryen, and the machine's node); its tests drive
+# Debian's chromium, and check the page's glyphs against the font they came
+# from (fonts-pc), with the text copy laid over the screen in DejaVu Sans
+# Mono. node and npm are looked for on the PATH: they may come from
+# elsewhere than Debian.
+WEB_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(chromium fonts-pc fonts-dejavu-core)

@@ -175,7 +175,10 @@ int brute_force(const screen_case& t) {
                 push({r, c, w, ai, last, f}, d + 3 + static_cast<int>(p.size()));
             }
         // Moves: every written form, the cursor as xterm moves it.
-        const auto go = [&](int r, int c, int bytes) { push({r, c, 0, ai, 0, frontier}, d + bytes); };
+        // Copies, not the structured bindings themselves, which clang 14
+        // (emscripten's) cannot capture.
+        const int here_ai = ai, here_frontier = frontier, here_d = d;
+        const auto go = [&](int r, int c, int bytes) { push({r, c, 0, here_ai, 0, here_frontier}, here_d + bytes); };
         const int cc = wait ? t.cols : col;
         go(row, 1, 1);                                             // CR
         if (row < t.rows) go(row + 1, cc, 1);                     // LF

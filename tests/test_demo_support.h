@@ -215,7 +215,7 @@ inline std::vector<const zot::zotwin*> windows() {
 inline std::size_t window_bytes(int rows, int cols, int shadow) {
     const std::size_t saved_rows = static_cast<std::size_t>(rows) + (shadow == zot::SH_NONE ? 1 : 2);
     const std::size_t saved_cols = static_cast<std::size_t>(cols) + (shadow == zot::SH_NONE ? 1 : 3);
-    return sizeof(zot::zotwin) + 2 * saved_rows * (saved_cols + 1);
+    return std::size_t{zot::zotwin_heap_bytes} + 2 * saved_rows * (saved_cols + 1);
 }
 
 // A draw below n as the tour makes it, for replaying its pictures.

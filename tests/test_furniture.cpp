@@ -379,7 +379,7 @@ TEST_F(Furniture, MsgwinCastsTheShadowAsked) {
 // saved screen.
 TEST_F(Furniture, MsgwinWithoutHeapNeverClosesTheCallersWindow) {
     const char* list[] = {"Out of memory, still shown", ""};  // 26: box at (12, 25), 3 x 30
-    for (const std::size_t spare : {std::size_t{0}, sizeof(zot::zotwin)}) {
+    for (const std::size_t spare : {std::size_t{0}, std::size_t{zot::zotwin_heap_bytes}}) {
         for (const bool outer : {false, true}) {
             SetUp();
             paint_background();

@@ -247,7 +247,7 @@ TEST_F(Menu, TitleWiderThanEveryItemSetsTheWidth) {
 // saved screen.
 TEST_F(Menu, WithoutHeapNeverClosesTheCallersWindow) {
     using namespace zot;
-    for (const std::size_t spare : {std::size_t{0}, sizeof(zotwin)}) {
+    for (const std::size_t spare : {std::size_t{0}, std::size_t{zotwin_heap_bytes}}) {
         for (const int end : {KEY_ENTER, KEY_ESC}) {
             const std::string what = "spare " + std::to_string(spare) + " end " + std::to_string(end);
             SetUp();

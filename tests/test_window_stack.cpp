@@ -77,7 +77,7 @@ TEST_F(Windows, PushDrawsBoxAndShadowAndPopRestoresScreenAndHeap) {
         EXPECT_EQ(zot::cw->att, 0x1F) << what;
         EXPECT_EQ(zot::cw->bor, 2) << what;
         EXPECT_EQ(zot::cw->prev, nullptr) << what;
-        EXPECT_EQ(hl::heap_used(), heap_before + sizeof(zot::zotwin) + k.save_bytes) << what;
+        EXPECT_EQ(hl::heap_used(), heap_before + std::size_t{zot::zotwin_heap_bytes} + k.save_bytes) << what;
 
         zot::rmwin();
         EXPECT_EQ(zot::cw, nullptr) << what;
@@ -141,9 +141,9 @@ TEST_F(Windows, FailedPushKeepsNothing) {
         const unsigned area = 2 * 7 * 24;
         struct Case { const char* what; std::size_t room; };
         const std::vector<Case> cases = {
-            {"no room for the record", used + sizeof(zot::zotwin) - 1},
-            {"room for the record only", used + sizeof(zot::zotwin)},
-            {"one byte short of the save area", used + sizeof(zot::zotwin) + area - 1},
+            {"no room for the record", used + std::size_t{zot::zotwin_heap_bytes} - 1},
+            {"room for the record only", used + std::size_t{zot::zotwin_heap_bytes}},
+            {"one byte short of the save area", used + std::size_t{zot::zotwin_heap_bytes} + area - 1},
         };
         for (const auto& k : cases) {
             const std::string what = std::string(k.what) + (lower_open ? " over a window" : "");
@@ -155,7 +155,7 @@ TEST_F(Windows, FailedPushKeepsNothing) {
             EXPECT_EQ(snapshot(), before) << what;
         }
         // Exactly enough room: the push goes through.
-        hl::set_heap_limit(used + sizeof(zot::zotwin) + area);
+        hl::set_heap_limit(used + std::size_t{zot::zotwin_heap_bytes} + area);
         ASSERT_EQ(zot::newwin(R, C, ROWS, COLS, 0x1F, 2, "T", zot::SH_RIGHT), 1);
         EXPECT_EQ(zot::cw->prev, lower);
         zot::rmwin();
@@ -301,7 +301,7 @@ TEST_F(Windows, AnUnknownShadowIsNoShadow) {
     ASSERT_EQ(zot::newwin(R, C, ROWS, COLS, 0x1F, 1, "", 7), 1);
     EXPECT_EQ(zot::cw->botr, R + ROWS);
     EXPECT_EQ(zot::cw->botc, C + COLS);
-    EXPECT_EQ(hl::heap_used(), used + sizeof(zot::zotwin) + 2 * 6 * 22);
+    EXPECT_EQ(hl::heap_used(), used + std::size_t{zot::zotwin_heap_bytes} + 2 * 6 * 22);
     for (int c = C; c <= C + COLS; ++c) EXPECT_NE(hl::cell_attr(R + ROWS, c), 8) << "column " << c;
     zot::rmwin();
     EXPECT_EQ(snapshot(), before);

@@ -21,16 +21,14 @@ namespace platform::asktmux {
 
 namespace {
 
-// The highest descriptor looked at where the C library cannot close them
-// all for the child itself: a program of this kind holds a few.
-constexpr long fallback_fd_limit = 65536;
-
 // Descriptors from 3 on are closed in the child: at once where the C library
 // can (glibc 2.34), else each one open without FD_CLOEXEC by name.
 void close_the_rest(posix_spawn_file_actions_t& fa) {
 #if defined(__GLIBC__) && defined(_GNU_SOURCE) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
 #else
+    // The highest descriptor looked at: a program of this kind holds a few.
+    constexpr long fallback_fd_limit = 65536;
     long top = sysconf(_SC_OPEN_MAX);
     if (top < 0 || top > fallback_fd_limit) top = fallback_fd_limit;
     for (int fd = 3; fd < top; ++fd) {

@@ -12,6 +12,8 @@ namespace zot {
 
 zotwin* cw = nullptr;
 
+static_assert(sizeof(zotwin) <= zotwin_heap_bytes, "a window record fits the heap bytes charged for it");
+
 namespace {
 
 // The heap generation the stack's blocks were had under.
@@ -117,7 +119,7 @@ int newwin(int row, int col, int rows, int cols, int color, int border, const ch
     current();  // a stack lost to a reset is forgotten before the new window links to it
     const std::size_t bytes = save_bytes(r);
     if (bytes == 0) return 0;
-    void* record = platform::malloc(sizeof(zotwin));
+    void* record = platform::malloc(zotwin_heap_bytes);
     if (!record) return 0;
     void* area = platform::malloc(bytes);
     if (!area) {

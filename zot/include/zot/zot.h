@@ -98,6 +98,12 @@ struct zotwin {
     zotwin* prev;   // the window beneath, null for the lowest
 };
 
+// What newwin takes from the heap for one record, on every host: the
+// record's size on a 64-bit machine. A 32-bit one (WebAssembly) has a
+// smaller record but is charged as much, so that the heap holds the same
+// windows and every screen comes out the same everywhere.
+inline constexpr int zotwin_heap_bytes = 40;
+
 // The current (topmost) window, null when none is open. A console reset that
 // gives the whole heap back (tests) takes the open windows with it: the next
 // window call finds the stack empty and sets cw to null.

@@ -1,0 +1,269 @@
+// The browser console: the screen array drawn in a web page, keys from the
+// page, and the colour display's pace.
+//
+// The program runs on the page's one thread. Every wait (the display's pace,
+// a key, a delay) gives the thread back to the page through Asyncify: the
+// program's stack is put aside, a timer or a key wakes it, and it goes on
+// where it stood. So the page draws, blinks and takes keys while the program
+// waits. A program polling kbhit gives it back about once a frame.
+//
+// What this file asks of the page (zot_page.js), as the module's zot_page:
+//   open(screen)      where the screen array lies in the module's memory
+//   show(col, row)    draw the screen array as it stands, the cursor there
+//   wait(ms, for_key) a promise, resolved after ms milliseconds (0: once the
+//                     page has had its turn; negative: never), or by a key
+//                     when for_key is set
+//   ended(status)     the program has ended with that status
+//   clock()           the calendar time in seconds, the real one or one fixed
+// and what it gives the page (exported, callable while the program waits):
+//   zot_web_buffer()        where the page writes a key event's strings or a paste
+//   zot_web_key(mods)       a key event, its key and code in the buffer; 1
+//                           when it is a key here (the page then keeps the
+//                           browser from acting on it)
+//   zot_web_paste(bytes)    pasted text, that many bytes of UTF-8 in the buffer
+//   zot_web_mouse(kind, row, col, button)
+//                           a mouse event at a cell (console.h's kinds and
+//                           buttons); 1 when the program has the mouse on and
+//                           takes it (the page then keeps the browser from
+//                           acting on it)
+//   zot_web_mouse_on()      1 while the program has the mouse on
+//   zot_web_argv(count)     argv for main, from count strings in the buffer
+//   zot_web_unicode(code)   the code page 437 glyph of a code, as Unicode
+//   zot_web_waiting()       1 while the program waits for a key and none waits
+//   zot_web_stores()        the stores into the screen so far (the pace's measure)
+// The page starts main itself (the module is built not to), and learns of a
+// return from main by its promise. The module never exits: functions
+// registered with atexit do not run.
+#include <emscripten.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "core_state.h"
+#include "cp437.h"
+#include "mouse.h"
+#include "pacing.h"
+#include "platform/console.h"
+#include "video.h"
+#include "webkeys.h"
+
+namespace {
+
+EM_JS(void, zot_js_open, (const unsigned char* screen), { Module["zot_page"].open(screen); });
+EM_JS(void, zot_js_show, (int col, int row), { Module["zot_page"].show(col, row); });
+EM_ASYNC_JS(void, zot_js_wait, (double ms, int for_key), { await Module["zot_page"].wait(ms, for_key); });
+EM_JS(void, zot_js_ended, (int status), { Module["zot_page"].ended(status); });
+EM_JS(double, zot_js_clock, (), { return Module["zot_page"].clock(); });
+
+// Room for a key event's two strings (each well under half of it) or for
+// the start of a paste: more than a paste can ever keep of itself.
+constexpr std::size_t buffer_bytes = 4096;
+constexpr std::size_t code_offset = buffer_bytes / 2;
+char buffer[buffer_bytes];
+constexpr int max_args = 64;
+
+}  // namespace
+
+namespace platform {
+
+namespace {
+
+struct console_state {
+    bool opened = false;
+    pacing::clock display;     // the emulated colour display's clock
+    webkeys::queue keys;
+    int pending_scan = -1;     // second half of an extended key
+    long long last_yield_ns = 0;
+    bool waiting_for_key = false;
+    bool mouse = false;        // the program has the mouse on
+};
+
+console_state con;
+
+long long now_ns() { return static_cast<long long>(emscripten_get_now() * 1e6); }
+
+// ---- The jobs every console has: open, show, wait until, wait for a key, take a key ----
+
+// The first console call: the page learns where the screen is, the display's clock starts.
+void open() {
+    if (con.opened) return;
+    con.opened = true;
+    zot_js_open(video_ram);
+    pacing::start(con.display, now_ns(), detail::retrace_count);
+    con.last_yield_ns = now_ns();
+}
+
+void show() { zot_js_show(detail::cursor_x, detail::cursor_y); }
+
+// Gives the page its turn until the monotonic time t; at once when t has
+// passed, but never less than once a frame, so that a program behind the
+// display's pace still lets the page draw and take keys.
+void wait_until(long long t) {
+    const long long now = now_ns();
+    if (t <= now && now - con.last_yield_ns < pacing::frame_ns) return;
+    zot_js_wait(t > now ? static_cast<double>(t - now) / 1e6 : 0.0, 0);
+    con.last_yield_ns = now_ns();
+}
+
+void wait_for_key() {
+    con.waiting_for_key = true;
+    while (!webkeys::has_key(con.keys)) zot_js_wait(-1.0, 1);
+    con.waiting_for_key = false;
+    con.last_yield_ns = now_ns();
+}
+
+// One key (or mouse event) in getch form.
+int take_key() { return detail::first_half(webkeys::take(con.keys), con.pending_scan); }
+
+// ---- Pace ----
+
+// The stores made so far take the time they took on the colour display.
+void pay_stores() { wait_until(pacing::advance(con.display, detail::retrace_count, now_ns())); }
+
+// Before every wait: the stores made so far take their time, and the
+// picture shows them.
+void settle() {
+    open();
+    pay_stores();
+    show();
+}
+
+// After a wait: the display's clock is never behind the wall clock, so idle
+// time is not paid back as a burst of stores.
+void catch_up() { pacing::catch_up(con.display, now_ns()); }
+
+}  // namespace
+
+// ---- The console's half of console.h and video.h ----
+
+bool monochrome() { return false; }
+
+// Once per emulated frame while the program draws: keep the display's pace,
+// then show the frame.
+void detail::retrace_slow() {
+    open();
+    pay_stores();
+    show();
+    detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
+}
+
+int getch() {
+    if (con.pending_scan >= 0) {
+        const int scan = con.pending_scan;
+        con.pending_scan = -1;
+        return scan;
+    }
+    settle();
+    wait_for_key();
+    catch_up();
+    return take_key();
+}
+
+// Never waits for a key, but gives the page its turn about once a frame,
+// showing the picture where the stores in it are done on the display's
+// clock: keys come in only then.
+int kbhit() {
+    if (con.pending_scan >= 0 || webkeys::has_key(con.keys)) return 1;
+    open();
+    const long long now = now_ns();
+    if (now - con.last_yield_ns >= pacing::frame_ns) {
+        if (pacing::done(con.display, detail::retrace_count, now)) show();
+        wait_until(now);
+    }
+    catch_up();
+    return webkeys::has_key(con.keys) ? 1 : 0;
+}
+
+// A pause in real time, after the stores before it have taken theirs; keys
+// typed meanwhile wait in the queue.
+void delay(unsigned milliseconds) {
+    settle();
+    zot_js_wait(static_cast<double>(milliseconds), 0);
+    con.last_yield_ns = now_ns();
+    catch_up();
+}
+
+void sleep(unsigned seconds) { delay(1000U * seconds); }
+
+// Off, the events not yet read go with it.
+void set_mouse(int on) {
+    con.mouse = on != 0;
+    typeahead::set_mouse(con.keys, con.mouse);
+}
+
+// The page is always there to draw on, wherever the program asks for it.
+const char* start_console(int) { return nullptr; }
+
+// The page's calendar time, which the page may fix (its tests seed the tour with it).
+long time(long* t) {
+    open();
+    const long now = static_cast<long>(zot_js_clock());
+    if (t) *t = now;
+    return now;
+}
+
+// The last picture stays; the page says the program has ended. The program
+// never runs again: its stack waits for ever, and a new run is a new module.
+void exit(int status) {
+    open();
+    show();
+    zot_js_ended(status);
+    for (;;) zot_js_wait(-1.0, 0);
+}
+
+}  // namespace platform
+
+// ---- What the page calls ----
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* zot_web_buffer() { return buffer; }
+
+EMSCRIPTEN_KEEPALIVE int zot_web_key(int mods) {
+    buffer[code_offset - 1] = buffer[buffer_bytes - 1] = '\0';
+    const int code = platform::webkeys::map_key(buffer, buffer + code_offset, mods);
+    if (code == 0) return 0;
+    platform::webkeys::push(platform::con.keys, code);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void zot_web_paste(int bytes) {
+    if (bytes < 0) return;
+    const auto n = static_cast<std::size_t>(bytes);
+    platform::webkeys::paste(platform::con.keys, std::string_view(buffer, n < buffer_bytes ? n : buffer_bytes));
+}
+
+// The program's arguments, its name first: count strings in the buffer, each
+// ended by a zero, made into the argv the page passes to main (at most
+// max_args, as far as the buffer holds them).
+EMSCRIPTEN_KEEPALIVE int zot_web_mouse(int kind, int row, int col, int button) {
+    if (!platform::con.mouse) return 0;
+    if (const int code = platform::mouse::event(kind, row, col, button)) platform::typeahead::queue_key(platform::con.keys, code);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int zot_web_mouse_on() { return platform::con.mouse ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE char** zot_web_argv(int count) {
+    static char bytes[buffer_bytes];
+    static char* argv[max_args + 1];
+    std::memcpy(bytes, buffer, buffer_bytes);
+    bytes[buffer_bytes - 1] = '\0';
+    int n = 0;
+    for (std::size_t at = 0; n < count && n < max_args && at < buffer_bytes; ++n) {
+        argv[n] = bytes + at;
+        at += std::strlen(bytes + at) + 1;
+    }
+    argv[n] = nullptr;
+    return argv;
+}
+
+EMSCRIPTEN_KEEPALIVE int zot_web_unicode(int code) { return static_cast<int>(platform::cp437_unicode(code)); }
+
+EMSCRIPTEN_KEEPALIVE int zot_web_waiting() {
+    return platform::con.waiting_for_key && !platform::webkeys::has_key(platform::con.keys) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double zot_web_stores() { return static_cast<double>(platform::detail::retrace_count); }
+
+}  // extern "C"

@@ -1,0 +1,111 @@
+// A page's key events to PC key codes, and the queue; see webkeys.h.
+#include "webkeys.h"
+
+#include <array>
+
+#include "keydecode.h"
+#include "pckeys.h"
+
+namespace platform::webkeys {
+
+namespace {
+
+using namespace pckeys;
+
+struct named_entry {
+    std::string_view name;
+    int key;
+};
+
+// KeyboardEvent.key of the keys pckeys names.
+constexpr std::array<named_entry, 23> named_keys = {{
+    {"Home", k_home},     {"ArrowUp", k_up},     {"PageUp", k_pgup}, {"ArrowLeft", k_left},
+    {"ArrowRight", k_right}, {"End", k_end},     {"ArrowDown", k_down}, {"PageDown", k_pgdn},
+    {"Insert", k_ins},    {"Delete", k_del},     {"Tab", k_tab},     {"F1", k_f1},
+    {"F2", k_f1 + 1},     {"F3", k_f1 + 2},      {"F4", k_f1 + 3},   {"F5", k_f1 + 4},
+    {"F6", k_f1 + 5},     {"F7", k_f1 + 6},      {"F8", k_f1 + 7},   {"F9", k_f1 + 8},
+    {"F10", k_f1 + 9},    {"F11", k_f1 + 10},    {"F12", k_f1 + 11},
+}};
+
+int named_key(std::string_view key) {
+    for (const named_entry& e : named_keys)
+        if (e.name == key) return e.key;
+    return k_none;
+}
+
+// The character a key's place stands for where it is a letter ("KeyA"), a
+// digit ("Digit1"), minus or equals; 0 for any other place.
+int place_char(std::string_view code) {
+    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return code[3] - 'A' + 'a';
+    if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') return code[5];
+    if (code == "Minus") return '-';
+    if (code == "Equal") return '=';
+    return 0;
+}
+
+// The code page 437 code of a key that types one character, 0 when it types
+// more or other than that, or a character the set lacks.
+int char_code(std::string_view key) {
+    if (key.empty()) return 0;
+    const keys::decoded d = keys::decode(key, false);
+    if (d.kind != keys::step::key || d.used != key.size() || d.code < 0x20 || d.code > 0xFF || d.code == 0x7F)
+        return 0;
+    return d.code;
+}
+
+// Ctrl with a key that is not named: the control characters by the key's
+// place, but for those the browser keeps.
+int ctrl_code(std::string_view code) {
+    if (code == "Space" || code == "Digit2") return extended + 3;  // Ctrl-@
+    const int c = place_char(code);
+    if (c < 'a' || c > 'z' || c == 'c' || c == 'l' || c == 'v' || c == 'x') return 0;
+    return c - 'a' + 1;
+}
+
+}  // namespace
+
+int map_key(std::string_view key, std::string_view code, int mods) {
+    if (mods & mod_meta) return 0;
+    const int pc_mods = mods & (mod_shift | mod_alt | mod_ctrl);
+    const int named = named_key(key);
+    if (named != k_none) return named_code(named, pc_mods);
+    if (key == "Escape") return 27;
+    if (key == "Enter") return 13;
+    if (key == "Backspace") return 8;
+    const bool ctrl = (mods & mod_ctrl) != 0, alt = (mods & mod_alt) != 0;
+    if ((mods & mod_altgr) || (ctrl && alt)) return char_code(key);
+    if (ctrl) return ctrl_code(code);
+    if (alt) return alt_code(place_char(code));
+    return char_code(key);
+}
+
+bool push(queue& q, int code) {
+    const std::size_t dropped = q.dropped;
+    typeahead::queue_key(q, code);
+    return q.dropped == dropped;
+}
+
+// Line ends of any system are one Enter each; other control characters in
+// pasted text are not keys.
+void paste(queue& q, std::string_view utf8) {
+    typeahead::paste_begins(q);
+    while (!utf8.empty()) {
+        const unsigned char b = static_cast<unsigned char>(utf8.front());
+        if (b == '\r' || b == '\n') {
+            typeahead::queue_key(q, 13);
+            utf8.remove_prefix(b == '\r' && utf8.size() > 1 && utf8[1] == '\n' ? 2 : 1);
+            continue;
+        }
+        if (b < 0x20 || b == 0x7F) {
+            if (b == '\t') typeahead::queue_key(q, 9);
+            utf8.remove_prefix(1);
+            continue;
+        }
+        const keys::decoded d = keys::decode(utf8, false);
+        if (d.kind == keys::step::key) typeahead::queue_key(q, d.code);
+        utf8.remove_prefix(d.used > 0 ? d.used : 1);
+    }
+    typeahead::paste_ends(q);
+}
+
+}  // namespace platform::webkeys

@@ -1,0 +1,63 @@
+// The browser console's keys: a page's key events to PC key codes, and the
+// bounded queue they wait in until the program takes them.
+//
+// Pure: no page, no clock, so that every rule is tested on any system.
+//
+// An event is given as the page has it: KeyboardEvent.key (the character
+// the key types, or the key's name), KeyboardEvent.code (the key's place on
+// the keyboard, whatever the layout) and the modifiers held. Codes are in
+// getkey form, as on the other consoles (pckeys.h): an ordinary key by its
+// code page 437 code, an extended key as 256 + its PC scan code.
+// - Named keys go by name: the cursor group, Ins, Del, F1 to F12, Tab and
+//   Shift-Tab, with the PC's codes for Ctrl and Alt; ESC, Enter, Backspace.
+// - Ctrl with a letter key is 1 to 26, but for the keys the browser keeps
+//   for the clipboard and for leaving the page by keyboard (C, L, V, X);
+//   Ctrl-Space and Ctrl-2 are the PC's Ctrl-@ (256 + 3).
+// - Alt with a letter, a digit, minus or equals is its PC code, by the key's
+//   place, so that a layout where Alt types a character still gives it.
+// - AltGr (or Ctrl and Alt together) with a character is that character.
+// - A character code page 437 has is its code; one it lacks is not a key.
+// - Meta (the Windows or Command key) with anything, modifier keys alone,
+//   dead keys and keys of no use here are not keys: the browser keeps them.
+//
+// The queue holds typeahead::capacity keys and drops what is typed beyond,
+// as the PC's keyboard buffer did. A paste goes in as typed, line ends as
+// Enter and tabs as Tab, cut as the terminal console cuts a bracketed paste
+// (typeahead.h): it keeps its first keys and loses all of the rest, never
+// keys from its middle, and leaves typeahead::kept_for_typing places free
+// for keys typed after it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "typeahead.h"
+
+namespace platform::webkeys {
+
+// Modifier bits; the first three as pckeys numbers them.
+inline constexpr int mod_shift = 1;
+inline constexpr int mod_alt = 2;
+inline constexpr int mod_ctrl = 4;
+inline constexpr int mod_meta = 8;
+inline constexpr int mod_altgr = 16;
+
+// The key the event stands for in getkey form, or 0 when it is not a key.
+int map_key(std::string_view key, std::string_view code, int mods);
+
+// The queue is the terminal's type-ahead (typeahead.h), filled with keys
+// rather than bytes, as the Windows console fills it.
+using queue = typeahead::state;
+
+// A key into the queue; false (and the key dropped) when the queue is full.
+bool push(queue& q, int code);
+
+// Pasted text (UTF-8) into the queue as typed, cut to what fits.
+void paste(queue& q, std::string_view utf8);
+
+inline bool has_key(const queue& q) { return typeahead::has_key(q); }
+
+// The oldest key waiting; has_key must hold.
+inline int take(queue& q) { return typeahead::take(q); }
+
+}  // namespace platform::webkeys
