@@ -188,7 +188,7 @@ void sleep(unsigned seconds) { delay(1000U * seconds); }
 // Off, the events not yet read go with it.
 void set_mouse(int on) {
     con.mouse = on != 0;
-    typeahead::set_mouse(con.keys, con.mouse);
+    keyqueue::set_mouse(con.keys, con.mouse);
 }
 
 // The page is always there to draw on, wherever the program asks for it.
@@ -238,7 +238,7 @@ EMSCRIPTEN_KEEPALIVE void zot_web_paste(int bytes) {
 // max_args, as far as the buffer holds them).
 EMSCRIPTEN_KEEPALIVE int zot_web_mouse(int kind, int row, int col, int button) {
     if (!platform::con.mouse) return 0;
-    if (const int code = platform::mouse::event(kind, row, col, button)) platform::typeahead::queue_key(platform::con.keys, code);
+    if (const int code = platform::mouse::event(kind, row, col, button)) platform::keyqueue::push(platform::con.keys, code);
     return 1;
 }
 

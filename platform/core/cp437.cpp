@@ -150,6 +150,45 @@ int cp437_from_unicode(char32_t cp) {
     return -1;
 }
 
+namespace {
+
+// Bytes a lead byte announces, 0 for a byte that cannot start a character.
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// The allowed range of the second byte, which rules out overlong forms,
+// surrogates and code points beyond U+10FFFF.
+bool second_byte_ok(unsigned char lead, unsigned char b) {
+    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
+    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
+    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
+    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
+    return b >= 0x80 && b <= 0xBF;
+}
+
+}  // namespace
+
+utf8_input cp437_from_utf8(std::string_view s) {
+    if (s.empty()) return {-1, 0, false};
+    const auto lead = static_cast<unsigned char>(s[0]);
+    if (lead < 0x80) return {lead, 1, true};
+    const std::size_t len = utf8_length(lead);
+    if (len == 0) return {-1, 1, true};
+    char32_t cp = lead & (0x7F >> len);
+    for (std::size_t i = 1; i < len; ++i) {
+        if (i >= s.size()) return {-1, i, false};
+        const auto b = static_cast<unsigned char>(s[i]);
+        const bool ok = i == 1 ? second_byte_ok(lead, b) : (b >= 0x80 && b <= 0xBF);
+        if (!ok) return {-1, i, true};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {cp437_from_unicode(cp), len, true};
+}
+
 byte_glyph cp437_byte_glyph(int code) { return byte_glyphs[code & 0xFF]; }
 
 }  // namespace platform

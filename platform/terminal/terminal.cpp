@@ -529,7 +529,7 @@ void take_over() {
     active = 1;
     if (!con.in_alt && !con.linux_console) write_raw(enter_seq);
     con.in_alt = true;
-    if (con.ahead.mouse && con.mouse_allowed) write_raw(mouse_on_seq);
+    if (con.ahead.queued.mouse && con.mouse_allowed) write_raw(mouse_on_seq);
 }
 
 void enter_terminal() {
@@ -927,7 +927,7 @@ int kbhit() {
 // its sequences. Reports already on their way when they go off are dropped
 // as they come.
 void set_mouse(int on) {
-    if ((on != 0) == con.ahead.mouse) return;
+    if ((on != 0) == con.ahead.queued.mouse) return;
     typeahead::set_mouse(con.ahead, on != 0);
     if (!active || !con.mouse_allowed) return;
     const std::string_view seq = on ? mouse_on_seq : mouse_off_seq;

@@ -46,10 +46,10 @@
 
 #include "core_state.h"
 #include "cp437.h"
+#include "keyqueue.h"
 #include "mouse.h"
 #include "pacing.h"
 #include "platform/console.h"
-#include "typeahead.h"
 #include "video.h"
 #include "winframe.h"
 #include "winkeys.h"
@@ -89,7 +89,7 @@ struct console_state {
     int cursor_col = 0;       // where the console's cursor stands, 1-based; 0 unknown
     int cursor_row = 0;
     std::array<CHAR_INFO, screen_cells> cells{};
-    typeahead::state ahead;   // keys mapped, in getkey form, bounded as the terminal's are
+    keyqueue::queue keys;     // keys mapped, in getkey form, bounded as the terminal's are
     int pending_scan = -1;    // second half of an extended key
     bool mouse = false;       // the program has the mouse on
     unsigned mouse_held = 0;  // the buttons down after the last mouse event (winkeys.h)
@@ -321,7 +321,7 @@ void open_console() {
 void queue_mouse(const MOUSE_EVENT_RECORD& m) {
     const winkeys::mouse_events e =
         winkeys::map_mouse({m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState, m.dwEventFlags}, con.mouse_held);
-    for (int i = 0; i < e.count; ++i) typeahead::queue_key(con.ahead, e.codes[i]);
+    for (int i = 0; i < e.count; ++i) keyqueue::push(con.keys, e.codes[i]);
 }
 
 // Takes every input event waiting, never blocking; key events become keys,
@@ -340,7 +340,7 @@ void read_events() {
         for (DWORD i = 0; i < got; ++i) {
             if (records[i].EventType == MOUSE_EVENT && con.mouse) {
                 // The keys before it go first: events keep their order.
-                winkeys::queue_events(con.ahead, events, n);
+                winkeys::queue_events(con.keys, events, n);
                 n = 0;
                 queue_mouse(records[i].Event.MouseEvent);
             }
@@ -348,13 +348,13 @@ void read_events() {
             const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
             events[n++] = {k.bKeyDown != 0, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState, k.wRepeatCount};
         }
-        winkeys::queue_events(con.ahead, events, n);
+        winkeys::queue_events(con.keys, events, n);
     }
 }
 
 // One key (or mouse event) in getch form.
 int take_key() {
-    const int code = typeahead::take(con.ahead);
+    const int code = keyqueue::take(con.keys);
     return detail::first_half(code, con.pending_scan);
 }
 
@@ -462,7 +462,7 @@ int getch() {
     settle();
     for (;;) {
         read_events();
-        if (typeahead::has_key(con.ahead)) break;
+        if (keyqueue::has_key(con.keys)) break;
         wait(-1, true);
     }
     catch_up();
@@ -472,12 +472,12 @@ int getch() {
 // Never waits: the picture is brought up to date at most once a frame, so
 // that a program polling between single stores does not write per store.
 int kbhit() {
-    if (con.pending_scan >= 0 || typeahead::has_key(con.ahead)) return 1;
+    if (con.pending_scan >= 0 || keyqueue::has_key(con.keys)) return 1;
     open_console();
     if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
     read_events();
     catch_up();
-    return typeahead::has_key(con.ahead) ? 1 : 0;
+    return keyqueue::has_key(con.keys) ? 1 : 0;
 }
 
 // Before opening, only noted: the opening sets the mode. Off, the events not
@@ -485,7 +485,7 @@ int kbhit() {
 void set_mouse(int on) {
     con.mouse = on != 0;
     con.mouse_held = 0;
-    typeahead::set_mouse(con.ahead, con.mouse);
+    keyqueue::set_mouse(con.keys, con.mouse);
     if (!con.opened) return;
     EnterCriticalSection(&con.lock);
     if (con.active) SetConsoleMode(con.in, input_mode());

@@ -139,18 +139,18 @@ std::size_t repeats(const event& e) { return e.repeat ? e.repeat : 1; }
 
 // Counted first, so that the paste begins before its first key; once the
 // paste is cut the rest of the read is lost with it, unread.
-void queue_events(typeahead::state& t, const event* events, std::size_t n) {
+void queue_events(keyqueue::queue& q, const event* events, std::size_t n) {
     std::size_t keys = 0;
     for (std::size_t i = 0; i < n && keys < 2; ++i)
         if (map_key(events[i]) != 0) keys += repeats(events[i]);
     const bool together = keys > 1;
-    if (together) typeahead::paste_begins(t);
-    for (std::size_t i = 0; i < n && !(together && t.paste_cut); ++i) {
+    if (together) keyqueue::paste_begins(q);
+    for (std::size_t i = 0; i < n && !(together && q.paste_cut); ++i) {
         const int code = map_key(events[i]);
-        for (std::size_t r = 0; code != 0 && r < repeats(events[i]) && !(together && t.paste_cut); ++r)
-            typeahead::queue_key(t, code);
+        for (std::size_t r = 0; code != 0 && r < repeats(events[i]) && !(together && q.paste_cut); ++r)
+            keyqueue::push(q, code);
     }
-    if (together) typeahead::paste_ends(t);
+    if (together) keyqueue::paste_ends(q);
 }
 
 }  // namespace platform::winkeys

@@ -19,13 +19,14 @@
 // Alt key's release; that release is the key. Key-ups otherwise, modifier
 // keys alone, and characters outside code page 437 are not keys.
 //
-// The keys of the events read go into the terminal console's type-ahead
-// (typeahead.h), under the same bound; see queue_events.
+// The keys of the events read go into the key queue every paced console
+// has (keyqueue.h), under the same bound as the terminal's; see
+// queue_events.
 #pragma once
 
 #include <cstddef>
 
-#include "typeahead.h"
+#include "keyqueue.h"
 
 namespace platform::winkeys {
 
@@ -114,13 +115,13 @@ struct mouse_events {
 // (held: the three buttons' bits), which it updates.
 mouse_events map_mouse(const mouse_record& r, unsigned& held);
 
-// The n events of one read into the type-ahead t, each event's key as many
+// The n events of one read into the key queue q, each event's key as many
 // times as its repeat count says. More than one key in one read came faster
 // than anyone types (a paste, a held key, keys piled up while the program
 // was busy): they are bounded as a paste is, keeping their first keys and
 // losing the rest once only the places kept for typing are left, so that a
 // key typed after them (ESC above all) still finds room and is read within
 // moments, however many came. A key read alone is typed, as the terminal's.
-void queue_events(typeahead::state& t, const event* events, std::size_t n);
+void queue_events(keyqueue::queue& q, const event* events, std::size_t n);
 
 }  // namespace platform::winkeys

@@ -297,4 +297,37 @@ TEST(Cp437, EveryCodeHasAVisibleGlyphThatMapsBack) {
     EXPECT_EQ(platform::cp437_from_unicode(U'é'), 0x82);
 }
 
+// One character of keyboard input in UTF-8 at a time: its code, the bytes
+// it took, and whether the input held all of it.
+TEST(Cp437, Utf8InputOneCharacterAtATime) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int code;
+        std::size_t used;
+        bool whole;
+    } table[] = {
+        {"ASCII, the rest left", "ab", 'a', 1, true},
+        {"a letter of the set", "\xc3\xa9", 0x82, 2, true},
+        {"a line of the set", "\xe2\x95\x94x", 0xC9, 3, true},
+        {"a character the set lacks", "\xe2\x82\xac", -1, 3, true},
+        {"cut after its lead", "\xc3", -1, 1, false},
+        {"cut after two of three", "\xe2\x95", -1, 2, false},
+        {"a lead no character starts with", "\xc0\xaf", -1, 1, true},
+        {"a continuation byte alone", "\x80", -1, 1, true},
+        {"a lead, then no continuation", "\xc3(", -1, 1, true},
+        {"an overlong form", "\xe0\x80\x80", -1, 1, true},
+        {"a surrogate", "\xed\xa0\x80", -1, 1, true},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", -1, 1, true},
+        {"a wrong third byte", "\xe2\x95(", -1, 2, true},
+        {"nothing", "", -1, 0, false},
+    };
+    for (const auto& c : table) {
+        const platform::utf8_input in = platform::cp437_from_utf8(c.bytes);
+        EXPECT_EQ(in.code, c.code) << c.what;
+        EXPECT_EQ(in.used, c.used) << c.what;
+        EXPECT_EQ(in.whole, c.whole) << c.what;
+    }
+}
+
 }  // namespace

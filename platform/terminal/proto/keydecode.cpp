@@ -58,40 +58,12 @@ unsigned char at(std::string_view s, std::size_t i) { return static_cast<unsigne
 
 // ---- UTF-8 ----
 
-// Bytes a lead byte announces, 0 for a byte that cannot start a character.
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// The allowed range of the second byte, which rules out overlong forms,
-// surrogates and code points beyond U+10FFFF.
-bool second_byte_ok(unsigned char lead, unsigned char b) {
-    if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
-    if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
-    if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
-    if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
-    return b >= 0x80 && b <= 0xBF;
-}
-
 // One UTF-8 character at the front of s (whose first byte is >= 0x80): its
 // code page 437 code, or swallowed when malformed or not in the set.
 result decode_utf8(std::string_view s, bool more_may_come) {
-    const unsigned char lead = at(s, 0);
-    const std::size_t len = utf8_length(lead);
-    if (len == 0) return skip(1);
-    char32_t cp = lead & (0x7F >> len);
-    for (std::size_t i = 1; i < len; ++i) {
-        if (i >= s.size()) return more_may_come ? more() : skip(i);
-        const unsigned char b = at(s, i);
-        const bool ok = i == 1 ? second_byte_ok(lead, b) : (b >= 0x80 && b <= 0xBF);
-        if (!ok) return skip(i);
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    const int code = cp437_from_unicode(cp);
-    return code > 0 ? key_of(code, len) : skip(len);
+    const utf8_input c = cp437_from_utf8(s);
+    if (!c.whole) return more_may_come ? more() : skip(c.used);
+    return c.code > 0 ? key_of(c.code, c.used) : skip(c.used);
 }
 
 // ---- Escape sequences ----

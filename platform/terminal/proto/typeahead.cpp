@@ -1,10 +1,9 @@
-// The type-ahead: bytes to keys, a bounded queue, the cut of a paste and the
-// ESC wait that learns from the link. See typeahead.h.
+// The type-ahead: bytes to keys into the bounded queue, the cut of a paste
+// and the ESC wait that learns from the link. See typeahead.h.
 #include "typeahead.h"
 
 #include <algorithm>
 
-#include "mouse.h"
 
 namespace platform::typeahead {
 
@@ -12,16 +11,16 @@ namespace {
 
 // The wait for a prefix now, which is also the pause that ends what
 // swallows input: a paste's bytes come from the terminal, however spread.
-long long current_wait(const state& t) { return t.in_paste ? longest_wait_ns : t.wait_ns; }
+long long current_wait(const state& t) { return t.queued.in_paste ? longest_wait_ns : t.wait_ns; }
 
 // The pause that ends what swallows input.
 long long swallow_pause(const state& t) { return keys::torn_report(t.inside) ? torn_report_wait_ns : current_wait(t); }
 
-bool swallowing(const state& t) { return t.in_paste || t.inside != keys::inside::nothing; }
+bool swallowing(const state& t) { return t.queued.in_paste || t.inside != keys::inside::nothing; }
 
 void end_swallowing(state& t) {
     t.inside = keys::inside::nothing;
-    t.in_paste = t.paste_cut = false;
+    t.queued.in_paste = t.queued.paste_cut = false;
 }
 
 // A sequence has been seen to take gap_ns between two of its bytes: from
@@ -66,37 +65,24 @@ bool continues(std::string_view prefix, std::string_view late) {
     return keys::decode(joined, false).used > prefix.size();
 }
 
-void push(state& t, int code) { t.ring[(t.head + t.count++) % capacity] = code; }
-
 // What one decoded step means for the queue.
 void apply(state& t, const keys::decoded& d) {
     switch (d.kind) {
-        case keys::step::key: queue_key(t, d.code); break;
+        case keys::step::key: keyqueue::push(t.queued, d.code); break;
         case keys::step::position:
             if (t.report_count < reports_kept) t.reports[t.report_count++] = {d.row, d.code};
             break;
         case keys::step::status: ++t.status_answers; break;
-        case keys::step::paste_start: t.in_paste = true; t.paste_cut = false; break;
-        case keys::step::paste_end: t.in_paste = false; break;
+        case keys::step::paste_start: keyqueue::paste_begins(t.queued); break;
+        case keys::step::paste_end: keyqueue::paste_ends(t.queued); break;
         case keys::step::mouse:
-            if (t.mouse) queue_key(t, d.code);
+            if (t.queued.mouse) keyqueue::push(t.queued, d.code);
             break;
         case keys::step::skipped: case keys::step::need_more: break;
     }
 }
 
 }  // namespace
-
-// A paste that has lost one key loses the rest of itself too.
-void queue_key(state& t, int code) {
-    const std::size_t room = t.in_paste ? capacity - kept_for_typing : capacity;
-    if (t.in_paste && !t.paste_cut && t.count >= room) t.paste_cut = true;
-    if ((t.in_paste && t.paste_cut) || t.count >= room) {
-        ++t.dropped;
-        return;
-    }
-    push(t, code);
-}
 
 void add(state& t, std::string_view bytes, long long now_ns, long long arrived_after_ns) {
     if (bytes.empty()) return;
@@ -176,24 +162,6 @@ int reported_col(const state& t, int row) {
     for (std::size_t i = 0; i < t.report_count; ++i)
         if (t.reports[i].row == row) return t.reports[i].col;
     return 0;
-}
-
-void set_mouse(state& t, bool on) {
-    t.mouse = on;
-    if (on) return;
-    const std::size_t was = t.count;
-    t.count = 0;
-    for (std::size_t i = 0; i < was; ++i) {
-        const int code = t.ring[(t.head + i) % capacity];
-        if (!mouse::is_event(code)) push(t, code);
-    }
-}
-
-int take(state& t) {
-    const int code = t.ring[t.head];
-    t.head = (t.head + 1) % capacity;
-    --t.count;
-    return code;
 }
 
 }  // namespace platform::typeahead

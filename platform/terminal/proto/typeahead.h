@@ -1,24 +1,17 @@
 // The terminal console's type-ahead: the bytes read from the terminal,
-// decoded into keys as they come and kept, a bounded number of them, until
-// the program takes them.
+// decoded into keys as they come and kept in the bounded queue every paced
+// console has (keyqueue.h) until the program takes them.
 //
 // No descriptor and no clock: the console hands in what it reads and the
 // time (monotonic nanoseconds), and asks how long a waiting prefix may still
 // wait. So the bound, the cut of a paste and the ESC wait are tested without
 // a terminal.
 //
-// The bound is the PC's: its keyboard buffer held 15 keys and dropped what
-// was typed beyond. Here it holds `capacity` keys, so that a pasted line as
-// long as any field is never cut, while a paste of any size costs the
-// program no more than that many keys of work and a key typed after it is
-// still read within moments. A bracketed paste is cut to what fits: it keeps
-// its first keys and loses all of the rest, never keys from its middle, and
-// it leaves `kept_for_typing` places free, so that keys typed after it (ESC
-// above all) find room even while the program is still working through it.
-//
-// Mouse reports (keydecode.h) go into the same queue as keys, in order, as
-// the events of mouse.h, while the console has the mouse on; with it
-// off, one that comes (sent before the terminal took the switch) is dropped.
+// A bracketed paste is a paste to the queue: cut to what fits, keeping its
+// first keys. Mouse reports (keydecode.h) go into the same queue as keys, in
+// order, as the events of mouse.h, while the console has the mouse on; with
+// it off, one that comes (sent before the terminal took the switch) is
+// dropped.
 //
 // The ESC wait: a lone ESC is the ESC key once `base_wait_ns` have passed
 // without a further byte, and the start of a sequence is complete by then.
@@ -49,11 +42,12 @@
 #include <string_view>
 
 #include "keydecode.h"
+#include "keyqueue.h"
 
 namespace platform::typeahead {
 
-inline constexpr std::size_t capacity = 128;
-inline constexpr std::size_t kept_for_typing = 16;
+inline constexpr std::size_t capacity = keyqueue::capacity;
+inline constexpr std::size_t kept_for_typing = keyqueue::kept_for_typing;
 
 inline constexpr long long base_wait_ns = 20'000'000;
 inline constexpr long long longest_wait_ns = 100'000'000;
@@ -81,11 +75,7 @@ struct state {
     keys::inside inside = keys::inside::nothing;
     bool waiting = false;           // the bytes are a prefix waiting for more
     long long last_byte_ns = 0;     // when the latest bytes were read
-    std::array<int, capacity> ring{};
-    std::size_t head = 0;           // the oldest key waiting
-    std::size_t count = 0;          // keys waiting
-    bool in_paste = false;
-    bool paste_cut = false;         // this paste has lost a key: the rest of it goes too
+    keyqueue::queue queued;         // the keys decoded, waiting for the program
     long long wait_ns = base_wait_ns;
     long long carried_gap_ns = 0;   // the largest gap inside the bytes carried over
     std::size_t carried = 0;        // bytes at the front that an earlier read left waiting
@@ -96,8 +86,6 @@ struct state {
     std::array<position, reports_kept> reports{};  // the first ones since cleared
     std::size_t report_count = 0;
     int status_answers = 0;         // status reports since last taken
-    bool mouse = false;             // mouse reports are queued, not dropped
-    std::size_t dropped = 0;        // keys lost to the bound
     std::size_t shifted = 0;        // bytes ever moved to the front of bytes
 };
 
@@ -112,10 +100,10 @@ void decode(state& t, long long now_ns);
 // Milliseconds until a waiting prefix counts as complete; -1 when none waits.
 int wait_ms(const state& t, long long now_ns);
 
-inline bool has_key(const state& t) { return t.count > 0; }
+inline bool has_key(const state& t) { return keyqueue::has_key(t.queued); }
 
 // Every key waiting goes, as if never typed.
-inline void drop_keys(state& t) { t.count = 0; }
+inline void drop_keys(state& t) { keyqueue::drop_keys(t.queued); }
 
 // And with them every byte not yet decoded, and whatever it was in the middle of.
 void drop_input(state& t);
@@ -135,25 +123,14 @@ inline int take_status_answers(state& t) {
 
 // Mouse reports queued from now on, or dropped from now on together with
 // every event waiting.
-void set_mouse(state& t, bool on);
+inline void set_mouse(state& t, bool on) { keyqueue::set_mouse(t.queued, on); }
 
 // The oldest key (or mouse event) waiting; has_key must hold.
-int take(state& t);
+inline int take(state& t) { return keyqueue::take(t.queued); }
 
 // Back from a stop: what was being swallowed is over, and the bytes waiting
 // for the rest of a sequence go, as its rest went with the input the kernel
 // flushed. Keys already decoded stay.
 void resumed(state& t);
-
-// A key into the queue, or dropped where the bound leaves it no room. The
-// decoder's keys come this way; so do the keys of a console that has them
-// without bytes (the Windows console's key events), which marks as a paste
-// the keys that come faster than anyone types.
-void queue_key(state& t, int code);
-inline void paste_begins(state& t) {
-    t.in_paste = true;
-    t.paste_cut = false;
-}
-inline void paste_ends(state& t) { t.in_paste = false; }
 
 }  // namespace platform::typeahead
