@@ -40,7 +40,9 @@ else()
 endif()
 
 # The symbol a static console is taken in by: the retrace wait, which every
-# console defines beside getch and monochrome (video.h).
+# console defines beside getch and monochrome (video.h; a paced console's
+# come from paced_console.cpp, the rest of what it defines beside its hooks:
+# platform/core/console_contract.h).
 if(MSVC)
   set(zot_console_anchor "/INCLUDE:?retrace_slow@detail@platform@@YAXXZ")
 elseif(APPLE)
@@ -107,13 +109,20 @@ function(zot_part target export_name)
   endif()
 endfunction()
 
-# zot_console(<name> SOURCES <file>... [HEADERS <file>...] [PARTS <target>...])
+# zot_console(<name> [PACED] SOURCES <file>... [HEADERS <file>...] [PARTS <target>...])
 # A console: the library zot_<name>, linked as zot::<name>, with its own
 # zot-<name>.pc, declared in its own folder (platform/<folder>). PARTS are
 # the parts it needs beside the library and the shared core; HEADERS are the
-# public headers it adds to platform/include/platform, by name.
+# public headers it adds to platform/include/platform, by name. PACED: it
+# fills in the hooks of platform/core/console_contract.h, and the shared
+# implementation of the rest of its half, paced_console.cpp, is compiled
+# into it, so that its retrace_slow, getch and monochrome are in one object
+# of its own library, as the anchor needs.
 function(zot_console name)
-  cmake_parse_arguments(arg "" "" "SOURCES;HEADERS;PARTS" ${ARGN})
+  cmake_parse_arguments(arg "PACED" "" "SOURCES;HEADERS;PARTS" ${ARGN})
+  if(arg_PACED)
+    list(APPEND arg_SOURCES ${zot_root}/platform/core/paced_console.cpp)
+  endif()
   set(target zot_${name})
   add_library(${target} ${arg_SOURCES})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})

@@ -1,5 +1,6 @@
 // The headless console: keys come from a queue the test fills, time passes
-// only on paper, and the screen is there to be looked at.
+// only on paper, and the screen is there to be looked at. Not paced, so it
+// defines the whole of a console's half itself (console_contract.h).
 #include "platform/headless.h"
 
 #include <climits>

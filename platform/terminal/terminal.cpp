@@ -93,6 +93,7 @@
 #include <string_view>
 
 #include "asktmux.h"
+#include "console_contract.h"
 #include "core_state.h"
 #include "flow.h"
 #include "keydecode.h"
@@ -161,8 +162,6 @@ struct console_state {
     std::string out_buf;
     typeahead::state ahead;      // input decoded, keys in getkey form
     long long quiet_ns = 0;      // the last time there was no input to read
-    int pending_scan = -1;       // second half of an extended key
-    pacing::clock display;       // the emulated colour display's clock
     long long last_present_ns = 0;
     flow::state link;            // pictures paced by the terminal's answers
     bool owed = false;           // the picture was dropped: the screen is ahead of it
@@ -394,7 +393,7 @@ void present_frame();
 
 // Brings the terminal up to date with the screen array. Where the terminal
 // answers, the picture is paced like any other, and the one owed goes as
-// soon as an answer says the terminal has caught up (wait_until, getch).
+// soon as an answer says the terminal has caught up (sleep_until, getch).
 void present() {
     con.last_present_ns = now_ns();
     if (con.link.on) {
@@ -706,7 +705,7 @@ void open_console() {
     grow(mux);
     if (!con.linux_console) probe(con.render_opts);
     ttyio::wake_on_time();
-    pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
+    paced::start_display();  // the probe's wait is not the display's
     repaint_all();
 }
 
@@ -823,9 +822,6 @@ int key_wait_ms() {
     return prefix < 0 ? frame : std::min(prefix, frame);
 }
 
-// One key (or mouse event) in getch form.
-int take_key() { return detail::first_half(typeahead::take(con.ahead), con.pending_scan); }
-
 // While a picture is owed, up to t: waits for the terminal's answers a frame
 // at most at a time (so that a picture left half sent is tried again too)
 // and sends the picture once the terminal has caught up. In whole
@@ -841,7 +837,7 @@ void send_owed_until(long long t) {
 // then on to the same t. The sleep watches the wake pipe: a signal that came
 // after the flags were last looked at, or while they were served, ends it
 // rather than stand until t.
-void wait_until(long long t) {
+void sleep_until(long long t) {
     send_owed_until(t);
     while (!ttyio::sleep_until_readable(wake_pipe[0], t)) {
         drain_wake_pipe();
@@ -849,78 +845,61 @@ void wait_until(long long t) {
     }
 }
 
-// The stores made so far take the time they took on the colour display.
-void pay_stores() { wait_until(pacing::advance(con.display, detail::retrace_count, now_ns())); }
-
-// Before every wait: the stores made so far take their time, and the picture
-// shows them.
-void settle() {
-    open_console();
-    serve_signals();
-    pay_stores();
-    present();
+// What has come, decoded; keys typed while the notice is up are not the
+// program's.
+void take_keys() {
+    decode_input();
+    if (con.too_small) typeahead::drop_keys(con.ahead);
 }
-
-// After a wait: the display's clock is never behind the wall clock, so idle
-// time is not paid back as a burst of stores.
-void catch_up() { pacing::catch_up(con.display, now_ns()); }
 
 }  // namespace
 
-// ---- The console's half of console.h and video.h ----
+// ---- The console's hooks (console_contract.h) ----
 
-bool monochrome() { return false; }
+void paced::open() { open_console(); }
+void paced::tend() { serve_signals(); }
+long long paced::now_ns() { return ttyio::now_ns(); }
 
-// Once per emulated frame while the program draws: keep the display's pace,
-// then show the frame.
-void detail::retrace_slow() {
-    open_console();
-    serve_signals();
-    pay_stores();
-    present_frame();
-    detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
+// While the program draws, a picture the terminal is not ready for is
+// dropped (present_frame); before a wait it goes whole; on the way out it
+// gets the leave string's bounded chance.
+void paced::show(occasion why) {
+    if (why == occasion::frame)
+        present_frame();
+    else if (why == occasion::wait)
+        present();
+    else
+        present_last();
 }
 
-// Shows the picture, then sleeps in poll until a whole key is there.
-int getch() {
-    if (con.pending_scan >= 0) {
-        const int scan = con.pending_scan;
-        con.pending_scan = -1;
-        return scan;
-    }
-    settle();
-    // What has come meanwhile, however many keys wait already: a long paste
-    // is read (and cut) as fast as it comes, not at the program's pace.
+long long paced::shown_ns() { return con.last_present_ns; }
+void paced::wait_until(long long t) { sleep_until(t); }
+
+// Sleeps in poll until a whole key is there. What has come meanwhile is
+// read first, however many keys wait already: a long paste is read (and
+// cut) as fast as it comes, not at the program's pace.
+void paced::wait_for_key() {
     read_input(0);
     for (;;) {
-        decode_input();
-        if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
-        if (typeahead::has_key(con.ahead)) break;
+        take_keys();
+        if (typeahead::has_key(con.ahead)) return;
         read_input(key_wait_ms());
         if (con.owed) present_frame();  // an answer may have come
     }
-    catch_up();
-    return take_key();
 }
 
-// Never waits: the stores are paid for at the next frame or wait, and the
-// picture is brought up to date at most once a frame, so that a program
-// polling between single stores does not send a write per store; and only
-// once the stores it would show are done on the display's clock: sooner,
-// the picture comes before its time and the one after it that much late.
-int kbhit() {
-    if (con.pending_scan >= 0 || typeahead::has_key(con.ahead)) return 1;
-    open_console();
-    serve_signals();
-    const long long now = now_ns();
-    if (now - con.last_present_ns >= pacing::frame_ns && pacing::done(con.display, detail::retrace_count, now))
-        present_frame();
+void paced::look_for_keys() {
     read_input(0);
-    decode_input();
-    if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
-    catch_up();
-    return typeahead::has_key(con.ahead) ? 1 : 0;
+    take_keys();
 }
+
+keyqueue::queue& paced::keys() { return con.ahead.queued; }
+long paced::calendar_time() { return static_cast<long>(::time(nullptr)); }
+
+// The atexit hook puts the terminal back.
+void paced::end(int status) { std::exit(status); }
+
+// ---- The console's own calls of console.h and terminal.h ----
 
 // Before opening, only noted: the opening switches the reports on. Behind
 // the rest of a picture where one is still going out, so as not to split
@@ -935,29 +914,6 @@ void set_mouse(int on) {
         write_raw(seq);
     else
         con.out_buf += seq;
-}
-
-// A pause in real time, after the stores before it have taken theirs.
-void delay(unsigned milliseconds) {
-    settle();
-    wait_until(now_ns() + 1'000'000LL * milliseconds);
-    catch_up();
-}
-
-void sleep(unsigned seconds) { delay(1000U * seconds); }
-
-// Called once at start-up, before any drawing: the console opens here.
-long time(long* t) {
-    open_console();
-    const long now = static_cast<long>(::time(nullptr));
-    if (t) *t = now;
-    return now;
-}
-
-// The last picture out, then the atexit hook puts the terminal back.
-void exit(int status) {
-    present_last();
-    std::exit(status);
 }
 
 // The checks first, so that a refusal changes nothing: the descriptors go
