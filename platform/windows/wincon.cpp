@@ -24,8 +24,8 @@
 // console's QuickEdit selection, which would take the clicks, is off the
 // whole time (ENABLE_EXTENDED_FLAGS without it). Leaving puts the user's
 // input mode back.
-// Pace: the emulated display clock of pacing.h, slept on a high-resolution
-// waitable timer.
+// Pace: the display clock every paced console shares (console_contract.h),
+// slept on a high-resolution waitable timer.
 //
 // Only Win32 calls and standard C++: it builds with MinGW-w64 and is meant to
 // build with MSVC.
@@ -44,11 +44,11 @@
 #include <exception>
 #include <string>
 
+#include "console_contract.h"
 #include "core_state.h"
 #include "cp437.h"
 #include "keyqueue.h"
 #include "mouse.h"
-#include "pacing.h"
 #include "platform/console.h"
 #include "video.h"
 #include "winframe.h"
@@ -90,10 +90,8 @@ struct console_state {
     int cursor_row = 0;
     std::array<CHAR_INFO, screen_cells> cells{};
     keyqueue::queue keys;     // keys mapped, in getkey form, bounded as the terminal's are
-    int pending_scan = -1;    // second half of an extended key
     bool mouse = false;       // the program has the mouse on
     unsigned mouse_held = 0;  // the buttons down after the last mouse event (winkeys.h)
-    pacing::clock display;
     long long last_present_ns = 0;
     HANDLE timer = nullptr;
     LARGE_INTEGER frequency{};
@@ -104,7 +102,7 @@ struct console_state {
 console_state con;
 
 // Nanoseconds of the performance counter, split so that it never overflows.
-long long now_ns() {
+long long counter_ns() {
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
     const long long f = con.frequency.QuadPart;
@@ -206,7 +204,7 @@ void write_rect(const winframe::rect& r) {
 // Brings the console up to date with the screen array, in the blink phase
 // of now: only the rectangles that changed, then the cursor.
 void present() {
-    const long long now = now_ns();
+    const long long now = counter_ns();
     con.last_present_ns = now;
     EnterCriticalSection(&con.lock);
     if (con.active) {
@@ -311,7 +309,7 @@ void open_console() {
     con.previous_terminate = std::set_terminate(on_terminate);
     std::atexit(at_exit_restore);
     take_over();
-    pacing::start(con.display, now_ns(), detail::retrace_count);
+    paced::start_display();
     present();
 }
 
@@ -352,17 +350,11 @@ void read_events() {
     }
 }
 
-// One key (or mouse event) in getch form.
-int take_key() {
-    const int code = keyqueue::take(con.keys);
-    return detail::first_half(code, con.pending_scan);
-}
-
 // ---- Waiting ----
 
 // Arms the timer to fire at the performance-counter time t.
 void arm_timer(long long t) {
-    const long long left = t - now_ns();
+    const long long left = t - counter_ns();
     LARGE_INTEGER due;
     due.QuadPart = -(left > 0 ? (left + 99) / 100 : 1);  // relative, in 100 ns units
     SetWaitableTimer(con.timer, &due, 0, nullptr, nullptr, FALSE);
@@ -373,7 +365,7 @@ void arm_timer(long long t) {
 // Returns true when input woke it.
 bool wait(long long deadline, bool for_input) {
     for (;;) {
-        const long long now = now_ns();
+        const long long now = counter_ns();
         if (deadline >= 0 && now >= deadline) return false;
         long long wake = deadline;
         if (con.shown_blinks) {
@@ -391,24 +383,9 @@ bool wait(long long deadline, bool for_input) {
         const DWORD r = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
         if (r == WAIT_FAILED) lost_console();
         if (for_input && r == WAIT_OBJECT_0) return true;
-        if (con.shown_blinks && winframe::blink_on(now_ns()) != winframe::blink_on(now)) present();
+        if (con.shown_blinks && winframe::blink_on(counter_ns()) != winframe::blink_on(now)) present();
     }
 }
-
-// The stores made so far take the time they took on the colour display.
-void pay_stores() { wait(pacing::advance(con.display, detail::retrace_count, now_ns()), false); }
-
-// Before every wait: the stores made so far take their time, and the
-// picture shows them.
-void settle() {
-    open_console();
-    pay_stores();
-    present();
-}
-
-// After a wait: the display's clock is never behind the wall clock, so idle
-// time is not paid back as a burst of stores.
-void catch_up() { pacing::catch_up(con.display, now_ns()); }
 
 // The console's own input and output, whatever the program's standard
 // handles are; null for one that cannot be opened.
@@ -439,46 +416,37 @@ const char* start_console(int where) {
     return why.c_str();
 }
 
-// ---- The console's half of console.h and video.h ----
+// ---- The console's hooks (console_contract.h) ----
 
-bool monochrome() { return false; }
+void paced::open() { open_console(); }
+void paced::tend() {}
+long long paced::now_ns() { return counter_ns(); }
 
-// Once per emulated frame while the program draws: keep the display's pace,
-// then show the frame.
-void detail::retrace_slow() {
-    open_console();
-    pay_stores();
-    present();
-    detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
+// Only the rectangles that changed, whatever the occasion; on the way out
+// only where the console was ever taken over.
+void paced::show(occasion why) {
+    if (why != occasion::last || con.opened) present();
 }
 
-// Shows the picture, then sleeps until a key is there.
-int getch() {
-    if (con.pending_scan >= 0) {
-        const int scan = con.pending_scan;
-        con.pending_scan = -1;
-        return scan;
-    }
-    settle();
+long long paced::shown_ns() { return con.last_present_ns; }
+void paced::wait_until(long long t) { wait(t, false); }
+
+void paced::wait_for_key() {
     for (;;) {
         read_events();
-        if (keyqueue::has_key(con.keys)) break;
+        if (keyqueue::has_key(con.keys)) return;
         wait(-1, true);
     }
-    catch_up();
-    return take_key();
 }
 
-// Never waits: the picture is brought up to date at most once a frame, so
-// that a program polling between single stores does not write per store.
-int kbhit() {
-    if (con.pending_scan >= 0 || keyqueue::has_key(con.keys)) return 1;
-    open_console();
-    if (now_ns() - con.last_present_ns >= pacing::frame_ns) present();
-    read_events();
-    catch_up();
-    return keyqueue::has_key(con.keys) ? 1 : 0;
-}
+void paced::look_for_keys() { read_events(); }
+keyqueue::queue& paced::keys() { return con.keys; }
+long paced::calendar_time() { return static_cast<long>(std::time(nullptr)); }
+
+// The atexit hook puts the console back.
+void paced::end(int status) { std::exit(status); }
+
+// ---- The console's own calls of console.h ----
 
 // Before opening, only noted: the opening sets the mode. Off, the events not
 // yet read go, and the buttons are counted afresh when it comes on again.
@@ -490,29 +458,6 @@ void set_mouse(int on) {
     EnterCriticalSection(&con.lock);
     if (con.active) SetConsoleMode(con.in, input_mode());
     LeaveCriticalSection(&con.lock);
-}
-
-// A pause in real time, after the stores before it have taken theirs.
-void delay(unsigned milliseconds) {
-    settle();
-    wait(now_ns() + 1'000'000LL * milliseconds, false);
-    catch_up();
-}
-
-void sleep(unsigned seconds) { delay(1000U * seconds); }
-
-// Called once at start-up, before any drawing: the console opens here.
-long time(long* t) {
-    open_console();
-    const long now = static_cast<long>(std::time(nullptr));
-    if (t) *t = now;
-    return now;
-}
-
-// The last picture out, then the atexit hook puts the console back.
-void exit(int status) {
-    if (con.opened) present();
-    std::exit(status);
 }
 
 }  // namespace platform
