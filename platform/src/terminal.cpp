@@ -80,6 +80,7 @@
 #include <string_view>
 
 #include "core_state.h"
+#include "platform/answers.h"
 #include "platform/console.h"
 #include "platform/flow.h"
 #include "platform/keydecode.h"
@@ -89,6 +90,7 @@
 #include "platform/typeahead.h"
 #include "platform/ttyio.h"
 #include "platform/video.h"
+#include "platform/wayout.h"
 
 // POSIX has the program declare it; the C library declares it only as an extension.
 extern char** environ;
@@ -140,6 +142,9 @@ struct console_state {
     bool too_small = false;      // the notice is up instead of the picture
     int grown_cols = 0;          // the size the terminal grew to at opening,
     int grown_rows = 0;          // while leaving is to put the old one back
+    bool grow_late = false;      // it had not grown by the end of the wait; it may still
+    int asked_cols = 0;          // the size it was asked to grow to
+    int asked_rows = 0;
     bool in_alt = false;         // the alternate screen is up
     std::string out_buf;
     typeahead::state ahead;      // input decoded, keys in getkey form
@@ -148,6 +153,8 @@ struct console_state {
     pacing::clock display;       // the emulated colour display's clock
     long long last_present_ns = 0;
     flow::state link;            // pictures paced by the terminal's answers
+    answers::ledger asked;       // every request whose answer is due (answers.h)
+    bool probe_settled = false;  // the probe's answers have all come
     bool owed = false;           // the picture was dropped: the screen is ahead of it
 };
 
@@ -158,7 +165,7 @@ volatile sig_atomic_t active = 0;  // raw mode and the picture are up
 volatile sig_atomic_t got_winch = 0;
 volatile sig_atomic_t got_tstp = 0;
 volatile sig_atomic_t got_cont = 0;
-volatile sig_atomic_t answers_due = 0;  // the terminal's status answers still to come (flow.h)
+wayout::expected owed;  // what the way out waits for (wayout.h)
 
 // Signals whose default action ends the program. A crash signal's handler
 // from before (a sanitizer's or a crash reporter's) still runs, after the
@@ -191,6 +198,7 @@ std::string_view leave_string() { return con.linux_console ? leave_linux_seq : l
 // is 0 while there is no size to put back.
 std::array<char, 96> leave_for_good{};
 volatile sig_atomic_t leave_for_good_len = 0;
+sig_atomic_t late_grow_len = 0;  // the same, kept for a terminal that grows late
 
 std::string_view leave_for_good_string() {
     if (!leave_for_good_len) return leave_string();
@@ -207,6 +215,43 @@ void put_size_back_on_leaving(int cols, int rows) {
     leave_for_good_len = static_cast<sig_atomic_t>(s.size());
 }
 
+// ---- Answers due (answers.h) ----
+
+// After every request sent and every answer heard: the type-ahead holds
+// what may still become an answer, and the way out knows what to wait for.
+// The start of an answer is copied with its length set last, so that a
+// signal meanwhile finds none rather than half of one.
+void note_due() {
+    const long long now = now_ns();
+    const long long until = answers::due_until(con.asked);
+    const int reports = answers::due(con.asked, answers::kind::report, now);
+    con.ahead.answers_due_until = until;
+    con.ahead.reports_due_until = reports > 0 ? until : 0;
+    owed.status = answers::due(con.asked, answers::kind::status, now);
+    owed.reports = reports;
+    owed.per_request = con.asked.per_request;
+    owed.ask_last = con.asked.heard_reports ? 1 : 0;
+    owed.until_ns = answers::may_come_until(con.asked);
+    const std::string_view start = typeahead::answer_start(con.ahead);
+    const std::size_t n = std::min(start.size(), owed.start.size());
+    owed.start_len = 0;
+    std::copy(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(n), owed.start.begin());
+    owed.start_len = static_cast<sig_atomic_t>(n);
+}
+
+// n requests of a kind have gone to the terminal.
+void asked_for(answers::kind what, int n) {
+    answers::ask(con.asked, what, n, now_ns());
+    note_due();
+}
+
+// The answers due are waited for no more: the terminal was given back
+// meanwhile, or has stopped answering.
+void give_up_answers() {
+    answers::give_up(con.asked);
+    note_due();
+}
+
 // ---- Putting the terminal back (async-signal-safe) ----
 
 // For what goes out while the terminal is being taken over: blocking, as
@@ -220,16 +265,16 @@ void write_raw(std::string_view s) {
     }
 }
 
-// The terminal's answers still due first, so that they are not echoed; then
-// the modes, as they need no room in the output; then the string,
-// which a terminal that has stopped reading may never take (ttyio.h).
+// The terminal's answers still due first, taken out of the input while the
+// modes still keep them off the screen (wayout.h); then the modes, as they
+// need no room in the output; then the string, which a terminal that has
+// stopped reading may never take (ttyio.h).
 // Marked done only at the end, so that a signal arriving half-way through
 // (during exit, say) does it all again rather than leave it half done. For
 // good (not Ctrl-Z) the terminal also gets its old size back.
 void leave_terminal(bool for_good = true) {
     if (!active) return;
-    if (answers_due > 0)  // while the modes still keep them off the screen (ttyio.h)
-        answers_due = ttyio::drain_status_answers(con.in, answers_due, ttyio::now_ns() + ttyio::leave_chance_ns);
+    wayout::take_answers(con.in, con.out, owed, ttyio::now_ns() + wayout::answer_wait_ns);
     tcsetattr(con.in, TCSANOW, &con.saved);
     ttyio::send_leave(con.out, for_good ? leave_for_good_string() : leave_string());
     con.in_alt = false;
@@ -319,7 +364,15 @@ void install_fatal_handlers() {
 #endif
 }
 
-void at_exit_restore() { leave_terminal(); }
+void present_last();
+
+// The end of main, or exit() from anywhere: the picture owed goes first, as
+// platform::exit sends it, so that a terminal without an alternate screen
+// is left with the last picture whole.
+void at_exit_restore() {
+    if (active) present_last();
+    leave_terminal();
+}
 
 // ---- Output ----
 
@@ -368,7 +421,7 @@ bool render_picture() {
     if (con.link.on) {
         con.out_buf += flow::request;
         flow::sent(con.link, now_ns());
-        answers_due = flow::in_flight(con.link);
+        asked_for(answers::kind::status, 1);
     }
     return true;
 }
@@ -394,8 +447,9 @@ void present() {
 // on a slow link, has fallen behind).
 bool behind() {
     if (con.link.on) {
+        const int before = flow::in_flight(con.link);
         const bool may = flow::may_send(con.link, now_ns());
-        answers_due = flow::in_flight(con.link);  // an overdue answer is given up
+        if (flow::in_flight(con.link) < before) give_up_answers();  // an overdue answer is given up
         if (con.link.on) return !may;  // else the terminal has stopped answering
     }
 #ifdef TIOCOUTQ
@@ -482,13 +536,35 @@ void drop_typed_keys() {
     typeahead::drop_input(con.ahead);
 }
 
+// A size other than the one the terminal grew to is the user's: leaving
+// keeps it. The one asked for, where the terminal had not grown within the
+// wait, is the terminal growing late, unless the user has typed since (at
+// the notice, say): then it is the user's doing too.
+void took_size(int cols, int rows) {
+    pollfd p{con.in, POLLIN, 0};
+    const bool typed = typeahead::has_key(con.ahead) || (poll(&p, 1, 0) == 1 && (p.revents & POLLIN));
+    const bool late = con.grow_late && !typed && cols == con.asked_cols && rows == con.asked_rows;
+    con.grow_late = false;
+    leave_for_good_len = late ? late_grow_len : 0;
+    if (!late) return;
+    con.grown_cols = cols;
+    con.grown_rows = rows;
+}
+
+// Keys typed while the notice stands are not the program's; and a size
+// taken after them is the user's (took_size).
+void drop_notice_keys() {
+    if (typeahead::has_key(con.ahead)) con.grow_late = false;
+    typeahead::drop_keys(con.ahead);
+}
+
 // After a resize (or a return from the background) the whole picture goes
 // again, or the notice when the terminal is now too small. A size other than
 // the one the terminal grew to is the user's: leaving keeps it.
 void repaint_all() {
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (cols != con.grown_cols || rows != con.grown_rows) leave_for_good_len = 0;
+    if (cols != con.grown_cols || rows != con.grown_rows) took_size(cols, rows);
     const bool was_small = con.too_small;
     con.too_small = cols < screen_cols || rows < screen_rows;
     con.render_opts.cols = cols;  // a repaint keeps the terminal's colours beyond the picture
@@ -516,7 +592,8 @@ void take_over() {
 void enter_terminal() {
     take_over();
     flow::forget(con.link);  // what was answered while away went to the shell
-    answers_due = 0;
+    typeahead::drop_answer_start(con.ahead);  // the way out took the rest of it
+    give_up_answers();
     repaint_all();
 }
 
@@ -558,32 +635,46 @@ constexpr std::string_view probe_seq =
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
 
+// What the probe's answers say, whenever they come, within its wait or
+// after it: REP where the terminal repeated (the first answer alone: ASCII
+// at most); and once the second row's has come, after every answer to the
+// first (answers come in the order asked), how many answers the terminal
+// gives to one request. A report of column 1 is the way out's (wayout.h).
+void take_probe_answers() {
+    render::options& opt = con.render_opts;
+    const int ascii = typeahead::reported_col(con.ahead, ascii_row);
+    if (ascii <= 1) return;
+    const int glyph = typeahead::reported_col(con.ahead, glyph_row);
+    opt.rep = ascii == 3;
+    opt.rep_any_glyph = opt.rep && glyph == 3;
+    if (glyph <= 0) return;
+    answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
+    con.probe_settled = true;
+}
+
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
 // and whether it answers a status request: the probe, and at most
-// probe_wait_ms for the answers, which come in the order asked. A terminal
-// with fewer than 3 rows or 3 columns could not show the answers apart from
-// a key's; it gets no REP and no pacing by answers.
-void probe(render::options& opt) {
-    opt.rep = opt.rep_any_glyph = false;
+// probe_wait_ms for the answers, which come in the order asked; answers
+// that come later still count (take_probe_answers, flow.h). Its requests
+// are counted due before they go, as a signal may end the program at any
+// moment after. A terminal with fewer than 3 rows or 3 columns could not
+// show the answers apart from a key's; it gets no REP and no pacing by
+// answers.
+void probe() {
+    con.render_opts.rep = con.render_opts.rep_any_glyph = false;
     flow::start(con.link);
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (rows < 3 || cols < 3) return;
+    con.probe_settled = rows < 3 || cols < 3;
+    if (con.probe_settled) return;
     typeahead::clear_reports(con.ahead);
+    asked_for(answers::kind::status, 1);
+    asked_for(answers::kind::report, 2);
     write_raw(probe_seq);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
-    for (;;) {
-        const int ascii = typeahead::reported_col(con.ahead, ascii_row);
-        const int glyph = ascii > 0 ? typeahead::reported_col(con.ahead, glyph_row) : 0;
-        const long long left = deadline - now_ns();
-        if (glyph > 0 || left <= 0) {
-            opt.rep = ascii == 3;  // the first answer alone: ASCII at most
-            opt.rep_any_glyph = opt.rep && glyph == 3;
-            flow::decide(con.link);
-            return;
-        }
+    for (long long left; !con.probe_settled && (left = deadline - now_ns()) > 0;)
         read_input(static_cast<int>((left + 999'999) / 1'000'000));
-    }
+    flow::decide(con.link);
 }
 
 // The program's name for messages, where the C library keeps one.
@@ -632,7 +723,13 @@ void grow(termenv::multiplexer m) {
     }
     con.grown_cols = now_cols;
     con.grown_rows = now_rows;
-    if (now_cols == cols && now_rows == rows) leave_for_good_len = 0;
+    if (now_cols != cols || now_rows != rows) return;
+    // Not grown yet: a window manager may take longer (took_size).
+    con.grow_late = true;
+    con.asked_cols = std::max(cols, screen_cols);
+    con.asked_rows = std::max(rows, screen_rows);
+    late_grow_len = leave_for_good_len;
+    leave_for_good_len = 0;
 }
 
 // What tmux prints for its client's terminal features, as far as it comes
@@ -715,7 +812,8 @@ void open_console() {
     std::atexit(at_exit_restore);
     take_over();
     grow(mux);
-    if (!con.linux_console) probe(con.render_opts);
+    con.probe_settled = con.linux_console;
+    if (!con.linux_console) probe();
     ttyio::wake_on_time();
     pacing::start(con.display, now_ns(), detail::retrace_count);  // the probe's wait is not the display's
     repaint_all();
@@ -769,9 +867,15 @@ bool input_ended() {
 void decode_at(long long now) {
     typeahead::decode(con.ahead, now);
     const int answers = typeahead::take_status_answers(con.ahead);
+    const int reports = typeahead::take_reports(con.ahead);
+    answers::hear(con.asked, answers, reports);
     flow::answered(con.link, answers);
-    if (answers > 0 && con.link.on && line_mode()) flow::stop(con.link);
-    answers_due = flow::in_flight(con.link);
+    if (reports > 0 && !con.probe_settled) take_probe_answers();
+    if (answers > 0 && con.link.on && line_mode()) {
+        flow::stop(con.link);
+        answers::give_up(con.asked);
+    }
+    note_due();
 }
 
 // Reads what the terminal has sent, up to read_limit bytes, into the
@@ -912,7 +1016,7 @@ int getch() {
     read_input(0);
     for (;;) {
         decode_input();
-        if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
+        if (con.too_small) drop_notice_keys();
         if (typeahead::has_key(con.ahead)) break;
         read_input(key_wait_ms());
         if (con.owed) present_frame();  // an answer may have come
@@ -935,7 +1039,7 @@ int kbhit() {
         present_frame();
     read_input(0);
     decode_input();
-    if (con.too_small) typeahead::drop_keys(con.ahead);  // the notice is up: keys are not the program's
+    if (con.too_small) drop_notice_keys();
     catch_up();
     return typeahead::has_key(con.ahead) ? 1 : 0;
 }

@@ -28,15 +28,6 @@ bool write_by(int fd, std::string_view s, long long deadline);
 // with CAN, say) and being sent twice.
 void send_leave(int fd, std::string_view s);
 
-// Reads and throws away what fd has to read until `due` status answers
-// (CSI 0 n) have come or the monotonic time deadline has passed: answers
-// the terminal is still to give, read after the modes are back, would be
-// echoed on the user's screen and read by the shell as typed. The way out
-// has no use for anything typed meanwhile. fd is in raw mode with VMIN 0 (or
-// non-blocking), so that input thrown away after poll saw it ends no read
-// in a wait. Returns the answers still due.
-int drain_status_answers(int fd, int due, long long deadline);
-
 // Sleeps until the monotonic time t; false when a signal woke it first.
 bool sleep_until(long long t);
 
