@@ -61,6 +61,38 @@ answer whole(std::string_view s) {
 
 bool may_become(std::string_view s) { return scan(s).how == reach::start; }
 
+namespace {
+
+std::size_t put_number(int n, char* out) {
+    char digits[12];
+    std::size_t k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && k < most_digits);
+    for (std::size_t i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
+    return k;
+}
+
+}  // namespace
+
+std::size_t spell(const answer& a, char* out) {
+    if (a.what == kind::none) return 0;
+    std::size_t n = 0;
+    out[n++] = esc;
+    out[n++] = '[';
+    if (a.what == kind::status) {
+        out[n++] = '0';
+        out[n++] = 'n';
+        return n;
+    }
+    n += put_number(a.row, out + n);
+    out[n++] = ';';
+    n += put_number(a.col, out + n);
+    out[n++] = 'R';
+    return n;
+}
+
 // The held bytes are scanned again after each byte: at most `longest` of
 // them, since a start of an answer is never longer.
 fed feed(recogniser& r, char byte, char* out) {

@@ -28,12 +28,11 @@
 //                      which comes before them where it comes at all, says
 //                      that pictures can be paced by such answers (flow.h).
 //                      Up to probe_wait_ms for them, one round trip; no
-//                      answer in time means no REP. Input is decoded as it
-//                      comes meanwhile: keys go to the type-ahead, the
-//                      answers are the decoder's position reports (a
-//                      report's row is never 1, a key's always), and one
-//                      that comes late is swallowed. Not on the Linux
-//                      console, which has no REP.
+//                      answer in time means no REP until they come. Input
+//                      is decoded as it comes meanwhile: keys go to the
+//                      type-ahead, the answers are counted due until they
+//                      come (answers.h), and are never keys. Not on the
+//                      Linux console, which has no REP.
 //   CSI 5 n            after each picture, where the terminal answered the
 //                      probe's: its answer CSI 0 n says the picture has been
 //                      taken. While two pictures are unanswered, pictures
@@ -43,9 +42,11 @@
 //                      resize the window: once at opening where the terminal
 //                      is smaller than 80x25 (termenv.h says where), then on
 //                      leaving for good back to the old size, where it grew
-//                      and the user has not resized it since
-// It reads no other answers from the terminal than these status answers and
-// the probe's; the rest of its input is keys (keydecode.cpp, typeahead.cpp).
+//                      and the user has not resized it since (sizeback.h)
+//   CSI 2 ; 1 H, CSI 6 n
+//                      the way out's last question (wayout.h)
+// It reads no other answers from the terminal than these; the rest of its
+// input is keys (keydecode.cpp, typeahead.cpp).
 //
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
@@ -55,8 +56,9 @@
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
 // signal (the handler puts the modes back, gives a prebuilt string a bounded
-// chance and re-raises) or a dead terminal (status 1). Leaving never waits
-// long for a terminal that has stopped reading (ttyio.h). Ctrl-Z, SIGCONT
+// chance and re-raises) or a dead terminal (status 1). Each first takes the
+// answers due out of the input (wayout.h). Leaving never waits long for a
+// terminal that has stopped reading (ttyio.h, wayout.h). Ctrl-Z, SIGCONT
 // and SIGWINCH only set flags, served at the next wait or frame.
 #include "platform/terminal.h"
 
@@ -75,7 +77,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,7 @@
 #include "platform/keydecode.h"
 #include "platform/pacing.h"
 #include "platform/render.h"
+#include "platform/sizeback.h"
 #include "platform/termenv.h"
 #include "platform/typeahead.h"
 #include "platform/ttyio.h"
@@ -140,11 +142,7 @@ struct console_state {
     render::options render_opts;
     render::view view;
     bool too_small = false;      // the notice is up instead of the picture
-    int grown_cols = 0;          // the size the terminal grew to at opening,
-    int grown_rows = 0;          // while leaving is to put the old one back
-    bool grow_late = false;      // it had not grown by the end of the wait; it may still
-    int asked_cols = 0;          // the size it was asked to grow to
-    int asked_rows = 0;
+    sizeback::state size_back;   // the old size, where the terminal grew at opening
     bool in_alt = false;         // the alternate screen is up
     std::string out_buf;
     typeahead::state ahead;      // input decoded, keys in getkey form
@@ -193,51 +191,10 @@ struct sigaction previous[signal_slots];
 
 std::string_view leave_string() { return con.linux_console ? leave_linux_seq : leave_seq; }
 
-// Leaving for good, where the terminal grew at opening: CAN, the old size,
-// then leave_string(). Prebuilt for the signal handlers; leave_for_good_len
-// is 0 while there is no size to put back.
-std::array<char, 96> leave_for_good{};
-volatile sig_atomic_t leave_for_good_len = 0;
-sig_atomic_t late_grow_len = 0;  // the same, kept for a terminal that grows late
-
-std::string_view leave_for_good_string() {
-    if (!leave_for_good_len) return leave_string();
-    return {leave_for_good.data(), static_cast<std::size_t>(leave_for_good_len)};
-}
-
-void put_size_back_on_leaving(int cols, int rows) {
-    leave_for_good_len = 0;
-    std::string s(1, '\x18');
-    s += termenv::resize_to(cols, rows);
-    s += leave_string();
-    if (s.size() > leave_for_good.size()) return;
-    std::memcpy(leave_for_good.data(), s.data(), s.size());
-    leave_for_good_len = static_cast<sig_atomic_t>(s.size());
-}
-
 // ---- Answers due (answers.h) ----
 
-// After every request sent and every answer heard: the type-ahead holds
-// what may still become an answer, and the way out knows what to wait for.
-// The start of an answer is copied with its length set last, so that a
-// signal meanwhile finds none rather than half of one.
-void note_due() {
-    const long long now = now_ns();
-    const long long until = answers::due_until(con.asked);
-    const int reports = answers::due(con.asked, answers::kind::report, now);
-    con.ahead.answers_due_until = until;
-    con.ahead.reports_due_until = reports > 0 ? until : 0;
-    owed.status = answers::due(con.asked, answers::kind::status, now);
-    owed.reports = reports;
-    owed.per_request = con.asked.per_request;
-    owed.ask_last = con.asked.heard_reports ? 1 : 0;
-    owed.until_ns = answers::may_come_until(con.asked);
-    const std::string_view start = typeahead::answer_start(con.ahead);
-    const std::size_t n = std::min(start.size(), owed.start.size());
-    owed.start_len = 0;
-    std::copy(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(n), owed.start.begin());
-    owed.start_len = static_cast<sig_atomic_t>(n);
-}
+// After every request sent and every answer heard (wayout.h).
+void note_due() { wayout::note(owed, con.ahead, con.asked, now_ns()); }
 
 // n requests of a kind have gone to the terminal.
 void asked_for(answers::kind what, int n) {
@@ -274,9 +231,10 @@ void write_raw(std::string_view s) {
 // good (not Ctrl-Z) the terminal also gets its old size back.
 void leave_terminal(bool for_good = true) {
     if (!active) return;
+    tcsetattr(con.in, TCSANOW, &con.raw);  // answers in a line mode set behind our back become readable
     wayout::take_answers(con.in, con.out, owed, ttyio::now_ns() + wayout::answer_wait_ns);
     tcsetattr(con.in, TCSANOW, &con.saved);
-    ttyio::send_leave(con.out, for_good ? leave_for_good_string() : leave_string());
+    ttyio::send_leave(con.out, for_good ? sizeback::leaving(con.size_back, leave_string()) : leave_string());
     con.in_alt = false;
     active = 0;
 }
@@ -386,23 +344,9 @@ void at_exit_restore() {
 // Sends the update in one write where the terminal takes it; a descriptor
 // left non-blocking by another program is waited on, never spun on.
 void flush() {
-    std::string_view s = con.out_buf;
-    while (!s.empty()) {
-        const ssize_t n = write(con.out, s.data(), s.size());
-        if (n > 0) {
-            s.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{con.out, POLLOUT, 0};
-            poll(&p, 1, 100);
-            continue;
-        }
-        con.out_buf.clear();
-        lost_terminal();
-    }
+    const bool sent = ttyio::write_all(con.out, con.out_buf);
     con.out_buf.clear();
+    if (!sent) lost_terminal();
 }
 
 // The update that brings the terminal up to date with the screen array, in
@@ -463,26 +407,12 @@ bool behind() {
 // Sends as much of out_buf as the terminal takes at once, without waiting,
 // and keeps the rest to go first next time; false when some is left.
 bool send_what_fits() {
-    const int flags = fcntl(con.out, F_GETFL);
-    const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(con.out, F_SETFL, flags | O_NONBLOCK) == 0;
-    std::size_t sent = 0;
-    bool gone = false;
-    while (sent < con.out_buf.size()) {
-        const ssize_t n = write(con.out, con.out_buf.data() + sent, con.out_buf.size() - sent);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        gone = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
-        break;
-    }
-    if (switched) fcntl(con.out, F_SETFL, flags);
-    con.out_buf.erase(0, sent);
-    if (gone) {
+    const long sent = ttyio::write_what_fits(con.out, con.out_buf);
+    if (sent < 0) {
         con.out_buf.clear();
         lost_terminal();
     }
+    con.out_buf.erase(0, static_cast<std::size_t>(sent));
     return con.out_buf.empty();
 }
 
@@ -536,35 +466,26 @@ void drop_typed_keys() {
     typeahead::drop_input(con.ahead);
 }
 
-// A size other than the one the terminal grew to is the user's: leaving
-// keeps it. The one asked for, where the terminal had not grown within the
-// wait, is the terminal growing late, unless the user has typed since (at
-// the notice, say): then it is the user's doing too.
-void took_size(int cols, int rows) {
-    pollfd p{con.in, POLLIN, 0};
-    const bool typed = typeahead::has_key(con.ahead) || (poll(&p, 1, 0) == 1 && (p.revents & POLLIN));
-    const bool late = con.grow_late && !typed && cols == con.asked_cols && rows == con.asked_rows;
-    con.grow_late = false;
-    leave_for_good_len = late ? late_grow_len : 0;
-    if (!late) return;
-    con.grown_cols = cols;
-    con.grown_rows = rows;
-}
-
 // Keys typed while the notice stands are not the program's; and a size
-// taken after them is the user's (took_size).
+// taken after them is the user's (sizeback.h).
 void drop_notice_keys() {
-    if (typeahead::has_key(con.ahead)) con.grow_late = false;
+    if (typeahead::has_key(con.ahead)) sizeback::typed(con.size_back);
     typeahead::drop_keys(con.ahead);
 }
 
+// Whether input has come that the console has not yet read.
+bool input_waiting() {
+    pollfd p{con.in, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
 // After a resize (or a return from the background) the whole picture goes
-// again, or the notice when the terminal is now too small. A size other than
-// the one the terminal grew to is the user's: leaving keeps it.
+// again, or the notice when the terminal is now too small. Leaving keeps a
+// size the user chose (sizeback.h).
 void repaint_all() {
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (cols != con.grown_cols || rows != con.grown_rows) took_size(cols, rows);
+    sizeback::took(con.size_back, cols, rows, typeahead::has_key(con.ahead) || input_waiting());
     const bool was_small = con.too_small;
     con.too_small = cols < screen_cols || rows < screen_rows;
     con.render_opts.cols = cols;  // a repaint keeps the terminal's colours beyond the picture
@@ -706,14 +627,13 @@ void nap(int ms) {
 }
 
 // Once at opening: a terminal smaller than the screen is asked to grow, and
-// given grow_wait_ms to. Leaving for good puts the old size back, also when a
-// signal comes before the wait is over; where the size did not change there
-// is nothing to put back.
+// given grow_wait_ms to; leaving for good puts the old size back where it
+// grew, then or later (sizeback.h).
 void grow(termenv::multiplexer m) {
     int cols = 0, rows = 0;
     read_size(cols, rows);
     if (!termenv::ask_to_grow(cols, rows, m, con.linux_console)) return;
-    put_size_back_on_leaving(cols, rows);
+    sizeback::asked(con.size_back, cols, rows, leave_string());
     write_raw(termenv::grow_request(cols, rows));
     int now_cols = cols, now_rows = rows;
     for (const long long deadline = now_ns() + grow_wait_ms * 1'000'000LL; now_ns() < deadline;) {
@@ -721,15 +641,7 @@ void grow(termenv::multiplexer m) {
         read_size(now_cols, now_rows);
         if (now_cols >= screen_cols && now_rows >= screen_rows) break;
     }
-    con.grown_cols = now_cols;
-    con.grown_rows = now_rows;
-    if (now_cols != cols || now_rows != rows) return;
-    // Not grown yet: a window manager may take longer (took_size).
-    con.grow_late = true;
-    con.asked_cols = std::max(cols, screen_cols);
-    con.asked_rows = std::max(rows, screen_rows);
-    late_grow_len = leave_for_good_len;
-    leave_for_good_len = 0;
+    sizeback::waited(con.size_back, now_cols, now_rows);
 }
 
 // What tmux prints for its client's terminal features, as far as it comes

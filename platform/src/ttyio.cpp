@@ -75,6 +75,40 @@ bool write_by(int fd, std::string_view s, long long deadline) {
     return done;
 }
 
+bool write_all(int fd, std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = write(fd, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) return false;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+    }
+    return true;
+}
+
+long write_what_fits(int fd, std::string_view s) {
+    const int flags = fcntl(fd, F_GETFL);
+    const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    std::size_t sent = 0;
+    bool gone = false;
+    while (sent < s.size()) {
+        const ssize_t n = write(fd, s.data() + sent, s.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        gone = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+        break;
+    }
+    if (switched) fcntl(fd, F_SETFL, flags);
+    return gone ? -1 : static_cast<long>(sent);
+}
+
 void send_leave(int fd, std::string_view s) {
     if (write_by(fd, s, now_ns() + leave_chance_ns)) return;
     tcflush(fd, TCOFLUSH);

@@ -104,16 +104,24 @@ struct due {
     int per_request = 1;
     bool ask_last = false;
     std::string start;  // the start of an answer read before
+    bool known = true;  // how many answers the terminal gives to a request
 };
 
 due due_of(int status, int reports = 0, int per_request = 1, bool ask_last = false, std::string start = "") {
-    return {status, reports, per_request, ask_last, std::move(start)};
+    return {status, reports, per_request, ask_last, std::move(start), true};
+}
+
+// Where the probe has not yet shown how many times the terminal answers.
+due not_known(due d) {
+    d.known = false;
+    return d;
 }
 
 void fill(wayout::expected& e, const due& d, long long until) {
     e.status = d.status;
     e.reports = d.reports;
     e.per_request = d.per_request;
+    e.per_request_known = d.known ? 1 : 0;
     e.ask_last = d.ask_last ? 1 : 0;
     e.until_ns = until;
     for (std::size_t i = 0; i < d.start.size(); ++i) e.start[i] = d.start[i];
@@ -210,6 +218,12 @@ TEST(Wayout, TheLastQuestionEndsTheWaitHoweverTheCountWasOff) {
         {"the probe's reports before it", "\x1b[2;3R\x1b[3;3R\x1b[2;1R", due_of(0, 2, 1, true), 3, ""},
         {"counted none: one given up came late", "\x1b[0n\x1b[2;1Rx", due_of(0, 0, 1, true), 2, "x"},
         {"a terminal that answers twice", "\x1b[0n\x1b[0n\x1b[2;1R\x1b[2;1Rz", due_of(1, 0, 2, true), 4, "z"},
+        {"twice, before the probe shows it", "\x1b[2;3R\x1b[2;3R\x1b[3;3R\x1b[3;3R\x1b[2;1R\x1b[2;1Rz",
+         not_known(due_of(0, 2, 1, true)), 6, "z"},
+        {"twice, the probe's answers thrown away", "\x1b[2;1R\x1b[2;1R\x1b[Az", not_known(due_of(0, 2, 1, true)), 2,
+         "\x1b[Az"},
+        {"once, before the probe shows it", "\x1b[0n\x1b[2;3R\x1b[3;3R\x1b[2;1Rz", not_known(due_of(1, 2, 1, true)), 4,
+         "z"},
     };
     for (const auto& c : cases) {
         raw_pty t;

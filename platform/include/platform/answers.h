@@ -48,6 +48,9 @@ answer whole(std::string_view s);
 // ESC [ 0, ESC [ 2 ; 3 are.
 bool may_become(std::string_view s);
 
+// The bytes of an answer, at out (room for `longest`); returns how many.
+std::size_t spell(const answer& a, char* out);
+
 // ---- Taking answers out of input a byte at a time (the way out) ----
 
 // Bytes held because they may still become an answer. No allocation, so

@@ -20,6 +20,16 @@ long long now_ns();
 // monotonic time deadline has passed. True when it all went out.
 bool write_by(int fd, std::string_view s, long long deadline);
 
+// Writes all of s to fd, waiting in poll where fd is non-blocking and full
+// (left so by another program), never spinning on it. False when fd fails
+// (the terminal gone).
+bool write_all(int fd, std::string_view s);
+
+// Writes as much of s to fd as it takes at once, without waiting, whatever
+// its blocking mode (put back as it was). The bytes that went, or -1 when fd
+// failed (the terminal gone).
+long write_what_fits(int fd, std::string_view s);
+
 // The bytes that put the terminal back: a bounded chance; on a terminal that
 // has stopped reading, the output still queued for it (the rest of a picture
 // about to be left anyway; what its side has already taken in stays) is

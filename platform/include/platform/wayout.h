@@ -15,6 +15,11 @@
 // terminal sent twice, or the console stopped counting (answers given up
 // come late). Elsewhere the answers counted due are waited for.
 //
+// A terminal that answers each request twice (two programs answering on one
+// link) sends each answer twice in a row; where the probe has not yet
+// shown it, the first answers to come do: until the probe's have come no
+// two requests of one kind are in flight.
+//
 // The input is read a byte at a time and only while an answer is due, so
 // that what comes after the last answer stays in the input for the shell.
 // What is read that is no answer (what the user typed while the answers were
@@ -34,6 +39,7 @@
 #include <string_view>
 
 #include "platform/answers.h"
+#include "platform/typeahead.h"
 
 namespace platform::wayout {
 
@@ -57,11 +63,19 @@ struct expected {
     volatile sig_atomic_t status = 0;       // status answers due
     volatile sig_atomic_t reports = 0;      // cursor reports due
     volatile sig_atomic_t per_request = 1;  // answers the terminal gives to one request
-    volatile sig_atomic_t ask_last = 0;     // the terminal answers cursor position requests
+    volatile sig_atomic_t per_request_known = 0;  // else the first answers to come show it
+    volatile sig_atomic_t ask_last = 0;     // the terminal answers cursor position requests, or may
     std::atomic<long long> until_ns{0};     // no answer to anything asked can come after this
     std::array<char, answers::longest> start{};  // the start of an answer, read already
     volatile sig_atomic_t start_len = 0;
 };
+
+// After every request sent and every answer heard, from the ledger at
+// now_ns: what the way out is to wait for, and until when the type-ahead
+// holds what may still become an answer. The start of an answer is copied
+// with its length set last, so that a signal meanwhile finds none rather
+// than half of one.
+void note(expected& e, typeahead::state& t, const answers::ledger& l, long long now_ns);
 
 struct outcome {
     int answers = 0;             // taken out of the input
