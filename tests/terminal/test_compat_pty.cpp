@@ -172,6 +172,26 @@ TEST(CompatPty, CtrlZKeepsTheGrownSizeForTheWayBack) {
     expect_restored(s, "after Ctrl-Z and back");
 }
 
+// A window manager slower than the wait: the terminal grows once the
+// notice is up, with nothing typed meanwhile. It is still the terminal's
+// answer to the request, and leaving puts the old size back.
+TEST(CompatPty, ATerminalThatGrowsLateStillGetsItsSizeBack) {
+    for (const way_out& w : ways_out) {
+        pty::options opt;
+        opt.rows = 24;
+        pty::session s({probe, "keys"}, opt);
+        ASSERT_TRUE(asked(s, "\x1b[8;25;80t")) << w.name;
+        ASSERT_TRUE(s.wait_until([&] { return notice_up(s); }, patience_ms)) << w.name << "\n" << s.describe();
+        s.resize(80, 25);
+        ASSERT_TRUE(ready(s)) << w.name;
+        const std::size_t before = s.output().size();
+        leave(s, w);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << w.name << "\n" << s.describe();
+        EXPECT_NE(s.output().find("\x1b[8;24;80t", before), std::string::npos) << w.name << ": the old size back";
+        expect_restored(s, w.name);
+    }
+}
+
 TEST(CompatPty, ATerminalThatDoesNotGrowShowsTheNoticeAndKeysDoNotReachTheProgram) {
     pty::options opt;
     opt.rows = 24;

@@ -4,6 +4,7 @@
 // the shell after it, and what the user types for the shell stays for it.
 // The program runs as a shell's job, so that Ctrl-Z really stops it.
 #include <signal.h>
+#include <string.h>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -220,5 +221,65 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<way_out, link>>&
 
 INSTANTIATE_TEST_SUITE_P(WaysOutAndLinks, Conversation,
                          ::testing::Combine(::testing::ValuesIn(ways_out), ::testing::ValuesIn(links)), case_name);
+
+// ---- Each fault on its own ----
+
+// Killed while the start-up probe waits for its answers: all three are
+// taken before the terminal goes back.
+TEST(Conversation, ASignalDuringTheProbeLeavesNoAnswerForTheShell) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        const std::string label = strsignal(sig);
+        pty::options opt = on_link({"late", true, late(300)});
+        pty::session s({probe, "keys"}, opt);
+        ASSERT_TRUE(s.wait_until([&] { return s.output().find(probe_request) != std::string::npos; }, patience_ms))
+            << label << "\n" << s.describe();
+        s.signal(sig);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
+        EXPECT_EQ(s.term_signal(), sig) << label;
+        expect_nothing_asked_reaches_the_shell(s, "", 0, label);
+    }
+}
+
+// A status answer, or one of the probe's reports, arriving in two pieces
+// further apart than the ESC wait: its start waits for its rest, and no
+// piece of it becomes a key. Each key is sent once the link is empty, so
+// that a stray key would come before it.
+TEST(Conversation, AnAnswerInTwoPiecesTypesNoKey) {
+    for (const std::size_t at : {1, 2, 3, 4}) {
+        const std::string label = "split after " + std::to_string(at) + " bytes";
+        pty::options opt = on_link({"split", true, {0, at, 150, false}});
+        pty::session s({probe, "keys"}, opt);
+        ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).starts_with("ready"); }, patience_ms)) << label;
+        int row = 2;
+        for (const char* key : {"a", "b", "c"}) {
+            ASSERT_TRUE(s.deliver_answers(patience_ms)) << label;
+            s.send(key);
+            const std::string want = std::to_string(static_cast<int>(key[0])) + " ";
+            EXPECT_TRUE(s.wait_until([&] { return s.row_text(row).starts_with(want); }, patience_ms))
+                << label << ", key " << key << "\n" << s.describe();
+            ++row;
+        }
+        ASSERT_TRUE(s.deliver_answers(patience_ms)) << label;
+        EXPECT_TRUE(s.wait_quiet(300, patience_ms)) << label;
+        EXPECT_EQ(s.row_text(row).find_first_not_of(' '), std::string::npos) << label << "\n" << s.describe();
+    }
+}
+
+// A cursor report of row 1 has the form of F3 with modifiers: from a
+// terminal that put the probe's cursor there, or late, it is no key while
+// the probe's reports are due.
+TEST(Conversation, ACursorReportOfRowOneIsNoKeyWhileReportsAreDue) {
+    pty::options opt = on_link({"never", false, late(0)});
+    pty::session s({probe, "keys"}, opt);
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find(probe_request) != std::string::npos; }, patience_ms));
+    s.send("\x1b[1;3R");  // Alt-F3's form, as the answer to the probe
+    s.send("a");
+    EXPECT_TRUE(s.wait_until([&] { return s.row_text(2).starts_with("97 "); }, patience_ms)) << s.describe();
+    s.send("\x1b[1;5R");  // Ctrl-F3's, after the probe's wait
+    s.send("b");
+    EXPECT_TRUE(s.wait_until([&] { return s.row_text(3).starts_with("98 "); }, patience_ms)) << s.describe();
+    EXPECT_TRUE(s.wait_quiet(100, patience_ms));
+    EXPECT_EQ(s.row_text(4).find_first_not_of(' '), std::string::npos) << s.describe();
+}
 
 }  // namespace
