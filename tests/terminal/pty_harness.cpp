@@ -126,7 +126,8 @@ void vterm_output(const char* s, size_t len, void* user) {
         a->held.append(s, len);
         return;
     }
-    if (plan.delay_ms == 0 && plan.split_at == 0 && !plan.twice) {
+    const bool on_time = a->given++ < plan.on_time;
+    if (on_time || (plan.delay_ms == 0 && plan.split_at == 0 && !plan.twice)) {
         write_all(*a->fd, s, len);
         return;
     }

@@ -85,11 +85,15 @@ struct options {
     // split_gap_ms apart (the first split_at bytes, then the rest; 0:
     // whole), and twice where twice is set. Answers go out only inside
     // pump() and the wait_*() calls.
+    // The first on_time answers go at once: a link that fills up as the
+    // program draws (the start-up probe answered in time, the pictures'
+    // answers late).
     struct answering {
         int delay_ms = 0;
         std::size_t split_at = 0;
         int split_gap_ms = 0;
         bool twice = false;
+        std::size_t on_time = 0;
     } answer_with;
     // Whether the terminal has an alternate screen; without one (xterm with
     // titeInhibit, GNU screen without altscreen) the last picture stays.
@@ -238,6 +242,7 @@ public:
             bool typed;  // keys typed behind it
         };
         std::vector<timed> due;  // planned, in the order they go
+        std::size_t given = 0;   // answers given so far
     };
 
 private:

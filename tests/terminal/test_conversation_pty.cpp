@@ -25,19 +25,7 @@ const std::string enter_alt = "\x1b[?1049h";
 const std::string leave_alt = "\x1b[?1049l";
 const std::string probe_request = "\x1b[6n";
 const std::string user_prompt = "user$ ";
-
-std::string printable(const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-        if (c == '\x1b')
-            out += "\\e";
-        else if (static_cast<unsigned char>(c) < 0x20)
-            out += "^" + std::string(1, static_cast<char>(c + '@'));
-        else
-            out += c;
-    }
-    return out;
-}
+using pty::printable;
 
 // A link between the program and its terminal.
 struct link {
@@ -46,17 +34,19 @@ struct link {
     pty::options::answering with;
 };
 
-pty::options::answering late(int ms) { return {ms, 0, 0, false}; }
+pty::options::answering late(int ms) { return {ms, 0, 0, false, 0}; }
 // Complete after ms, its first three bytes (ESC [ 0 of a status answer)
 // 60 ms before the rest: longer than the ESC wait.
-pty::options::answering split(int ms) { return {ms > 60 ? ms - 60 : 0, 3, 60, false}; }
-pty::options::answering twice(int ms) { return {ms, 0, 0, true}; }
+pty::options::answering split(int ms) { return {ms > 60 ? ms - 60 : 0, 3, 60, false, 0}; }
+pty::options::answering twice(int ms) { return {ms, 0, 0, true, 0}; }
+// Late once the pictures fill the link: the probe's three answers in time.
+pty::options::answering busy(int ms) { return {ms, 0, 0, false, 3}; }
 
 const link links[] = {
     {"AtOnce", true, late(0)},          {"Late150ms", true, late(150)},       {"Late500ms", true, late(500)},
     {"SplitAtOnce", true, split(0)},    {"Split150ms", true, split(150)},     {"Split500ms", true, split(500)},
     {"TwiceAtOnce", true, twice(0)},    {"Twice150ms", true, twice(150)},     {"Twice500ms", true, twice(500)},
-    {"Never", false, late(0)},
+    {"Busy150ms", true, busy(150)},     {"Busy500ms", true, busy(500)},       {"Never", false, late(0)},
 };
 
 // Test names say which; so do their parameters.
@@ -84,32 +74,6 @@ std::size_t pictures(const pty::session& s) {
     if (s.wait_until([&] { return s.alt_screen() && pictures(s) >= before + 2; }, patience_ms))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no storm\n" << s.describe();
-}
-
-// What the user typed while the program was on its way out is all the shell
-// finds, and nothing the console asked for is echoed or read there: once
-// every answer the link still carries has arrived, the terminal's input
-// holds the typed bytes alone (where the system refuses to give back the
-// few the console read meanwhile, a tail of them), and nothing after the
-// last time the program left its screen is an escape.
-void expect_nothing_asked_reaches_the_shell(pty::session& s, const std::string& typed, std::size_t from,
-                                            const std::string& label) {
-    ASSERT_TRUE(s.deliver_answers(patience_ms)) << label;
-    s.wait_quiet(50, patience_ms);
-    const std::string left = s.input_left();
-    static const bool back = pty::takes_bytes_back();
-    if (typed.starts_with('\x04'))  // end-of-file keys: as many as were pressed after the end
-        EXPECT_TRUE(typed.ends_with(left) && left.size() < typed.size()) << label << ": " << printable(left);
-    else if (back)
-        EXPECT_EQ(printable(left), printable(typed)) << label << ": the shell finds what was typed, and only that";
-    else
-        EXPECT_TRUE(typed.ends_with(left)) << label << ": " << printable(left);
-    const std::size_t at = s.output().rfind(leave_alt);
-    ASSERT_NE(at, std::string::npos) << label;
-    ASSERT_GE(at, from) << label;
-    const std::string echoed = s.output().substr(at + leave_alt.size());
-    EXPECT_EQ(echoed.find("^["), std::string::npos) << label << ": echoed " << printable(echoed);
-    EXPECT_EQ(echoed.find('\x1b'), std::string::npos) << label << ": after leaving " << printable(echoed);
 }
 
 // One way out of the storm.
@@ -158,7 +122,7 @@ void ctrl_z_and_fg(pty::session& s, const std::string& label) {
                              patience_ms))
         << label << "\n" << s.describe();
     s.send(typed);
-    expect_nothing_asked_reaches_the_shell(s, typed, before, label + ", stopped");
+    pty::expect_nothing_asked_reaches_the_shell(s, typed, before, label + ", stopped");
     EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label << ": the shell's modes while stopped";
     const std::size_t back = s.output().size();
     s.signal(SIGCONT);
@@ -212,7 +176,7 @@ TEST_P(Conversation, NothingAskedReachesTheShellAndWhatIsTypedStaysForIt) {
     EXPECT_EQ(s.term_signal(), w.end_signal) << label;
     EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << label;
     EXPECT_FALSE(s.alt_screen()) << label;
-    expect_nothing_asked_reaches_the_shell(s, typed_on_the_way, from, label);
+    pty::expect_nothing_asked_reaches_the_shell(s, typed_on_the_way, from, label);
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<way_out, link>>& info) {
@@ -236,7 +200,7 @@ TEST(Conversation, ASignalDuringTheProbeLeavesNoAnswerForTheShell) {
         s.signal(sig);
         ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
         EXPECT_EQ(s.term_signal(), sig) << label;
-        expect_nothing_asked_reaches_the_shell(s, "", 0, label);
+        pty::expect_nothing_asked_reaches_the_shell(s, "", 0, label);
     }
 }
 
@@ -247,7 +211,7 @@ TEST(Conversation, ASignalDuringTheProbeLeavesNoAnswerForTheShell) {
 TEST(Conversation, AnAnswerInTwoPiecesTypesNoKey) {
     for (const std::size_t at : {1, 2, 3, 4}) {
         const std::string label = "split after " + std::to_string(at) + " bytes";
-        pty::options opt = on_link({"split", true, {0, at, 150, false}});
+        pty::options opt = on_link({"split", true, {0, at, 150, false, 0}});
         pty::session s({probe, "keys"}, opt);
         ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).starts_with("ready"); }, patience_ms)) << label;
         int row = 2;
