@@ -61,38 +61,6 @@ answer whole(std::string_view s) {
 
 bool may_become(std::string_view s) { return scan(s).how == reach::start; }
 
-namespace {
-
-std::size_t put_number(int n, char* out) {
-    char digits[12];
-    std::size_t k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && k < most_digits);
-    for (std::size_t i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
-    return k;
-}
-
-}  // namespace
-
-std::size_t spell(const answer& a, char* out) {
-    if (a.what == kind::none) return 0;
-    std::size_t n = 0;
-    out[n++] = esc;
-    out[n++] = '[';
-    if (a.what == kind::status) {
-        out[n++] = '0';
-        out[n++] = 'n';
-        return n;
-    }
-    n += put_number(a.row, out + n);
-    out[n++] = ';';
-    n += put_number(a.col, out + n);
-    out[n++] = 'R';
-    return n;
-}
-
 // The held bytes are scanned again after each byte: at most `longest` of
 // them, since a start of an answer is never longer.
 fed feed(recogniser& r, char byte, char* out) {
@@ -152,6 +120,9 @@ void hear(ledger& l, int status, int reports) {
     if (reports > 0) l.heard_reports = true;
     l.status_heard += std::max(status, 0);
     l.reports_heard += std::max(reports, 0);
+    // More status answers than requests: the terminal answers more than once.
+    if (!l.per_request_known && l.status_asked > 0 && l.status_heard > l.status_asked)
+        learn_per_request(l, static_cast<int>((l.status_heard + l.status_asked - 1) / l.status_asked));
     bound_heard(l);
 }
 

@@ -47,29 +47,6 @@ void keep(kept& k, char byte) {
         ++k.lost;
 }
 
-// Where how many times the terminal answers is still not known when the
-// last answer due has come: copies of it already waiting right behind it
-// are taken too (one begun is waited for to its end). Anything else read
-// is kept to give back.
-void take_waiting_copies(int in, const answers::answer& a, long long deadline, kept& k, outcome& o) {
-    char text[answers::longest];
-    const std::size_t len = answers::spell(a, text);
-    for (int copy = 1; copy < answers::most_per_request; ++copy) {
-        pollfd p{in, POLLIN, 0};
-        if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) return;
-        std::size_t matched = 0;
-        char b = 0;
-        while (matched < len && read_one(in, b, deadline) && b == text[matched]) ++matched;
-        if (matched == len) {
-            ++o.answers;
-            continue;
-        }
-        for (std::size_t i = 0; i < matched; ++i) keep(k, text[i]);
-        if (b != text[matched]) keep(k, b);
-        return;
-    }
-}
-
 // What came after the last answer, already waiting: read too, so that what
 // is given back goes in front of it, in the order it came.
 void keep_what_waits(int in, kept& k) {
@@ -98,51 +75,36 @@ void give_back(int in, kept& k, outcome& o) {
     o.lost = k.len - i + k.lost;
 }
 
-// The count of what is still to come: the last question's answers where it
-// was asked, otherwise those counted due.
+// The count of what is still to come: the last questions' answers where
+// they were asked, otherwise those counted due. Each last question's answer
+// is a report of column 1, the first's of row 2, the second's of row 3: the
+// first's copies have all come before the second's first, which shows how
+// many times the terminal answers where that is not known yet.
 struct still_due {
     int status = 0;
     int reports = 0;
-    int last = 0;
     bool asked_last = false;
-    bool none() const { return asked_last ? last <= 0 : status <= 0 && reports <= 0; }
-};
-
-// How many times each answer comes, where the probe has not shown it: the
-// length of the first run of one answer.
-struct copies {
     int per = 1;
     bool known = false;
-    answers::answer first;
-    int run = 0;
+    int first = 0;   // answers to the first last question
+    int second = 0;  // and to the second
+    bool none() const { return asked_last ? second >= per : status <= 0 && reports <= 0; }
 };
-
-bool same(const answers::answer& a, const answers::answer& b) {
-    return a.what == b.what && a.row == b.row && a.col == b.col;
-}
-
-// A new answer: the first run goes on or ends. The last question's
-// answers still due follow what is learnt.
-void learn(copies& c, still_due& d, const answers::answer& a) {
-    if (c.known) return;
-    if (c.run > 0 && !same(a, c.first)) {
-        const int was = c.per;
-        c.per = std::min(c.run, answers::most_per_request);
-        c.known = true;
-        d.last += c.per - was;
-        return;
-    }
-    c.first = a;
-    ++c.run;
-}
 
 void count(still_due& d, const answers::answer& a) {
     if (a.what == answers::kind::status) --d.status;
     if (a.what != answers::kind::report) return;
-    if (d.asked_last && a.col == 1)
-        --d.last;
-    else
+    if (!d.asked_last || a.col != 1) {
         --d.reports;
+        return;
+    }
+    if (a.row == 2) {
+        ++d.first;
+        return;
+    }
+    if (!d.known) d.per = std::clamp(d.first, 1, answers::most_per_request);
+    d.known = true;
+    ++d.second;
 }
 
 }  // namespace
@@ -177,10 +139,8 @@ outcome take_answers(int in, int out, const expected& e, long long deadline) {
     }
     d.status = e.status;
     d.reports = e.reports;
-    copies c;
-    c.per = e.per_request > 1 ? e.per_request : 1;
-    c.known = e.per_request_known;
-    d.last = c.per;
+    d.per = e.per_request > 1 ? e.per_request : 1;
+    d.known = e.per_request_known;
     d.asked_last = e.ask_last && ttyio::write_by(out, last_question, std::min(deadline, ttyio::now_ns() + ttyio::leave_chance_ns));
     o.all = d.none();
     if (o.all) return o;
@@ -202,20 +162,16 @@ outcome take_answers(int in, int out, const expected& e, long long deadline) {
         }
     };
     char byte = 0;
-    answers::answer last;
     while (!d.none() && k.lost == 0 && read_one(in, byte, deadline)) {
         const answers::fed f = answers::feed(r, byte, passed);
         pass(f.passed);
         if (f.got.what == answers::kind::none) continue;
         before = 0;  // what was held went into the answer
         ++o.answers;
-        learn(c, d, f.got);
         count(d, f.got);
-        last = f.got;
     }
     pass(answers::flush(r, passed));
     o.all = d.none();
-    if (o.all && !c.known) take_waiting_copies(in, last, deadline, k, o);
     if (k.len == 0 && k.lost == 0) return o;
     keep_what_waits(in, k);
     give_back(in, k, o);

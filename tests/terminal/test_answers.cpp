@@ -132,6 +132,17 @@ TEST(Answers, EveryRequestIsDueUntilAnsweredOrGivenUp) {
     EXPECT_EQ(answers::due_until(l), t0 + 5000 * ms + answers::give_up_ns);
 }
 
+TEST(Answers, MoreStatusAnswersThanAskedShowATerminalThatAnswersTwice) {
+    answers::ledger l;
+    const long long t0 = 1000 * ms;
+    answers::ask(l, kind::status, 1, t0);
+    answers::ask(l, kind::report, 2, t0);
+    answers::hear(l, 2, 0);
+    EXPECT_TRUE(l.per_request_known);
+    EXPECT_EQ(l.per_request, 2);
+    EXPECT_EQ(answers::due(l, kind::report, t0), 4);
+}
+
 TEST(Answers, ATerminalThatAnswersTwiceIsCountedTwice) {
     answers::ledger l;
     const long long t0 = 1000 * ms;

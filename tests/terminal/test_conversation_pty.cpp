@@ -162,7 +162,7 @@ TEST_P(Conversation, NothingAskedReachesTheShellAndWhatIsTypedStaysForIt) {
         case way_out::bye_key:
             // Typed once the program has left main: for the shell.
             s.send(w.keys);
-            ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).starts_with("bye "); }, patience_ms))
+            ASSERT_TRUE(s.wait_until([&] { return s.output().find("bye", from) != std::string::npos; }, patience_ms))
                 << label << "\n" << s.describe();
             s.send(typed);
             break;

@@ -213,17 +213,19 @@ TEST(Wayout, TheLastQuestionEndsTheWaitHoweverTheCountWasOff) {
         int answers;
         std::string after;
     } cases[] = {
-        {"counted three, one came", "\x1b[0n\x1b[2;1Recho", due_of(3, 0, 1, true), 2, "echo"},
-        {"counted one, two came", "\x1b[0n\x1b[0n\x1b[2;1R\x1b[A", due_of(1, 0, 1, true), 3, "\x1b[A"},
-        {"the probe's reports before it", "\x1b[2;3R\x1b[3;3R\x1b[2;1R", due_of(0, 2, 1, true), 3, ""},
-        {"counted none: one given up came late", "\x1b[0n\x1b[2;1Rx", due_of(0, 0, 1, true), 2, "x"},
-        {"a terminal that answers twice", "\x1b[0n\x1b[0n\x1b[2;1R\x1b[2;1Rz", due_of(1, 0, 2, true), 4, "z"},
-        {"twice, before the probe shows it", "\x1b[2;3R\x1b[2;3R\x1b[3;3R\x1b[3;3R\x1b[2;1R\x1b[2;1Rz",
-         not_known(due_of(0, 2, 1, true)), 6, "z"},
-        {"twice, the probe's answers thrown away", "\x1b[2;1R\x1b[2;1R\x1b[Az", not_known(due_of(0, 2, 1, true)), 2,
-         "\x1b[Az"},
-        {"once, before the probe shows it", "\x1b[0n\x1b[2;3R\x1b[3;3R\x1b[2;1Rz", not_known(due_of(1, 2, 1, true)), 4,
-         "z"},
+        {"counted three, one came", "\x1b[0n\x1b[2;1R\x1b[3;1Recho", due_of(3, 0, 1, true), 3, "echo"},
+        {"counted one, two came", "\x1b[0n\x1b[0n\x1b[2;1R\x1b[3;1R\x1b[A", due_of(1, 0, 1, true), 4, "\x1b[A"},
+        {"the probe's reports before it", "\x1b[2;3R\x1b[3;3R\x1b[2;1R\x1b[3;1R", due_of(0, 2, 1, true), 4, ""},
+        {"counted none: one given up came late", "\x1b[0n\x1b[2;1R\x1b[3;1Rx", due_of(0, 0, 1, true), 3, "x"},
+        {"a terminal that answers twice", "\x1b[0n\x1b[0n\x1b[2;1R\x1b[2;1R\x1b[3;1R\x1b[3;1Rz", due_of(1, 0, 2, true),
+         6, "z"},
+        {"twice, before the probe shows it",
+         "\x1b[2;3R\x1b[2;3R\x1b[3;3R\x1b[3;3R\x1b[2;1R\x1b[2;1R\x1b[3;1R\x1b[3;1Rz", not_known(due_of(0, 2, 1, true)),
+         8, "z"},
+        {"twice, the probe's answers thrown away", "\x1b[2;1R\x1b[2;1R\x1b[3;1R\x1b[3;1R\x1b[Az",
+         not_known(due_of(0, 2, 1, true)), 4, "\x1b[Az"},
+        {"once, before the probe shows it", "\x1b[0n\x1b[2;3R\x1b[3;3R\x1b[2;1R\x1b[3;1Rz",
+         not_known(due_of(1, 2, 1, true)), 5, "z"},
     };
     for (const auto& c : cases) {
         raw_pty t;

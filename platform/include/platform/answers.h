@@ -48,9 +48,6 @@ answer whole(std::string_view s);
 // ESC [ 0, ESC [ 2 ; 3 are.
 bool may_become(std::string_view s);
 
-// The bytes of an answer, at out (room for `longest`); returns how many.
-std::size_t spell(const answer& a, char* out);
-
 // ---- Taking answers out of input a byte at a time (the way out) ----
 
 // Bytes held because they may still become an answer. No allocation, so
@@ -99,7 +96,8 @@ struct ledger {
 // n requests of this kind sent at now_ns.
 void ask(ledger& l, kind what, int n, long long now_ns);
 
-// Answers found in the input.
+// Answers found in the input. More status answers than were asked for
+// show, before the probe does, that the terminal answers more than once.
 void hear(ledger& l, int status, int reports);
 
 // Answers of this kind still due at now_ns: none once given up.

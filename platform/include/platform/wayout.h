@@ -8,17 +8,17 @@
 // be echoed on the user's screen and read by the shell as typed.
 //
 // Where the terminal has answered cursor position requests, one more is
-// asked (the cursor moved to column 1 first) whenever an answer may still
-// come: the terminal answers in the order asked, so once that answer has
+// asked (the cursor moved to column 1 first), twice, whenever an answer may
+// still come: the terminal answers in the order asked, so once that answer has
 // come no earlier one can follow, however many of them the kernel threw
 // away meanwhile (Ctrl-C and Ctrl-Z throw away the input waiting), the
 // terminal sent twice, or the console stopped counting (answers given up
 // come late). Elsewhere the answers counted due are waited for.
 //
 // A terminal that answers each request twice (two programs answering on one
-// link) sends each answer twice in a row; where the probe has not yet
-// shown it, the first answers to come do: until the probe's have come no
-// two requests of one kind are in flight.
+// link) sends each answer twice in a row; where the probe has not shown it
+// (its answers thrown away, or still to come), the copies of the first of
+// the last two questions' answers do, all in before the second's.
 //
 // The input is read a byte at a time and only while an answer is due, so
 // that what comes after the last answer stays in the input for the shell.
@@ -48,9 +48,10 @@ namespace platform::wayout {
 // that never answers holds up the way out this long.
 inline constexpr long long answer_wait_ns = 1'000'000'000LL;
 
-// The last question: the cursor to column 1, where no answer of the probe's
-// is, and where is it. Its answer is a report of column 1.
-inline constexpr std::string_view last_question = "\x1b[2;1H\x1b[6n";
+// The last questions: the cursor to column 1, where no answer of the
+// probe's is, of row 2 and of row 3, and where is it. Their answers are
+// reports of column 1.
+inline constexpr std::string_view last_question = "\x1b[2;1H\x1b[6n\x1b[3;1H\x1b[6n";
 
 // How many bytes that are no answer the way out keeps to give back; beyond
 // that it stops reading (a paste arriving as the program ends).
@@ -63,7 +64,7 @@ struct expected {
     volatile sig_atomic_t status = 0;       // status answers due
     volatile sig_atomic_t reports = 0;      // cursor reports due
     volatile sig_atomic_t per_request = 1;  // answers the terminal gives to one request
-    volatile sig_atomic_t per_request_known = 0;  // else the first answers to come show it
+    volatile sig_atomic_t per_request_known = 0;  // else the last questions show it
     volatile sig_atomic_t ask_last = 0;     // the terminal answers cursor position requests, or may
     std::atomic<long long> until_ns{0};     // no answer to anything asked can come after this
     std::array<char, answers::longest> start{};  // the start of an answer, read already
