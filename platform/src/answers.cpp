@@ -38,12 +38,11 @@ scanned scan(std::string_view s) {
     const std::size_t row_digits = digits(s, i, row);
     if (row_digits > most_digits) return {};
     if (i == s.size()) return {reach::start, {}};
-    if (row_digits == 0) return {};
     if (s[i] == 'n') {
-        const bool zero = row_digits == 1 && row == 0;
+        const bool zero = row_digits == 0 || (row_digits == 1 && row == 0);  // CSI n is CSI 0 n
         return zero && i + 1 == s.size() ? scanned{reach::whole, {kind::status, 0, 0}} : scanned{};
     }
-    if (s[i] != ';' || row < 1) return {};
+    if (s[i] != ';' || row_digits == 0 || row < 1) return {};
     ++i;
     const std::size_t col_digits = digits(s, i, col);
     if (col_digits > most_digits) return {};

@@ -102,8 +102,8 @@ inline void expect_nothing_asked_reaches_the_shell(session& s, const std::string
                                                    const std::string& label, int patience_ms = 20000) {
     const std::string leave_alt = "\x1b[?1049l";
     ASSERT_TRUE(s.deliver_answers(patience_ms)) << label;
-    s.wait_quiet(50, patience_ms);
-    const std::string left = s.input_left();
+    s.wait_quiet(50, patience_ms);  // and what the link delivered has reached the input
+    const std::string left = s.input_left(typed.size(), patience_ms);
     static const bool back = takes_bytes_back();
     if (typed.starts_with('\x04'))
         EXPECT_TRUE(typed.ends_with(left) && left.size() < typed.size()) << label << ": " << printable(left);

@@ -470,7 +470,7 @@ bool session::deliver_answers(int timeout_ms) {
     return true;
 }
 
-std::string session::input_left() {
+std::string session::input_left(std::size_t at_least, int timeout_ms) {
     if (slave_ < 0) return {};
     termios was{};
     tcgetattr(slave_, &was);
@@ -479,6 +479,11 @@ std::string session::input_left() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(slave_, TCSANOW, &raw);
+    // What was written to the master reaches the slave's input in the
+    // kernel's own time.
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (int n = 0; ioctl(slave_, FIONREAD, &n) == 0 && static_cast<std::size_t>(n) < at_least && ms_left(deadline) > 0;)
+        pump(5);
     std::string out;
     char buf[4096];
     for (ssize_t n; (n = read(slave_, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));

@@ -170,8 +170,9 @@ public:
     // the timeout passes: the link is empty.
     bool deliver_answers(int timeout_ms);
     // What the terminal holds for whoever reads it next (the shell, once the
-    // program has ended or stopped): every byte waiting, line ended or not.
-    std::string input_left();
+    // program has ended or stopped): every byte waiting, line ended or not,
+    // once at least at_least have come or the timeout has passed.
+    std::string input_left(std::size_t at_least = 0, int timeout_ms = 0);
     // Sets the terminal's modes behind the program's back (as a shell does
     // while the program is stopped).
     void set_modes(const termios& t);

@@ -28,6 +28,7 @@ TEST(Answers, WholeAnswersAndTheirStarts) {
         bool start;
     } cases[] = {
         {"\x1b[0n", kind::status, 0, 0, false},
+        {"\x1b[n", kind::status, 0, 0, false},  // CSI n is CSI 0 n
         {"\x1b[2;3R", kind::report, 2, 3, false},
         {"\x1b[1;5R", kind::report, 1, 5, false},  // also Ctrl-F3
         {"\x1b[25;80R", kind::report, 25, 80, false},

@@ -116,8 +116,11 @@ TEST(CompatPty, ASmallTerminalIsAskedToGrowAndGetsItsSizeBackHoweverTheProgramEn
             pty::session s({probe, "keys"}, opt);
             ASSERT_TRUE(asked(s, size.request)) << label;
             s.resize(size.cols < 80 ? 80 : size.cols, size.rows < 25 ? 25 : size.rows);
+            const std::size_t grown = s.output().size();
             ASSERT_TRUE(ready(s)) << label;
-            EXPECT_FALSE(contains(s.output(), "Ctrl-C")) << label << ": no notice where the terminal grew";
+            // A loaded machine may have the notice up before the test grew
+            // the terminal (the wait is 250 ms); never after.
+            EXPECT_EQ(s.output().find("Ctrl-C", grown), std::string::npos) << label << ": no notice once it grew";
             leave(s, w);
             ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
             const std::string& out = s.output();
