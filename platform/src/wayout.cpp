@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/ttyio.h"
 
@@ -109,6 +110,19 @@ void count(still_due& d, const answers::answer& a) {
 
 }  // namespace
 
+void store(shared_time& t, long long ns) {
+    t.changes = t.changes + 1;
+    t.s = static_cast<sig_atomic_t>(ns / 1'000'000'000LL);
+    t.ns = static_cast<sig_atomic_t>(ns % 1'000'000'000LL);
+    t.changes = t.changes + 1;
+}
+
+long long load(const shared_time& t, long long torn) {
+    const sig_atomic_t before = t.changes;
+    const long long ns = static_cast<long long>(t.s) * 1'000'000'000LL + t.ns;
+    return before % 2 == 0 && t.changes == before ? ns : torn;
+}
+
 void note(expected& e, typeahead::state& t, const answers::ledger& l, long long now_ns) {
     const long long until = answers::due_until(l);
     const int reports = answers::due(l, answers::kind::report, now_ns);
@@ -119,7 +133,7 @@ void note(expected& e, typeahead::state& t, const answers::ledger& l, long long 
     e.per_request = l.per_request;
     e.per_request_known = l.per_request_known ? 1 : 0;
     e.ask_last = l.heard_reports || reports > 0 ? 1 : 0;
-    e.until_ns = answers::may_come_until(l);
+    store(e.until, answers::may_come_until(l));
     const std::string_view start = typeahead::answer_start(t);
     const std::size_t n = std::min(start.size(), e.start.size());
     e.start_len = 0;
@@ -133,7 +147,8 @@ void note(expected& e, typeahead::state& t, const answers::ledger& l, long long 
 outcome take_answers(int in, int out, const expected& e, long long deadline) {
     outcome o;
     still_due d;
-    if (ttyio::now_ns() >= e.until_ns.load()) {
+    // A time half written: an answer may still come.
+    if (ttyio::now_ns() >= load(e.until, std::numeric_limits<long long>::max())) {
         o.all = true;
         return o;
     }

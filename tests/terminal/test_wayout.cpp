@@ -123,7 +123,7 @@ void fill(wayout::expected& e, const due& d, long long until) {
     e.per_request = d.per_request;
     e.per_request_known = d.known ? 1 : 0;
     e.ask_last = d.ask_last ? 1 : 0;
-    e.until_ns = until;
+    wayout::store(e.until, until);
     for (std::size_t i = 0; i < d.start.size(); ++i) e.start[i] = d.start[i];
     e.start_len = static_cast<sig_atomic_t>(d.start.size());
 }
@@ -291,6 +291,14 @@ TEST(Wayout, AStalledTerminalHoldsTheWayOutOnlyToItsDeadline) {
     EXPECT_FALSE(o.all);
     EXPECT_GE(ttyio::now_ns(), start + 200 * ms);
     EXPECT_LT(ttyio::now_ns(), start + patience_ns);
+}
+
+TEST(Wayout, ATimeHalfWrittenReadsAsTorn) {
+    wayout::shared_time t;
+    wayout::store(t, 12'345'678'901'234LL);
+    EXPECT_EQ(wayout::load(t, -1), 12'345'678'901'234LL);
+    t.changes = t.changes + 1;  // as a signal finds it mid-change
+    EXPECT_EQ(wayout::load(t, -1), -1);
 }
 
 TEST(Wayout, AnswersGivenUpAreNotWaitedFor) {

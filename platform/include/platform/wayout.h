@@ -34,7 +34,6 @@
 #include <signal.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -57,6 +56,20 @@ inline constexpr std::string_view last_question = "\x1b[2;1H\x1b[6n\x1b[3;1H\x1b
 // that it stops reading (a paste arriving as the program ends).
 inline constexpr std::size_t give_back_room = 4096;
 
+// A monotonic time that a signal handler may read while the console is
+// changing it: seconds and nanoseconds, with a count of changes bumped
+// before and after each, so that a reader finds a time half written out.
+struct shared_time {
+    volatile sig_atomic_t changes = 0;
+    volatile sig_atomic_t s = 0;
+    volatile sig_atomic_t ns = 0;
+};
+
+void store(shared_time& t, long long ns);
+
+// The time stored, or `torn` where a change was under way.
+long long load(const shared_time& t, long long torn);
+
 // What the way out is to wait for. The console keeps it up to date as it
 // asks and hears (never from a signal handler); the way out reads it, also
 // from one.
@@ -66,7 +79,7 @@ struct expected {
     volatile sig_atomic_t per_request = 1;  // answers the terminal gives to one request
     volatile sig_atomic_t per_request_known = 0;  // else the last questions show it
     volatile sig_atomic_t ask_last = 0;     // the terminal answers cursor position requests, or may
-    std::atomic<long long> until_ns{0};     // no answer to anything asked can come after this
+    shared_time until;                      // no answer to anything asked can come after this
     std::array<char, answers::longest> start{};  // the start of an answer, read already
     volatile sig_atomic_t start_len = 0;
 };
