@@ -57,8 +57,8 @@
 //                      is smaller than 80x25 (termenv.h says where), then on
 //                      leaving for good back to the old size, where it grew
 //                      and the user has not resized it since (sizeback.h)
-//   CSI 2 ; 1 H, CSI 6 n
-//                      the way out's last question (wayout.h)
+//   CSI 2 ; 1 H, CSI 6 n, CSI 3 ; 1 H, CSI 6 n
+//                      the way out's last two questions (wayout.h)
 // It reads no other answers from the terminal than these; the rest of its
 // input is keys (keydecode.cpp, typeahead.cpp).
 //

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -201,6 +202,25 @@ TEST(Conversation, ASignalDuringTheProbeLeavesNoAnswerForTheShell) {
         ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
         EXPECT_EQ(s.term_signal(), sig) << label;
         pty::expect_nothing_asked_reaches_the_shell(s, "", 0, label);
+    }
+}
+
+// A terminal that has stopped reading answers nothing: the way out waits
+// for its answers a second at most, then goes (bound far above that, far
+// below a hang).
+TEST(Conversation, OnAStalledTerminalTheWayOutEndsWithinAboutASecond) {
+    for (const char* how : {"q", "SIGTERM"}) {
+        pty::session s({probe, "storm"}, on_link({"at once", true, late(0)}));
+        ASSERT_TRUE(storm_under_way(s)) << how;
+        ASSERT_TRUE(s.stall()) << how << ": the terminal's buffer never filled";
+        const auto stalled = std::chrono::steady_clock::now();
+        if (how[0] == 'q')
+            s.send(how);
+        else
+            s.signal(SIGTERM);
+        ASSERT_TRUE(s.wait_exit_unread(patience_ms)) << how << ": still running on the stalled terminal";
+        EXPECT_LT(std::chrono::steady_clock::now() - stalled, std::chrono::milliseconds(5000)) << how;
+        EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << how << ": modes while stalled";
     }
 }
 

@@ -2,20 +2,21 @@
 //
 // The console asks two kinds of question: a status request (CSI 5 n), after
 // each picture and once in the start-up probe, and a cursor position request
-// (CSI 6 n), twice in the probe and once on the way out. Their answers,
+// (CSI 6 n), twice in the probe and twice on the way out. Their answers,
 // CSI 0 n and CSI r ; c R, come in the order asked, each within a round trip
 // of the link, in as many pieces as the link cuts them into. An answer read
 // as keys would be typed into the program; one left unread when the program
 // ends would be typed into the shell and echoed. So the console counts every
 // request whose answer is due, and while one is due:
-//   - bytes that may still become an answer wait for their rest however
-//     long it takes, rather than be cut into keys by the ESC wait;
+//   - bytes that may still become an answer wait for their rest, rather
+//     than be cut into keys by the ESC wait;
 //   - while cursor reports are due, CSI 1 ; c R (also F3 with modifiers) is
 //     a report, not a key;
 //   - no way out gives the terminal back to line mode and echo before the
 //     answers due have been taken out of the input (see wayout.h).
-// An answer given up (give_up_ns after the last request) is no longer
-// waited for: a terminal that has stopped answering holds up nothing.
+// Answers are given up give_up_ns after the last request, and then no
+// longer waited for: a terminal that has stopped answering holds up nothing
+// for longer.
 //
 // Pure: no descriptor and no clock; the console hands in the time.
 #pragma once
@@ -25,10 +26,6 @@
 #include <string_view>
 
 namespace platform::answers {
-
-// The questions, as sent.
-inline constexpr std::string_view status_request = "\x1b[5n";
-inline constexpr std::string_view position_request = "\x1b[6n";
 
 // The longest answer taken: ESC [ and two numbers of up to five digits.
 inline constexpr std::size_t longest = 16;

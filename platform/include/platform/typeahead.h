@@ -73,8 +73,8 @@ struct position {
     int col = 0;
 };
 // How many reports are kept until the console clears them: the answers to
-// the questions of one round trip, from a terminal that answers each up to
-// twice.
+// the questions of one round trip, from a terminal that answers each more
+// than once too (answers.h).
 inline constexpr std::size_t reports_kept = 8;
 
 struct state {
