@@ -42,12 +42,11 @@
 //                      which comes before them where it comes at all, says
 //                      that pictures can be paced by such answers (flow.h).
 //                      Up to probe_wait_ms for them, one round trip; no
-//                      answer in time means no REP. Input is decoded as it
-//                      comes meanwhile: keys go to the type-ahead, the
-//                      answers are the decoder's position reports (a
-//                      report's row is never 1, a key's always), and one
-//                      that comes late is swallowed. Not on the Linux
-//                      console, which has no REP.
+//                      answer in time means no REP until they come. Input
+//                      is decoded as it comes meanwhile: keys go to the
+//                      type-ahead, the answers are counted due until they
+//                      come (answers.h), and are never keys. Not on the
+//                      Linux console, which has no REP.
 //   CSI 5 n            after each picture, where the terminal answered the
 //                      probe's: its answer CSI 0 n says the picture has been
 //                      taken. While two pictures are unanswered, pictures
@@ -57,9 +56,11 @@
 //                      resize the window: once at opening where the terminal
 //                      is smaller than 80x25 (termenv.h says where), then on
 //                      leaving for good back to the old size, where it grew
-//                      and the user has not resized it since
-// It reads no other answers from the terminal than these status answers and
-// the probe's; the rest of its input is keys (keydecode.cpp, typeahead.cpp).
+//                      and the user has not resized it since (sizeback.h)
+//   CSI 2 ; 1 H, CSI 6 n, CSI 3 ; 1 H, CSI 6 n
+//                      the way out's last two questions (wayout.h)
+// It reads no other answers from the terminal than these; the rest of its
+// input is keys (keydecode.cpp, typeahead.cpp).
 //
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
@@ -70,8 +71,9 @@
 // Life cycle: the first console call opens (raw mode, alternate screen,
 // handlers); leaving restores, from main's return (atexit), exit(), a fatal
 // signal (the handler puts the modes back, gives a prebuilt string a bounded
-// chance and re-raises) or a dead terminal (status 1). Leaving never waits
-// long for a terminal that has stopped reading (ttyio.h). Ctrl-Z, SIGCONT
+// chance and re-raises) or a dead terminal (status 1). Each first takes the
+// answers due out of the input (wayout.h). Leaving never waits long for a
+// terminal that has stopped reading (ttyio.h, wayout.h). Ctrl-Z, SIGCONT
 // and SIGWINCH only set flags, served at the next wait or frame.
 #include "platform/terminal.h"
 
@@ -88,10 +90,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "answers.h"
 #include "asktmux.h"
 #include "console_contract.h"
 #include "core_state.h"
@@ -100,11 +102,13 @@
 #include "pacing.h"
 #include "platform/console.h"
 #include "render.h"
+#include "sizeback.h"
 #include "termenv.h"
 #include "termopts.h"
 #include "ttyio.h"
 #include "typeahead.h"
 #include "video.h"
+#include "wayout.h"
 
 namespace platform {
 
@@ -156,14 +160,15 @@ struct console_state {
     render::options render_opts;
     render::view view;
     bool too_small = false;      // the notice is up instead of the picture
-    int grown_cols = 0;          // the size the terminal grew to at opening,
-    int grown_rows = 0;          // while leaving is to put the old one back
+    sizeback::state size_back;   // the old size, where the terminal grew at opening
     bool in_alt = false;         // the alternate screen is up
     std::string out_buf;
     typeahead::state ahead;      // input decoded, keys in getkey form
     long long quiet_ns = 0;      // the last time there was no input to read
     long long last_present_ns = 0;
     flow::state link;            // pictures paced by the terminal's answers
+    answers::ledger asked;       // every request whose answer is due (answers.h)
+    bool probe_settled = false;  // the probe's answers have all come
     bool owed = false;           // the picture was dropped: the screen is ahead of it
 };
 
@@ -174,7 +179,7 @@ volatile sig_atomic_t active = 0;  // raw mode and the picture are up
 volatile sig_atomic_t got_winch = 0;
 volatile sig_atomic_t got_tstp = 0;
 volatile sig_atomic_t got_cont = 0;
-volatile sig_atomic_t answers_due = 0;  // the terminal's status answers still to come (flow.h)
+wayout::expected owed;  // what the way out waits for (wayout.h)
 
 // Signals whose default action ends the program. A crash signal's handler
 // from before (a sanitizer's or a crash reporter's) still runs, after the
@@ -202,25 +207,22 @@ struct sigaction previous[signal_slots];
 
 std::string_view leave_string() { return con.linux_console ? leave_linux_seq : leave_seq; }
 
-// Leaving for good, where the terminal grew at opening: CAN, the old size,
-// then leave_string(). Prebuilt for the signal handlers; leave_for_good_len
-// is 0 while there is no size to put back.
-std::array<char, 96> leave_for_good{};
-volatile sig_atomic_t leave_for_good_len = 0;
+// ---- Answers due (answers.h) ----
 
-std::string_view leave_for_good_string() {
-    if (!leave_for_good_len) return leave_string();
-    return {leave_for_good.data(), static_cast<std::size_t>(leave_for_good_len)};
+// After every request sent and every answer heard (wayout.h).
+void note_due() { wayout::note(owed, con.ahead, con.asked, now_ns()); }
+
+// n requests of a kind have gone to the terminal.
+void asked_for(answers::kind what, int n) {
+    answers::ask(con.asked, what, n, now_ns());
+    note_due();
 }
 
-void put_size_back_on_leaving(int cols, int rows) {
-    leave_for_good_len = 0;
-    std::string s(1, '\x18');
-    s += termenv::resize_to(cols, rows);
-    s += leave_string();
-    if (s.size() > leave_for_good.size()) return;
-    std::memcpy(leave_for_good.data(), s.data(), s.size());
-    leave_for_good_len = static_cast<sig_atomic_t>(s.size());
+// The answers due are waited for no more: the terminal was given back
+// meanwhile, or has stopped answering.
+void give_up_answers() {
+    answers::give_up(con.asked);
+    note_due();
 }
 
 // ---- Putting the terminal back (async-signal-safe) ----
@@ -236,18 +238,19 @@ void write_raw(std::string_view s) {
     }
 }
 
-// The terminal's answers still due first, so that they are not echoed; then
-// the modes, as they need no room in the output; then the string,
-// which a terminal that has stopped reading may never take (ttyio.h).
+// The terminal's answers still due first, taken out of the input while the
+// modes still keep them off the screen (wayout.h); then the modes, as they
+// need no room in the output; then the string, which a terminal that has
+// stopped reading may never take (ttyio.h).
 // Marked done only at the end, so that a signal arriving half-way through
 // (during exit, say) does it all again rather than leave it half done. For
 // good (not Ctrl-Z) the terminal also gets its old size back.
 void leave_terminal(bool for_good = true) {
     if (!active) return;
-    if (answers_due > 0)  // while the modes still keep them off the screen (ttyio.h)
-        answers_due = ttyio::drain_status_answers(con.in, answers_due, ttyio::now_ns() + ttyio::leave_chance_ns);
+    tcsetattr(con.in, TCSANOW, &con.raw);  // answers in a line mode set behind our back become readable
+    wayout::take_answers(con.in, con.out, owed, ttyio::now_ns() + wayout::answer_wait_ns);
     tcsetattr(con.in, TCSANOW, &con.saved);
-    ttyio::send_leave(con.out, for_good ? leave_for_good_string() : leave_string());
+    ttyio::send_leave(con.out, for_good ? sizeback::leaving(con.size_back, leave_string()) : leave_string());
     con.in_alt = false;
     active = 0;
 }
@@ -335,7 +338,15 @@ void install_fatal_handlers() {
 #endif
 }
 
-void at_exit_restore() { leave_terminal(); }
+void present_last();
+
+// The end of main, or exit() from anywhere: the picture owed goes first, as
+// platform::exit sends it, so that a terminal without an alternate screen
+// is left with the last picture whole.
+void at_exit_restore() {
+    if (active) present_last();
+    leave_terminal();
+}
 
 // ---- Output ----
 
@@ -349,23 +360,9 @@ void at_exit_restore() { leave_terminal(); }
 // Sends the update in one write where the terminal takes it; a descriptor
 // left non-blocking by another program is waited on, never spun on.
 void flush() {
-    std::string_view s = con.out_buf;
-    while (!s.empty()) {
-        const ssize_t n = write(con.out, s.data(), s.size());
-        if (n > 0) {
-            s.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{con.out, POLLOUT, 0};
-            poll(&p, 1, 100);
-            continue;
-        }
-        con.out_buf.clear();
-        lost_terminal();
-    }
+    const bool sent = ttyio::write_all(con.out, con.out_buf);
     con.out_buf.clear();
+    if (!sent) lost_terminal();
 }
 
 // The update that brings the terminal up to date with the screen array, in
@@ -384,7 +381,7 @@ bool render_picture() {
     if (con.link.on) {
         con.out_buf += flow::request;
         flow::sent(con.link, now_ns());
-        answers_due = flow::in_flight(con.link);
+        asked_for(answers::kind::status, 1);
     }
     return true;
 }
@@ -410,8 +407,9 @@ void present() {
 // on a slow link, has fallen behind).
 bool behind() {
     if (con.link.on) {
+        const int before = flow::in_flight(con.link);
         const bool may = flow::may_send(con.link, now_ns());
-        answers_due = flow::in_flight(con.link);  // an overdue answer is given up
+        if (flow::in_flight(con.link) < before) give_up_answers();  // an overdue answer is given up
         if (con.link.on) return !may;  // else the terminal has stopped answering
     }
 #ifdef TIOCOUTQ
@@ -425,26 +423,12 @@ bool behind() {
 // Sends as much of out_buf as the terminal takes at once, without waiting,
 // and keeps the rest to go first next time; false when some is left.
 bool send_what_fits() {
-    const int flags = fcntl(con.out, F_GETFL);
-    const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(con.out, F_SETFL, flags | O_NONBLOCK) == 0;
-    std::size_t sent = 0;
-    bool gone = false;
-    while (sent < con.out_buf.size()) {
-        const ssize_t n = write(con.out, con.out_buf.data() + sent, con.out_buf.size() - sent);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        gone = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
-        break;
-    }
-    if (switched) fcntl(con.out, F_SETFL, flags);
-    con.out_buf.erase(0, sent);
-    if (gone) {
+    const long sent = ttyio::write_what_fits(con.out, con.out_buf);
+    if (sent < 0) {
         con.out_buf.clear();
         lost_terminal();
     }
+    con.out_buf.erase(0, static_cast<std::size_t>(sent));
     return con.out_buf.empty();
 }
 
@@ -498,13 +482,26 @@ void drop_typed_keys() {
     typeahead::drop_input(con.ahead);
 }
 
+// Keys typed while the notice stands are not the program's; and a size
+// taken after them is the user's (sizeback.h).
+void drop_notice_keys() {
+    if (typeahead::has_key(con.ahead)) sizeback::typed(con.size_back);
+    typeahead::drop_keys(con.ahead);
+}
+
+// Whether input has come that the console has not yet read.
+bool input_waiting() {
+    pollfd p{con.in, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
 // After a resize (or a return from the background) the whole picture goes
-// again, or the notice when the terminal is now too small. A size other than
-// the one the terminal grew to is the user's: leaving keeps it.
+// again, or the notice when the terminal is now too small. Leaving keeps a
+// size the user chose (sizeback.h).
 void repaint_all() {
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (cols != con.grown_cols || rows != con.grown_rows) leave_for_good_len = 0;
+    sizeback::took(con.size_back, cols, rows, typeahead::has_key(con.ahead) || input_waiting());
     const bool was_small = con.too_small;
     con.too_small = cols < screen_cols || rows < screen_rows;
     con.render_opts.cols = cols;  // a repaint keeps the terminal's colours beyond the picture
@@ -535,7 +532,8 @@ void enter_terminal() {
     typeahead::resumed(con.ahead);  // a paste or string half read lost its rest to the stop
     take_over();
     flow::forget(con.link);  // what was answered while away went to the shell
-    answers_due = 0;
+    typeahead::drop_answer_start(con.ahead);  // the way out took the rest of it
+    give_up_answers();
     repaint_all();
 }
 
@@ -579,36 +577,50 @@ constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
 constexpr int utf8_row = 4;
 
+// What the probe's answers say, whenever they come, within its wait or
+// after it: REP where the terminal repeated (the first answer alone: ASCII
+// at most), and whether it decodes UTF-8 (termenv.h; one that takes each
+// byte as a character repeats no glyph of several bytes: its glyphs are of
+// one); and once the last row's has come, after every answer to the first
+// (answers come in the order asked), how many answers the terminal gives to
+// one request. A report of column 1 is the way out's (wayout.h).
+void take_probe_answers() {
+    render::options& opt = con.render_opts;
+    const int ascii = typeahead::reported_col(con.ahead, ascii_row);
+    if (ascii <= 1) return;
+    const int glyph = typeahead::reported_col(con.ahead, glyph_row);
+    const int utf8 = glyph > 0 ? typeahead::reported_col(con.ahead, utf8_row) : 0;
+    opt.output = termopts::encoding_from(utf8);
+    opt.rep = ascii == 3;
+    opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
+    if (utf8 <= 0) return;
+    answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
+    con.probe_settled = true;
+}
+
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
 // whether it decodes UTF-8 (termopts.h) and whether it answers a status
 // request: the probe, and at most probe_wait_ms for the answers, which come
-// in the order asked. A terminal with fewer than 4 rows or 3 columns could
-// not show the answers apart from a key's; it gets no REP and no pacing by
-// answers. One that takes each byte as a character repeats no glyph of
-// several bytes: its glyphs are of one.
-void probe(render::options& opt) {
-    opt.rep = opt.rep_any_glyph = false;
+// in the order asked; answers that come later still count
+// (take_probe_answers, flow.h). Its requests are counted due before they
+// go, as a signal may end the program at any moment after. A terminal with
+// fewer than 4 rows or 3 columns could not show the answers apart from a
+// key's; it gets no REP and no pacing by answers.
+void probe() {
+    con.render_opts.rep = con.render_opts.rep_any_glyph = false;
     flow::start(con.link);
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (rows < utf8_row || cols < 3) return;
+    con.probe_settled = rows < utf8_row || cols < 3;
+    if (con.probe_settled) return;
     typeahead::clear_reports(con.ahead);
+    asked_for(answers::kind::status, 1);
+    asked_for(answers::kind::report, 3);
     write_raw(probe_seq);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
-    for (;;) {
-        const int ascii = typeahead::reported_col(con.ahead, ascii_row);
-        const int glyph = ascii > 0 ? typeahead::reported_col(con.ahead, glyph_row) : 0;
-        const int utf8 = glyph > 0 ? typeahead::reported_col(con.ahead, utf8_row) : 0;
-        const long long left = deadline - now_ns();
-        if (utf8 > 0 || left <= 0) {
-            opt.output = termopts::encoding_from(utf8);
-            opt.rep = ascii == 3;  // the first answer alone: ASCII at most
-            opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
-            flow::decide(con.link);
-            return;
-        }
+    for (long long left; !con.probe_settled && (left = deadline - now_ns()) > 0;)
         read_input(static_cast<int>((left + 999'999) / 1'000'000));
-    }
+    flow::decide(con.link);
 }
 
 // Why the console cannot start on con.in and con.out (own: /dev/tty's), in
@@ -634,14 +646,13 @@ void nap(int ms) {
 }
 
 // Once at opening: a terminal smaller than the screen is asked to grow, and
-// given grow_wait_ms to. Leaving for good puts the old size back, also when a
-// signal comes before the wait is over; where the size did not change there
-// is nothing to put back.
+// given grow_wait_ms to; leaving for good puts the old size back where it
+// grew, then or later (sizeback.h).
 void grow(termenv::multiplexer m) {
     int cols = 0, rows = 0;
     read_size(cols, rows);
     if (!termenv::ask_to_grow(cols, rows, m, con.linux_console)) return;
-    put_size_back_on_leaving(cols, rows);
+    sizeback::asked(con.size_back, cols, rows, leave_string());
     write_raw(termenv::grow_request(cols, rows));
     int now_cols = cols, now_rows = rows;
     for (const long long deadline = now_ns() + grow_wait_ms * 1'000'000LL; now_ns() < deadline;) {
@@ -649,9 +660,7 @@ void grow(termenv::multiplexer m) {
         read_size(now_cols, now_rows);
         if (now_cols >= screen_cols && now_rows >= screen_rows) break;
     }
-    con.grown_cols = now_cols;
-    con.grown_rows = now_rows;
-    if (now_cols == cols && now_rows == rows) leave_for_good_len = 0;
+    sizeback::waited(con.size_back, now_cols, now_rows);
 }
 
 // Whether tmux says its client's terminal takes RGB; asked twice where the
@@ -703,7 +712,8 @@ void open_console() {
     std::atexit(at_exit_restore);
     take_over();
     grow(mux);
-    if (!con.linux_console) probe(con.render_opts);
+    con.probe_settled = con.linux_console;
+    if (!con.linux_console) probe();
     ttyio::wake_on_time();
     paced::start_display();  // the probe's wait is not the display's
     repaint_all();
@@ -757,9 +767,15 @@ bool input_ended() {
 void decode_at(long long now) {
     typeahead::decode(con.ahead, now);
     const int answers = typeahead::take_status_answers(con.ahead);
+    const int reports = typeahead::take_reports(con.ahead);
+    answers::hear(con.asked, answers, reports);
     flow::answered(con.link, answers);
-    if (answers > 0 && con.link.on && line_mode()) flow::stop(con.link);
-    answers_due = flow::in_flight(con.link);
+    if (reports > 0 && !con.probe_settled) take_probe_answers();
+    if (answers > 0 && con.link.on && line_mode()) {
+        flow::stop(con.link);
+        answers::give_up(con.asked);
+    }
+    note_due();
 }
 
 // Reads what the terminal has sent, up to read_limit bytes, into the
@@ -849,7 +865,7 @@ void sleep_until(long long t) {
 // program's.
 void take_keys() {
     decode_input();
-    if (con.too_small) typeahead::drop_keys(con.ahead);
+    if (con.too_small) drop_notice_keys();
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include <sys/prctl.h>
 #endif
 
-#include "flow.h"
-
 namespace platform::ttyio {
 
 namespace {
@@ -77,6 +75,40 @@ bool write_by(int fd, std::string_view s, long long deadline) {
     return done;
 }
 
+bool write_all(int fd, std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = write(fd, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) return false;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+    }
+    return true;
+}
+
+long write_what_fits(int fd, std::string_view s) {
+    const int flags = fcntl(fd, F_GETFL);
+    const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    std::size_t sent = 0;
+    bool gone = false;
+    while (sent < s.size()) {
+        const ssize_t n = write(fd, s.data() + sent, s.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        gone = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+        break;
+    }
+    if (switched) fcntl(fd, F_SETFL, flags);
+    return gone ? -1 : static_cast<long>(sent);
+}
+
 void send_leave(int fd, std::string_view s) {
     if (write_by(fd, s, now_ns() + leave_chance_ns)) return;
     tcflush(fd, TCOFLUSH);
@@ -116,31 +148,6 @@ bool sleep_until_readable(int fd, long long t) {
         if (r > 0 || (r < 0 && errno == EINTR)) return false;
         if (r < 0) return sleep_until(t);  // poll refuses the pipe: the plain sleep, as without one
     }
-}
-
-int drain_status_answers(int fd, int due, long long deadline) {
-    std::size_t matched = 0;
-    char buf[256];
-    while (due > 0) {
-        const long long left = deadline - now_ns();
-        if (left <= 0) break;
-        pollfd p{fd, POLLIN, 0};
-        const int r = poll(&p, 1, static_cast<int>((left + ns_per_ms - 1) / ns_per_ms));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0 || !(p.revents & POLLIN)) break;
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;
-        // The answer matched a byte at a time, across reads.
-        for (ssize_t i = 0; i < n && due > 0; ++i) {
-            if (buf[i] != flow::answer[matched]) matched = buf[i] == flow::answer[0] ? 1 : 0;
-            else if (++matched == flow::answer.size()) {
-                matched = 0;
-                --due;
-            }
-        }
-    }
-    return due;
 }
 
 // One thread here: nothing can exec between the pipe and the flags.

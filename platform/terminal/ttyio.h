@@ -20,6 +20,16 @@ long long now_ns();
 // monotonic time deadline has passed. True when it all went out.
 bool write_by(int fd, std::string_view s, long long deadline);
 
+// Writes all of s to fd, waiting in poll where fd is non-blocking and full
+// (left so by another program), never spinning on it. False when fd fails
+// (the terminal gone).
+bool write_all(int fd, std::string_view s);
+
+// Writes as much of s to fd as it takes at once, without waiting, whatever
+// its blocking mode (put back as it was). The bytes that went, or -1 when fd
+// failed (the terminal gone).
+long write_what_fits(int fd, std::string_view s);
+
 // The bytes that put the terminal back: a bounded chance; on a terminal that
 // has stopped reading, the output still queued for it (the rest of a picture
 // about to be left anyway; what its side has already taken in stays) is
@@ -27,15 +37,6 @@ bool write_by(int fd, std::string_view s, long long deadline);
 // chance. s must survive following a sequence cut off by the drop (it starts
 // with CAN, say) and being sent twice.
 void send_leave(int fd, std::string_view s);
-
-// Reads and throws away what fd has to read until `due` status answers
-// (CSI 0 n) have come or the monotonic time deadline has passed: answers
-// the terminal is still to give, read after the modes are back, would be
-// echoed on the user's screen and read by the shell as typed. The way out
-// has no use for anything typed meanwhile. fd is in raw mode with VMIN 0 (or
-// non-blocking), so that input thrown away after poll saw it ends no read
-// in a wait. Returns the answers still due.
-int drain_status_answers(int fd, int due, long long deadline);
 
 // Sleeps until the monotonic time t; false when a signal woke it first.
 bool sleep_until(long long t);

@@ -92,4 +92,47 @@ inline void keys_arrive(session& s, std::span<const key_case> table, int quiet_m
     }
 }
 
+// Bytes with ESC and the other control characters made visible.
+inline std::string printable(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+        if (c == '\x1b')
+            out += "\\e";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += "^" + std::string(1, static_cast<char>(c + '@'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// What the user typed while the program was on its way out is all the shell
+// finds, and nothing the console asked for is echoed or read there: once
+// every answer the link still carries has arrived, the terminal's input
+// holds the typed bytes alone (where the system refuses to give back the
+// few the console read meanwhile, a tail of them; end-of-file keys, as many
+// as were pressed after the one that ended the program), and nothing after
+// the last time the program left its screen (at or after byte from) is an
+// escape. Callers wrap it in ASSERT_NO_FATAL_FAILURE where it matters.
+inline void expect_nothing_asked_reaches_the_shell(session& s, const std::string& typed, std::size_t from,
+                                                   const std::string& label, int patience_ms = 20000) {
+    const std::string leave_alt = "\x1b[?1049l";
+    ASSERT_TRUE(s.deliver_answers(patience_ms)) << label;
+    s.wait_quiet(50, patience_ms);  // and what the link delivered has reached the input
+    const std::string left = s.input_left(typed.size(), patience_ms);
+    static const bool back = takes_bytes_back();
+    if (typed.starts_with('\x04'))
+        EXPECT_TRUE(typed.ends_with(left) && left.size() < typed.size()) << label << ": " << printable(left);
+    else if (back)
+        EXPECT_EQ(printable(left), printable(typed)) << label << ": the shell finds what was typed, and only that";
+    else
+        EXPECT_TRUE(typed.ends_with(left)) << label << ": " << printable(left);
+    const std::size_t at = s.output().rfind(leave_alt);
+    ASSERT_NE(at, std::string::npos) << label;
+    ASSERT_GE(at, from) << label;
+    const std::string echoed = s.output().substr(at + leave_alt.size());
+    EXPECT_EQ(echoed.find("^["), std::string::npos) << label << ": echoed " << printable(echoed);
+    EXPECT_EQ(echoed.find('\x1b'), std::string::npos) << label << ": after leaving " << printable(echoed);
+}
+
 }  // namespace pty

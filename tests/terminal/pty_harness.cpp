@@ -53,9 +53,39 @@ std::vector<std::string> child_environment(const options& opt) {
     return out;
 }
 
+// A shell's part in job control, in the child that leads the session: the
+// program runs as its job, in a process group of its own in the
+// foreground, so that a stop signal stops it (a stop coming to a group
+// that leads its session, with no parent in it, is thrown away). This
+// process ends as the program did.
+[[noreturn]] void run_as_job(char* const* argv, char* const* envp) {
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        sigset_t ttou, before;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, &before);
+        tcsetpgrp(0, getpid());
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    if (job < 0) _exit(126);
+    setpgid(job, job);
+    int status = 0;
+    while (waitpid(job, &status, 0) != job || !(WIFEXITED(status) || WIFSIGNALED(status))) {
+        if (errno == ECHILD) _exit(126);
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+    _exit(126);
+}
+
 // In the child after fork: only async-signal-safe calls until execve.
 [[noreturn]] void exec_child(const char* slave_name, int out_fd, int err_fd, const std::vector<int>& ignored,
-                             bool nonblocking, char* const* argv, char* const* envp) {
+                             bool nonblocking, bool job_control, char* const* argv, char* const* envp) {
     setsid();
     const int tty = open(slave_name, O_RDWR | (nonblocking ? O_NONBLOCK : 0));  // a session leader's first terminal
     if (tty < 0) _exit(126);
@@ -72,6 +102,7 @@ std::vector<std::string> child_environment(const options& opt) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (job_control) run_as_job(argv, envp);
     execve(argv[0], argv, envp);
     _exit(127);
 }
@@ -87,14 +118,29 @@ void write_all(int fd, const char* s, size_t len) {
 }
 
 // libvterm answers queries (cursor position, device attributes and such)
-// through this; the answers go back to the program as a terminal's would,
-// or wait for release_answers().
+// through this, one answer a call; the answers go back to the program as a
+// terminal's would, at once or as the plan says (see pump), or wait for
+// release_answers().
 void vterm_output(const char* s, size_t len, void* user) {
     auto* a = static_cast<session::answers*>(user);
-    if (a->hold)
+    const options::answering& plan = a->plan;
+    if (a->hold) {
         a->held.append(s, len);
-    else
+        return;
+    }
+    const bool on_time = a->given++ < plan.on_time;
+    if (on_time || (plan.delay_ms == 0 && plan.split_at == 0 && !plan.twice)) {
         write_all(*a->fd, s, len);
+        return;
+    }
+    const std::string answer(s, len);
+    const auto at = clock_type::now() + std::chrono::milliseconds(plan.delay_ms);
+    const std::size_t cut = plan.split_at == 0 ? len : std::min(plan.split_at, len > 1 ? len - 1 : len);
+    for (int copy = 0; copy < (plan.twice ? 2 : 1); ++copy) {
+        a->due.push_back({at, answer.substr(0, cut), false, false});
+        if (cut < len)
+            a->due.push_back({at + std::chrono::milliseconds(plan.split_gap_ms), answer.substr(cut), true, false});
+    }
 }
 
 int on_termprop(VTermProp prop, VTermValue* val, void* user) {
@@ -157,11 +203,13 @@ session::session(const std::vector<std::string>& argv, const options& opt)
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, opt.alternate_screen ? 1 : 0);
     vterm_screen_set_callbacks(screen_, &screen_callbacks, &props_);
     vterm_screen_reset(screen_, 1);
     answers_.fd = &master_;
     answers_.hold = !opt.answer_queries;
+    answers_.plan = opt.answer_with;
+    job_control_ = opt.job_control;
     vterm_output_set_callback(vt_, vterm_output, &answers_);
     if (!opt.user_screen.empty()) feed(opt.user_screen.data(), opt.user_screen.size());
 
@@ -203,7 +251,8 @@ session::session(const std::vector<std::string>& argv, const options& opt)
     const std::vector<int> ignored = opt.ignored_signals;
     pid_ = fork();
     if (pid_ == 0)
-        exec_child(slave_name.c_str(), out_fd, err_pipe[1], ignored, opt.nonblocking, argp.data(), envp.data());
+        exec_child(slave_name.c_str(), out_fd, err_pipe[1], ignored, opt.nonblocking, opt.job_control, argp.data(),
+                   envp.data());
     if (out_fd >= 0) close(out_fd);
     if (err_pipe[1] >= 0) close(err_pipe[1]);
     err_pipe_ = err_pipe[0];
@@ -231,6 +280,15 @@ void session::feed(const char* bytes, std::size_t n) {
 }
 
 void session::send(std::string_view bytes) {
+    // A link keeps the order of what goes through it: keys typed after an
+    // answer had begun to arrive come after its rest.
+    auto& due = answers_.due;
+    if (!due.empty() && due.front().rest) {
+        auto after = due.begin() + 1;
+        while (after != due.end() && after->typed) ++after;
+        due.insert(after, {due.front().at, std::string(bytes), false, true});
+        return;
+    }
     while (!bytes.empty() && master_ >= 0) {
         const ssize_t n = write(master_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -269,13 +327,33 @@ void session::drain_stderr() {
     }
 }
 
+// The planned answers whose time has come go to the program, in order;
+// the milliseconds until the next one's time, or -1 when none waits.
+int session::deliver_due_answers() {
+    auto& due = answers_.due;
+    const auto now = clock_type::now();
+    std::size_t sent = 0;
+    while (sent < due.size() && due[sent].at <= now) {
+        write_all(master_, due[sent].bytes.data(), due[sent].bytes.size());
+        ++sent;
+    }
+    due.erase(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(sent));
+    if (due.empty()) return -1;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due.front().at - now).count()) + 1;
+}
+
 std::size_t session::pump(int timeout_ms) {
     std::size_t total = 0;
     pollfd fds[2] = {{master_, POLLIN, 0}, {err_pipe_, POLLIN, 0}};
     int wait = timeout_ms;
     for (;;) {
         if (master_ < 0 && err_pipe_ < 0) break;
-        const int r = poll(fds, 2, wait);
+        const int next = deliver_due_answers();
+        const int r = poll(fds, 2, next >= 0 && (wait < 0 || next < wait) ? next : wait);
+        if (r == 0 && next >= 0 && next <= wait) {
+            wait -= next;
+            continue;  // an answer's time came before the wait's end
+        }
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         bool got = false;
@@ -374,7 +452,57 @@ bool session::wait_exit_unread(int timeout_ms) {
 }
 
 void session::signal(int sig) {
-    if (pid_ > 0 && !exited_) kill(pid_, sig);
+    if (pid_ <= 0 || exited_) return;
+    const pid_t job = job_control_ && master_ >= 0 ? tcgetpgrp(master_) : -1;
+    if (job > 0)
+        kill(-job, sig);
+    else
+        kill(pid_, sig);
+}
+
+bool session::stopped() const {
+    if (pid_ <= 0 || exited_) return false;
+    const pid_t job = job_control_ && master_ >= 0 ? tcgetpgrp(master_) : pid_;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(job > 0 ? job : pid_));
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* end = read ? std::strrchr(line, ')') : nullptr;  // the state follows the name in parentheses
+    return end && end[1] == ' ' && end[2] == 'T';
+}
+
+bool session::deliver_answers(int timeout_ms) {
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    while (!answers_.due.empty()) {
+        const long left = ms_left(deadline);
+        if (left == 0) return false;
+        pump(static_cast<int>(left < 20 ? left : 20));
+    }
+    return true;
+}
+
+std::string session::input_left(std::size_t at_least, int timeout_ms) {
+    if (slave_ < 0) return {};
+    termios was{};
+    tcgetattr(slave_, &was);
+    termios raw = was;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    // What was written to the master reaches the slave's input in the
+    // kernel's own time.
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (int n = 0; ioctl(slave_, FIONREAD, &n) == 0 && static_cast<std::size_t>(n) < at_least && ms_left(deadline) > 0;)
+        pump(5);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(slave_, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    tcsetattr(slave_, TCSANOW, &was);
+    return out;
 }
 
 void session::resize(int cols, int rows) {
@@ -508,6 +636,23 @@ std::string session::describe() const {
     }
     if (!stderr_.empty()) s += "stderr: " + stderr_ + "\n";
     return s;
+}
+
+bool takes_bytes_back() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    const std::string name = ptsname(master);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const int tty = open(name.c_str(), O_RDWR);
+        char c = 'x';
+        _exit(tty >= 0 && ioctl(tty, TIOCSCTTY, 0) == 0 && ioctl(tty, TIOCSTI, &c) == 0 ? 0 : 1);
+    }
+    int status = 1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    close(master);
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool same_modes(const termios& a, const termios& b) { return mode_diff(a, b).empty(); }

@@ -33,6 +33,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +83,30 @@ struct options {
     // been read (true), or are held until release_answers() (false: never
     // released, a terminal that does not answer).
     bool answer_queries = true;
+    // How a terminal that answers gives its answers, as a slow or strange
+    // link does: each delay_ms after its query was read, in two pieces
+    // split_gap_ms apart (the first split_at bytes, then the rest; 0:
+    // whole), and twice where twice is set. Answers go out only inside
+    // pump() and the wait_*() calls.
+    // The first on_time answers go at once: a link that fills up as the
+    // program draws (the start-up probe answered in time, the pictures'
+    // answers late).
+    struct answering {
+        int delay_ms = 0;
+        std::size_t split_at = 0;
+        int split_gap_ms = 0;
+        bool twice = false;
+        std::size_t on_time = 0;
+    } answer_with;
+    // Whether the terminal has an alternate screen; without one (xterm with
+    // titeInhibit, GNU screen without altscreen) the last picture stays.
+    bool alternate_screen = true;
+    // Whether the program runs as a shell's job: in a process group of its
+    // own under a parent in its session, so that Ctrl-Z stops it until
+    // SIGCONT, as a shell's fg sends. Otherwise the program leads its own
+    // session, and a stop signal, coming to it there, is thrown away.
+    // signal() goes to the job.
+    bool job_control = false;
     // Whether the program's terminal is opened O_NONBLOCK, as another
     // program sharing the terminal may leave it.
     bool nonblocking = false;
@@ -108,7 +133,9 @@ public:
 
     // ---- Talking to the program ----
 
-    // Writes bytes to the terminal as if typed (keys: "\x1b[A" is Up, and so on).
+    // Writes bytes to the terminal as if typed (keys: "\x1b[A" is Up, and so
+    // on); behind the rest of an answer whose start has gone, as a link
+    // keeps the order of what goes through it.
     void send(std::string_view bytes);
     // Reads whatever the program has written within timeout_ms into the
     // emulator; returns the number of bytes read. Also notices its exit.
@@ -138,6 +165,9 @@ public:
 
     // Sends a signal to the program.
     void signal(int sig);
+    // Whether the program is stopped (Linux; with job_control, a stop
+    // stops it until SIGCONT).
+    bool stopped() const;
     // Resizes the terminal (TIOCSWINSZ; the kernel sends SIGWINCH) and the
     // emulator to match.
     void resize(int cols, int rows);
@@ -155,6 +185,13 @@ public:
     void mouse_button(int row, int col, int button, bool pressed);
     void click(int row, int col, int button = 1);
     void wheel(int row, int col, bool up);
+    // Pumps until every planned answer has gone to the program (true) or
+    // the timeout passes: the link is empty.
+    bool deliver_answers(int timeout_ms);
+    // What the terminal holds for whoever reads it next (the shell, once the
+    // program has ended or stopped): every byte waiting, line ended or not,
+    // once at least at_least have come or the timeout has passed.
+    std::string input_left(std::size_t at_least = 0, int timeout_ms = 0);
     // Sets the terminal's modes behind the program's back (as a shell does
     // while the program is stopped).
     void set_modes(const termios& t);
@@ -224,12 +261,22 @@ public:
         const int* fd = nullptr;
         bool hold = false;
         std::string held;
+        options::answering plan;
+        struct timed {
+            std::chrono::steady_clock::time_point at;
+            std::string bytes;
+            bool rest;   // the rest of an answer whose start has gone
+            bool typed;  // keys typed behind it
+        };
+        std::vector<timed> due;  // planned, in the order they go
+        std::size_t given = 0;   // answers given so far
     };
 
 private:
     void feed(const char* bytes, std::size_t n);
     void reap(bool block);
     void drain_stderr();
+    int deliver_due_answers();
 
     pid_t pid_ = -1;
     int master_ = -1;
@@ -242,12 +289,18 @@ private:
     VTermScreen* screen_ = nullptr;
     term_props props_;
     answers answers_;
+    bool job_control_ = false;
     bool exited_ = false;
     int wait_status_ = 0;
     termios start_modes_{};
     std::string output_;
     std::string stderr_;
 };
+
+// Whether this system lets a program put bytes back into its own
+// terminal's input (TIOCSTI; Linux 6.2 and later can forbid it), tried by a
+// child on a terminal of its own.
+bool takes_bytes_back();
 
 // True when two sets of terminal modes agree in every flag and control
 // character that a program may change (input, output, control and local

@@ -4,7 +4,11 @@
 //                       'n' the next variant, 'q' return from main (0),
 //                       'x' exit(3), 'a' abort(), ESC return 27,
 //                       'e' the next variant stored at once (no display
-//                       wait) and exit(4): exit's last picture is all of it
+//                       wait) and exit(4): exit's last picture is all of it;
+//                       'r' the same, returning 5 from main
+//   pty_probe storm     redraws the pattern over and over, as the tour's
+//                       window storm does; per key: 'q' "bye" on row 1 and
+//                       return from main (0), 'x' "bye" and exit(3)
 //   pty_probe runs      the same with the picture of runs (probe_pattern.h)
 //   pty_probe keys      shows "ready" and a run of '=', then each key's getkey code on its
 //                       own row (1, 2, ...), until 'q'
@@ -63,10 +67,9 @@ int getkey() {
 }
 
 // The next picture straight into the screen array, with no frame shown on the way.
-[[noreturn]] void store_and_exit(int variant) {
+void store_at_once(int variant) {
     for (int cell = 0; cell < platform::screen_cells; ++cell)
         platform::store_cell(2L * cell, probe::pattern_char(cell, variant), probe::pattern_attr(cell, variant));
-    platform::exit(4);
 }
 
 void draw_runs(int variant) {
@@ -83,7 +86,14 @@ int run_pattern(void (*draw)(int), int variant = 0) {
         if (key == 'q') return 0;
         if (key == 'x') platform::exit(3);
         if (key == 'a') std::abort();
-        if (key == 'e') store_and_exit(variant + 1);
+        if (key == 'e') {
+            store_at_once(variant + 1);
+            platform::exit(4);
+        }
+        if (key == 'r') {
+            store_at_once(variant + 1);
+            return 5;
+        }
         if (key == 27) return 27;
     }
 }
@@ -138,6 +148,20 @@ int run_animate() {
     return 0;
 }
 
+// The window storm: whole pictures one after the other, each a frame or
+// more of stores, while the terminal's answers pace them.
+int run_storm() {
+    for (int frame = 0;; ++frame) {
+        draw_pattern(frame % 16);
+        if (!platform::kbhit()) continue;
+        const int key = getkey();
+        if (key != 'q' && key != 'x') continue;
+        write_text(1, "bye");
+        if (key == 'x') platform::exit(3);
+        return 0;
+    }
+}
+
 // Long enough that a signal served only at its end is plainly late.
 constexpr unsigned delay_ms = 6000;
 
@@ -173,5 +197,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "start") == 0) return run_start();
     if (std::strcmp(mode, "mouse") == 0) return run_mouse();
     if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
+    if (std::strcmp(mode, "storm") == 0) return run_storm();
     return run_pattern(draw_pattern);
 }

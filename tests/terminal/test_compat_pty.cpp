@@ -122,8 +122,11 @@ TEST(CompatPty, ASmallTerminalIsAskedToGrowAndGetsItsSizeBackHoweverTheProgramEn
             pty::session s({probe, "keys"}, opt);
             ASSERT_TRUE(asked(s, size.request)) << label;
             s.resize(size.cols < 80 ? 80 : size.cols, size.rows < 25 ? 25 : size.rows);
+            const std::size_t grown = s.output().size();
             ASSERT_TRUE(ready(s)) << label;
-            EXPECT_FALSE(contains(s.output(), "Ctrl-C")) << label << ": no notice where the terminal grew";
+            // A loaded machine may have the notice up before the test grew
+            // the terminal (the wait is 250 ms); never after.
+            EXPECT_EQ(s.output().find("Ctrl-C", grown), std::string::npos) << label << ": no notice once it grew";
             leave(s, w);
             ASSERT_TRUE(s.wait_exit(patience_ms)) << label << "\n" << s.describe();
             const std::string& out = s.output();
@@ -176,6 +179,26 @@ TEST(CompatPty, CtrlZKeepsTheGrownSizeForTheWayBack) {
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     EXPECT_NE(s.output().find("\x1b[8;24;80t", before), std::string::npos) << "the old size back at the end";
     expect_restored(s, "after Ctrl-Z and back");
+}
+
+// A window manager slower than the wait: the terminal grows once the
+// notice is up, with nothing typed meanwhile. It is still the terminal's
+// answer to the request, and leaving puts the old size back.
+TEST(CompatPty, ATerminalThatGrowsLateStillGetsItsSizeBack) {
+    for (const way_out& w : ways_out) {
+        pty::options opt;
+        opt.rows = 24;
+        pty::session s({probe, "keys"}, opt);
+        ASSERT_TRUE(asked(s, "\x1b[8;25;80t")) << w.name;
+        ASSERT_TRUE(s.wait_until([&] { return notice_up(s); }, patience_ms)) << w.name << "\n" << s.describe();
+        s.resize(80, 25);
+        ASSERT_TRUE(ready(s)) << w.name;
+        const std::size_t before = s.output().size();
+        leave(s, w);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << w.name << "\n" << s.describe();
+        EXPECT_NE(s.output().find("\x1b[8;24;80t", before), std::string::npos) << w.name << ": the old size back";
+        expect_restored(s, w.name);
+    }
 }
 
 TEST(CompatPty, ATerminalThatDoesNotGrowShowsTheNoticeAndKeysDoNotReachTheProgram) {

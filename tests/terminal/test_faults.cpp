@@ -171,6 +171,47 @@ TEST(Faults, AFatalSignalMidStormRestoresTheTerminalAndEnds) {
     }
 }
 
+// A terminal whose answers come 150 to 500 ms late once the pictures fill
+// the link, as over ssh to another continent, the tour run as a shell's job: what the shell finds after the
+// tour has gone (or stopped) is what was typed meanwhile, and nothing the
+// console asked for. sig: SIGTSTP for Ctrl-Z in the storm, 0 for ESC at
+// the name prompt, else a signal mid-storm.
+void late_answers_never_reach_the_shell(int late_ms, int sig) {
+    const std::string typed = "echo hi";
+    pty::options opt = user_terminal();
+    opt.job_control = true;
+    opt.answer_with.delay_ms = late_ms;
+    opt.answer_with.on_time = 3;  // the probe's: the link fills up with the pictures
+    pty::session s({zotdemo}, opt);
+    if (sig == 0) {
+        ASSERT_TRUE(wait_for(s, "Please enter your name here"));
+        press_esc(s);
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        pty::expect_nothing_asked_reaches_the_shell(s, "", 0, "ESC");
+        return;
+    }
+    ASSERT_TRUE(into_the_storm(s));
+    const std::size_t before = s.output().size();
+    if (sig == SIGTSTP) {
+        s.send("\x1a");
+        ASSERT_TRUE(s.wait_until([&] { return s.output().find("\x1b[?1049l", before) != std::string::npos && s.stopped(); },
+                                 patience_ms))
+            << s.describe();
+        s.send(typed);  // at the shell's prompt
+        pty::expect_nothing_asked_reaches_the_shell(s, typed, before, "Ctrl-Z");
+        return;
+    }
+    s.signal(sig);
+    s.send(typed);
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.term_signal(), sig);
+    pty::expect_nothing_asked_reaches_the_shell(s, typed, before, strsignal(sig));
+}
+
+TEST(Faults, AnswersLateByCtrlZInTheStormNeverReachTheShell) { late_answers_never_reach_the_shell(150, SIGTSTP); }
+TEST(Faults, AnswersLateByASignalInTheStormNeverReachTheShell) { late_answers_never_reach_the_shell(150, SIGTERM); }
+TEST(Faults, AnswersLateByTheTourEndingNeverReachTheShell) { late_answers_never_reach_the_shell(400, 0); }
+
 // The terminal stops reading mid-storm until its buffer is full; then the
 // signal. The program must end by it at once, its modes back; the user's
 // screen comes back when the terminal reads again.

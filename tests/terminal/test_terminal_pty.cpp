@@ -189,6 +189,30 @@ TEST(TerminalPty, EveryWayOutRestoresTheTerminal) {
     }
 }
 
+// Where the terminal has no alternate screen, the last picture stays when
+// the program ends: every way out that ends normally sends the one owed
+// first, the end of main as exit() does.
+TEST(TerminalPty, EveryNormalEndSendsThePictureOwedFirst) {
+    const struct {
+        const char* name;
+        const char* key;
+        int code;
+    } table[] = {{"return from main", "r", 5}, {"exit()", "e", 4}};
+    for (const auto& c : table) {
+        pty::options opt = truecolor();
+        opt.alternate_screen = false;
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, true)) << c.name;
+        s.send(c.key);  // the next picture stored at once, with no frame on the way
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << c.name << "\n" << s.describe();
+        EXPECT_EQ(s.exit_code(), c.code) << c.name;
+        // Leaving puts the cursor back where it was before the picture.
+        const std::string mismatch = pattern_mismatch(s, 1, true);
+        EXPECT_TRUE(mismatch.empty() || mismatch.starts_with("cursor")) << c.name << ": " << mismatch << "\n"
+                                                                        << s.describe();
+    }
+}
+
 TEST(TerminalPty, ASignalMidFrameStillRestoresTheTerminal) {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         pty::options opt = truecolor();

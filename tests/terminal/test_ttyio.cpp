@@ -132,34 +132,3 @@ TEST(Ttyio, SleepUntilReadableSleepsToItsTimeOrWakesForAByte) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(Ttyio, DrainStatusAnswersCountsThemAmongOtherInputAndStopsAtItsDeadline) {
-    const hang_guard guard;
-    // Each case: what the terminal sends, the answers due, and how many are
-    // still due after 50 ms.
-    const struct {
-        const char* sent;
-        int due;
-        int left;
-    } cases[] = {
-        {"\x1b[0n\x1b[0n", 2, 0},
-        {"a\x1b[0nb\x1b[A\x1b[0n", 2, 0},       // keys among them
-        {"\x1b\x1b[0n", 1, 0},                   // ESC ESC: the second starts it
-        {"\x1b[0n", 2, 1},                       // one never comes
-        {"\x1b[1n\x1b[?0n\x1b[0m", 1, 1},        // others are not it
-        {"", 3, 3},
-    };
-    for (const auto& c : cases) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const std::string sent = c.sent;
-        ASSERT_EQ(write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-        EXPECT_EQ(ttyio::drain_status_answers(fds[0], c.due, ttyio::now_ns() + 50 * ms), c.left) << c.sent;
-        close(fds[0]);
-        close(fds[1]);
-    }
-}
-
-}  // namespace

@@ -469,4 +469,67 @@ TEST(TypeAhead, StatusAnswersAreCountedAmongKeysOnlyAsZeroStatus) {
     EXPECT_EQ(ta::take_status_answers(t), 1);
 }
 
+// ---- While the console waits for answers ----
+
+TEST(TypeAhead, WhileAnswersAreDueTheStartOfOneWaitsForItsRestPastTheEscWait) {
+    // Each split of a status answer and of a cursor report, the rest 150 ms
+    // later (beyond the longest ESC wait): one answer and no key while
+    // answers are due; once none is, the wait cuts it as it cuts keys.
+    for (const std::string answer : {"\x1b[0n", "\x1b[2;3R", "\x1b[1;5R"}) {
+        for (std::size_t cut = 1; cut < answer.size(); ++cut) {
+            const std::string label = answer.substr(1) + " cut after " + std::to_string(cut);
+            ta::state t;
+            t.answers_due_until = t.reports_due_until = start + 2000 * ms;
+            arrive(t, answer.substr(0, cut), start);
+            EXPECT_EQ(ta::wait_ms(t, start + 100 * ms), 1900) << label << ": waits until they are given up";
+            ta::decode(t, start + 150 * ms);
+            EXPECT_FALSE(ta::has_key(t)) << label;
+            arrive(t, answer.substr(cut), start + 150 * ms);
+            EXPECT_EQ(take_all(t), std::vector<int>{}) << label;
+            EXPECT_EQ(ta::take_status_answers(t) + ta::take_reports(t), 1) << label;
+
+            ta::state none_due;
+            arrive(none_due, answer.substr(0, cut), start);
+            ta::decode(none_due, start + 150 * ms);
+            arrive(none_due, answer.substr(cut), start + 150 * ms);
+            EXPECT_EQ(ta::take_status_answers(none_due) + ta::take_reports(none_due), 0) << label << ", none due";
+        }
+    }
+}
+
+TEST(TypeAhead, ALoneEscWaitsWhileAnswersAreDueAndIsTheEscKeyOnceTheyAreGivenUp) {
+    ta::state t;
+    t.answers_due_until = start + 500 * ms;
+    arrive(t, "\x1b", start);
+    ta::decode(t, start + 100 * ms);
+    EXPECT_FALSE(ta::has_key(t));
+    EXPECT_EQ(ta::wait_ms(t, start + 100 * ms), 400);
+    ta::decode(t, start + 500 * ms);
+    EXPECT_EQ(take_all(t), std::vector<int>{27});
+    // Followed by an answer, it is the ESC key at once.
+    ta::state u;
+    u.answers_due_until = start + 500 * ms;
+    arrive(u, "\x1b", start);
+    arrive(u, "\x1b[0n", start + 120 * ms);
+    EXPECT_EQ(take_all(u), std::vector<int>{27});
+    EXPECT_EQ(ta::take_status_answers(u), 1);
+}
+
+TEST(TypeAhead, ACursorReportOfRowOneIsAReportWhileReportsAreDueAndAKeyOtherwise) {
+    for (const std::string report : {"\x1b[1;5R", "\x1b[1;3R", "\x1b[1;2R"}) {
+        ta::state due;
+        due.answers_due_until = due.reports_due_until = start + 2000 * ms;
+        arrive(due, report + "a", start);
+        EXPECT_EQ(take_all(due), std::vector<int>{'a'}) << report.substr(1);
+        EXPECT_EQ(ta::take_reports(due), 1) << report.substr(1);
+        EXPECT_EQ(ta::reported_col(due, 1), report[4] - '0') << report.substr(1);
+        // Given up: the same bytes are F3 with modifiers again.
+        ta::state later;
+        later.reports_due_until = start;
+        arrive(later, report, start);
+        EXPECT_EQ(take_all(later), platform::keys::decode_all(report)) << report.substr(1);
+        EXPECT_EQ(ta::take_reports(later), 0) << report.substr(1);
+    }
+}
+
 }  // namespace

@@ -8,6 +8,8 @@ namespace platform::flow {
 void answered(state& s, int n) {
     if (n <= 0) return;
     s.heard = true;
+    if (s.probe_late) s.on = true;
+    s.probe_late = false;
     s.answered = std::min(s.sent, s.answered + n);
 }
 

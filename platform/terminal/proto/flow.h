@@ -35,6 +35,7 @@ inline constexpr long long answer_timeout_ns = 2'000'000'000LL;
 struct state {
     bool on = false;                 // the terminal answers: pictures wait for it
     bool heard = false;              // an answer has come since start or the last timeout
+    bool probe_late = false;         // the probe's answer had not come by its end; it may still
     long long sent = 0;              // requests sent
     long long answered = 0;          // of those, answered (never more than sent)
     std::array<long long, most_in_flight> sent_ns{};  // when those in flight went
@@ -43,14 +44,19 @@ struct state {
 // Before the start-up probe's status request: nothing heard, not paced.
 inline void start(state& s) { s = state{}; }
 
-// After the probe: pictures are paced where the terminal answered it.
-inline void decide(state& s) { s.on = s.heard; }
+// After the probe: pictures are paced where the terminal answered it, and
+// from its answer on where that comes later.
+inline void decide(state& s) {
+    s.on = s.heard;
+    s.probe_late = !s.heard;
+}
 
 // Requests sent and not answered.
 inline int in_flight(const state& s) { return static_cast<int>(s.sent - s.answered); }
 
 // n answers have come. One to a request forgotten (see forget), or to the
-// probe's, is heard but counts for no picture.
+// probe's, is heard but counts for no picture; the probe's, late, starts
+// the pacing.
 void answered(state& s, int n);
 
 // Whether another picture may go at now_ns. Where the oldest answer is
@@ -64,6 +70,7 @@ void sent(state& s, long long now_ns);
 // on as to a terminal that never answered.
 inline void stop(state& s) {
     s.on = false;
+    s.probe_late = false;
     s.answered = s.sent;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "answers.h"
 
 namespace platform::typeahead {
 
@@ -70,6 +71,7 @@ void apply(state& t, const keys::decoded& d) {
     switch (d.kind) {
         case keys::step::key: keyqueue::push(t.queued, d.code); break;
         case keys::step::position:
+            ++t.reports_heard;
             if (t.report_count < reports_kept) t.reports[t.report_count++] = {d.row, d.code};
             break;
         case keys::step::status: ++t.status_answers; break;
@@ -80,6 +82,25 @@ void apply(state& t, const keys::decoded& d) {
             break;
         case keys::step::skipped: case keys::step::need_more: break;
     }
+}
+
+// While cursor reports are due, CSI 1 ; c R is one of them: F3 with
+// modifiers has that form too, and a report of row 1 (a terminal that put
+// the probe's cursor elsewhere) must not type a key.
+keys::decoded as_report_while_due(const state& t, keys::decoded d, std::string_view bytes, long long now_ns) {
+    if (d.kind != keys::step::key || now_ns >= t.reports_due_until) return d;
+    const answers::answer a = answers::whole(bytes.substr(0, d.used));
+    if (a.what != answers::kind::report) return d;
+    d.kind = keys::step::position;
+    d.row = a.row;
+    d.code = a.col;
+    return d;
+}
+
+// Whether bytes wait for their rest because they may still become an
+// answer due: the ESC wait does not cut them.
+bool held_for_answer(const state& t, std::string_view bytes, long long now_ns) {
+    return now_ns < t.answers_due_until && t.inside == keys::inside::nothing && answers::may_become(bytes);
 }
 
 }  // namespace
@@ -109,11 +130,12 @@ void decode(state& t, long long now_ns) {
     const bool more_may_come = now_ns - t.last_byte_ns < current_wait(t);
     std::string_view rest = t.bytes;
     while (!rest.empty()) {
-        const keys::decoded d = keys::decode(rest, more_may_come, t.inside);
+        const bool more = more_may_come || held_for_answer(t, rest, now_ns);
+        const keys::decoded d = as_report_while_due(t, keys::decode(rest, more, t.inside), rest, now_ns);
         if (d.kind == keys::step::need_more) break;
         // The wait ended a prefix that would have waited on: remember it, in
         // case its rest turns up late.
-        if (!more_may_come && t.inside == keys::inside::nothing && d.used == rest.size() &&
+        if (!more && t.inside == keys::inside::nothing && d.used == rest.size() &&
             keys::decode(rest, true, t.inside).kind == keys::step::need_more) {
             t.cut_prefix = rest;
             t.cut_prefix_ns = t.last_byte_ns;
@@ -140,7 +162,9 @@ void decode(state& t, long long now_ns) {
 
 int wait_ms(const state& t, long long now_ns) {
     if (t.bytes.empty()) return -1;
-    const long long left = t.last_byte_ns + current_wait(t) - now_ns;
+    long long until = t.last_byte_ns + current_wait(t);
+    if (held_for_answer(t, t.bytes, now_ns)) until = std::max(until, t.answers_due_until);
+    const long long left = until - now_ns;
     return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
 }
 
@@ -162,6 +186,23 @@ int reported_col(const state& t, int row) {
     for (std::size_t i = 0; i < t.report_count; ++i)
         if (t.reports[i].row == row) return t.reports[i].col;
     return 0;
+}
+
+std::string_view answer_start(const state& t) {
+    return t.inside == keys::inside::nothing && answers::may_become(t.bytes) ? std::string_view(t.bytes)
+                                                                              : std::string_view();
+}
+
+void drop_answer_start(state& t) {
+    if (answer_start(t).empty()) return;
+    t.bytes.clear();
+    t.waiting = false;
+}
+
+int reports_on(const state& t, int row) {
+    int n = 0;
+    for (std::size_t i = 0; i < t.report_count; ++i) n += t.reports[i].row == row ? 1 : 0;
+    return n;
 }
 
 }  // namespace platform::typeahead

@@ -67,8 +67,9 @@ struct position {
     int col = 0;
 };
 // How many reports are kept until the console clears them: the answers to
-// the questions of one round trip.
-inline constexpr std::size_t reports_kept = 4;
+// the questions of one round trip, from a terminal that answers each more
+// than once too (answers.h).
+inline constexpr std::size_t reports_kept = 8;
 
 struct state {
     std::string bytes;   // read and not yet decoded: a waiting prefix, mostly
@@ -86,6 +87,9 @@ struct state {
     std::array<position, reports_kept> reports{};  // the first ones since cleared
     std::size_t report_count = 0;
     int status_answers = 0;         // status reports since last taken
+    int reports_heard = 0;          // cursor reports since last taken
+    long long answers_due_until = 0;  // the console's answers due are given up then (0: none due)
+    long long reports_due_until = 0;  // the same for cursor reports alone
     std::size_t shifted = 0;        // bytes ever moved to the front of bytes
 };
 
@@ -112,6 +116,9 @@ void drop_input(state& t);
 // 0 when none has come.
 int reported_col(const state& t, int row);
 
+// How many of the reports kept are of row.
+int reports_on(const state& t, int row);
+
 inline void clear_reports(state& t) { t.report_count = 0; }
 
 // The status reports that have come since the last call.
@@ -124,6 +131,19 @@ inline int take_status_answers(state& t) {
 // Mouse reports queued from now on, or dropped from now on together with
 // every event waiting.
 inline void set_mouse(state& t, bool on) { keyqueue::set_mouse(t.queued, on); }
+
+// The cursor reports that have come since the last call.
+inline int take_reports(state& t) {
+    const int n = t.reports_heard;
+    t.reports_heard = 0;
+    return n;
+}
+
+// The bytes kept that may still become an answer (empty when they may not).
+std::string_view answer_start(const state& t);
+
+// Those bytes go: the way out took the answer they began.
+void drop_answer_start(state& t);
 
 // The oldest key (or mouse event) waiting; has_key must hold.
 inline int take(state& t) { return keyqueue::take(t.queued); }

@@ -1,0 +1,172 @@
+// The terminal's answers on their own: which bytes are one, which may still
+// become one, taking them out of input a byte at a time, and the count of
+// those due.
+#include "answers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace answers = platform::answers;
+using answers::kind;
+
+constexpr long long ms = 1'000'000;
+
+std::string printable(const std::string& s) {
+    std::string out;
+    for (const char c : s) out += c == '\x1b' ? std::string("\\e") : std::string(1, c);
+    return out;
+}
+
+TEST(Answers, WholeAnswersAndTheirStarts) {
+    const struct {
+        std::string bytes;
+        kind whole;
+        int row, col;
+        bool start;
+    } cases[] = {
+        {"\x1b[0n", kind::status, 0, 0, false},
+        {"\x1b[n", kind::status, 0, 0, false},  // CSI n is CSI 0 n
+        {"\x1b[2;3R", kind::report, 2, 3, false},
+        {"\x1b[1;5R", kind::report, 1, 5, false},  // also Ctrl-F3
+        {"\x1b[25;80R", kind::report, 25, 80, false},
+        {"\x1b[65535;65535R", kind::report, 65535, 65535, false},
+        {"\x1b", kind::none, 0, 0, true},
+        {"\x1b[", kind::none, 0, 0, true},
+        {"\x1b[0", kind::none, 0, 0, true},
+        {"\x1b[2", kind::none, 0, 0, true},
+        {"\x1b[2;", kind::none, 0, 0, true},
+        {"\x1b[2;3", kind::none, 0, 0, true},
+        {"\x1b[12345;12345", kind::none, 0, 0, true},
+        {"\x1b[123456", kind::none, 0, 0, false},  // longer than any row
+        {"\x1b[1n", kind::none, 0, 0, false},
+        {"\x1b[00n", kind::none, 0, 0, false},
+        {"\x1b[0;1R", kind::none, 0, 0, false},
+        {"\x1b[2;0R", kind::none, 0, 0, false},
+        {"\x1b[;3R", kind::none, 0, 0, false},
+        {"\x1b[2;R", kind::none, 0, 0, false},
+        {"\x1b[A", kind::none, 0, 0, false},
+        {"\x1b[0nx", kind::none, 0, 0, false},
+        {"\x1bO", kind::none, 0, 0, false},
+        {"\x1b[?1;2c", kind::none, 0, 0, false},
+        {"x", kind::none, 0, 0, false},
+        {"", kind::none, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        const answers::answer a = answers::whole(c.bytes);
+        EXPECT_EQ(a.what, c.whole) << printable(c.bytes);
+        EXPECT_EQ(a.row, c.row) << printable(c.bytes);
+        EXPECT_EQ(a.col, c.col) << printable(c.bytes);
+        EXPECT_EQ(answers::may_become(c.bytes), c.start) << printable(c.bytes);
+    }
+}
+
+// Everything fed a byte at a time: the answers found, and the bytes that
+// came out as no answer, flushed at the end.
+struct taken {
+    std::string answers;  // 's' for a status, 'r' for a report
+    std::string passed;
+};
+
+taken feed_all(const std::string& bytes) {
+    answers::recogniser r;
+    taken t;
+    char out[answers::longest];
+    for (const char b : bytes) {
+        const answers::fed f = answers::feed(r, b, out);
+        t.passed.append(out, f.passed);
+        if (f.got.what == kind::status) t.answers += 's';
+        if (f.got.what == kind::report) t.answers += 'r';
+    }
+    t.passed.append(out, answers::flush(r, out));
+    return t;
+}
+
+TEST(Answers, TheRecogniserTakesAnswersAndPassesEverythingElseInOrder) {
+    const struct {
+        std::string bytes;
+        std::string answers;
+        std::string passed;
+    } cases[] = {
+        {"\x1b[0n", "s", ""},
+        {"echo\x1b[0n hi", "s", "echo hi"},
+        {"\x1b\x1b[0n", "s", "\x1b"},
+        {"\x1b[\x1b[0n", "s", "\x1b["},
+        {"\x1b[0\x1b[2;3R", "r", "\x1b[0"},
+        {"\x1b[A\x1b[0n\x1b[B", "s", "\x1b[A\x1b[B"},
+        {"\x1b[2;3R\x1b[3;3R\x1b[0n", "rrs", ""},
+        {"\x1b[0", "", "\x1b[0"},  // never completed: all of it comes out at the end
+        {"\x1b[123456;1R", "", "\x1b[123456;1R"},
+        {std::string(40, '\x1b') + "[0n", "s", std::string(39, '\x1b')},
+    };
+    for (const auto& c : cases) {
+        const taken t = feed_all(c.bytes);
+        EXPECT_EQ(t.answers, c.answers) << printable(c.bytes);
+        EXPECT_EQ(printable(t.passed), printable(c.passed)) << printable(c.bytes);
+    }
+}
+
+TEST(Answers, EveryRequestIsDueUntilAnsweredOrGivenUp) {
+    answers::ledger l;
+    const long long t0 = 1000 * ms;
+    EXPECT_EQ(answers::due_until(l), 0);
+    answers::ask(l, kind::status, 1, t0);
+    answers::ask(l, kind::report, 2, t0);
+    EXPECT_EQ(answers::due(l, kind::status, t0), 1);
+    EXPECT_EQ(answers::due(l, kind::report, t0), 2);
+    EXPECT_EQ(answers::due_until(l), t0 + answers::give_up_ns);
+    answers::hear(l, 1, 1);
+    EXPECT_EQ(answers::due(l, kind::status, t0), 0);
+    EXPECT_EQ(answers::due(l, kind::report, t0), 1);
+    EXPECT_TRUE(l.heard_status);
+    EXPECT_TRUE(l.heard_reports);
+    // Given up at its time, and by the console.
+    EXPECT_EQ(answers::due(l, kind::report, t0 + answers::give_up_ns), 0);
+    answers::give_up(l);
+    EXPECT_EQ(answers::due(l, kind::report, t0), 0);
+    EXPECT_EQ(answers::due_until(l), 0);
+    // A later request is due from its own time.
+    answers::ask(l, kind::status, 1, t0 + 5000 * ms);
+    EXPECT_EQ(answers::due(l, kind::status, t0 + 6000 * ms), 1);
+    EXPECT_EQ(answers::due_until(l), t0 + 5000 * ms + answers::give_up_ns);
+}
+
+TEST(Answers, MoreStatusAnswersThanAskedShowATerminalThatAnswersTwice) {
+    answers::ledger l;
+    const long long t0 = 1000 * ms;
+    answers::ask(l, kind::status, 1, t0);
+    answers::ask(l, kind::report, 2, t0);
+    answers::hear(l, 2, 0);
+    EXPECT_TRUE(l.per_request_known);
+    EXPECT_EQ(l.per_request, 2);
+    EXPECT_EQ(answers::due(l, kind::report, t0), 4);
+}
+
+TEST(Answers, ATerminalThatAnswersTwiceIsCountedTwice) {
+    answers::ledger l;
+    const long long t0 = 1000 * ms;
+    answers::ask(l, kind::status, 1, t0);
+    answers::ask(l, kind::report, 2, t0);
+    // The probe's answers, each twice; the first row's both in before the second row's.
+    answers::hear(l, 2, 3);
+    answers::learn_per_request(l, 2);
+    EXPECT_EQ(answers::due(l, kind::status, t0), 0);
+    EXPECT_EQ(answers::due(l, kind::report, t0), 1);
+    answers::hear(l, 0, 1);
+    EXPECT_EQ(answers::due(l, kind::report, t0), 0);
+    // From now on each request is due twice, and an answer beyond those asked
+    // stands for none to come.
+    answers::ask(l, kind::status, 1, t0);
+    answers::hear(l, 1, 0);
+    EXPECT_EQ(answers::due(l, kind::status, t0), 1);
+    answers::hear(l, 3, 0);
+    EXPECT_EQ(answers::due(l, kind::status, t0), 0);
+    answers::ask(l, kind::status, 1, t0);
+    EXPECT_EQ(answers::due(l, kind::status, t0), 2);
+    answers::learn_per_request(l, 99);
+    EXPECT_EQ(l.per_request, answers::most_per_request);
+}
+
+}  // namespace
