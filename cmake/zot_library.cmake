@@ -66,11 +66,13 @@ target_include_directories(zot_headers INTERFACE
 target_compile_features(zot_headers INTERFACE cxx_std_17)
 set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_headers)
 
-# zot_part(<target> <export name>|LOCAL [HEADERS_IN <folder>] [USES <part>...]
-#          SOURCES <file>...)
+# zot_part(<target> <export name>|LOCAL [INSTALLED_IF <variable>]
+#          [HEADERS_IN <folder>] [USES <part>...] SOURCES <file>...)
 # A part of ZOT beneath the consoles. Static, it is installed and exported as
 # zot::<export name> (a static console needs its parts on the link line),
-# unless LOCAL: then it serves this build's tests alone;
+# unless LOCAL, or INSTALLED_IF names a variable that is false (the part of
+# a console this build does not have, built for its tests): then it serves
+# this build's tests alone;
 # shared, its objects go into every console that takes it, and the static
 # library <target> of the same objects serves this build's own tests and
 # tools alone. HEADERS_IN is the folder of its internal headers, beside its
@@ -79,7 +81,10 @@ set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_headers)
 # are never installed. USES are the parts beneath it, whose headers its
 # sources include and whose code it calls.
 function(zot_part target export_name)
-  cmake_parse_arguments(arg "" "HEADERS_IN" "USES;SOURCES" ${ARGN})
+  cmake_parse_arguments(arg "" "INSTALLED_IF;HEADERS_IN" "USES;SOURCES" ${ARGN})
+  if(arg_INSTALLED_IF AND NOT ${arg_INSTALLED_IF})
+    set(export_name LOCAL)
+  endif()
   if(zot_whole_consoles)
     set(compiled ${target}_objects)
     add_library(${compiled} OBJECT ${arg_SOURCES})

@@ -27,6 +27,14 @@ void heap_set_room(std::size_t room);
 // second half is due.
 int first_half(int code, int& second);
 
+// The second half first_half put in second: handed out once, so that none
+// is due after it.
+inline int second_half(int& second) {
+    const int code = second;
+    second = -1;
+    return code;
+}
+
 // No mouse event delivered yet, as at the start of a program.
 void reset_mouse();
 

@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 pacing::clock display;  // the emulated colour display's clock
-int second_half = -1;   // the rest of an extended key or mouse event, due at the next getch
+int second = -1;        // the rest of an extended key or mouse event, due at the next getch
 
 // The stores made so far take the time they took on the colour display.
 void pay_stores() { paced::wait_until(pacing::advance(display, detail::retrace_count, paced::now_ns())); }
@@ -50,15 +50,11 @@ void detail::retrace_slow() {
 
 // Shows the picture, then waits until a key is there.
 int getch() {
-    if (second_half >= 0) {
-        const int code = second_half;
-        second_half = -1;
-        return code;
-    }
+    if (second >= 0) return detail::second_half(second);
     settle();
     paced::wait_for_key();
     catch_up();
-    return detail::first_half(keyqueue::take(paced::keys()), second_half);
+    return detail::first_half(keyqueue::take(paced::keys()), second);
 }
 
 // Never waits: the stores are paid for at the next frame or wait, and the
@@ -67,7 +63,7 @@ int getch() {
 // once the stores it would show are done on the display's clock: sooner,
 // the picture comes before its time and the one after it that much late.
 int kbhit() {
-    if (second_half >= 0 || keyqueue::has_key(paced::keys())) return 1;
+    if (second >= 0 || keyqueue::has_key(paced::keys())) return 1;
     paced::open();
     paced::tend();
     const long long now = paced::now_ns();

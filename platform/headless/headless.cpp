@@ -47,11 +47,7 @@ bool monochrome() { return false; }
 void detail::retrace_slow() { detail::retrace_due = LONG_MAX; }
 
 int getch() {
-    if (pending_scan >= 0) {
-        const int scan = pending_scan;
-        pending_scan = -1;
-        return scan;
-    }
+    if (pending_scan >= 0) return detail::second_half(pending_scan);
     drop_unwanted_mouse();
     if (keys.empty()) throw headless::out_of_keys{};
     const int code = keys.front().code;

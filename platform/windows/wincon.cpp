@@ -92,7 +92,7 @@ struct console_state {
     keyqueue::queue keys;     // keys mapped, in getkey form, bounded as the terminal's are
     bool mouse = false;       // the program has the mouse on
     unsigned mouse_held = 0;  // the buttons down after the last mouse event (winkeys.h)
-    long long last_present_ns = 0;
+    long long shown_ns = 0;
     HANDLE timer = nullptr;
     LARGE_INTEGER frequency{};
     LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
@@ -205,7 +205,7 @@ void write_rect(const winframe::rect& r) {
 // of now: only the rectangles that changed, then the cursor.
 void present() {
     const long long now = counter_ns();
-    con.last_present_ns = now;
+    con.shown_ns = now;
     EnterCriticalSection(&con.lock);
     if (con.active) {
         winframe::frame next;
@@ -428,7 +428,7 @@ void paced::show(occasion why) {
     if (why != occasion::last || con.opened) present();
 }
 
-long long paced::shown_ns() { return con.last_present_ns; }
+long long paced::shown_ns() { return con.shown_ns; }
 void paced::wait_until(long long t) { wait(t, false); }
 
 void paced::wait_for_key() {
