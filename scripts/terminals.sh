@@ -390,19 +390,41 @@ release() { kill -USR2 "$(cat "$1/relay.pid")"; }
 # or a wrong glyph's strokes still differ, in every pixel they cover.
 pixel_fuzz=3%
 
-# The pixel count of the difference; on any, the difference picture and
-# the cells it covers in $4 (a window of 80x25 cells).
+# The pixel count of the difference; on any but seams, the difference
+# picture and the cells it covers in $4 (a window of 80x25 cells).
 compare_pictures() {
     local a=$1 b=$2 diff=$3 where=$4 ae
     ae=$(compare -metric AE -fuzz "$pixel_fuzz" "$a" "$b" "$diff" 2>&1 >/dev/null)
     # Anything but a number (pictures of different sizes, say) is a difference.
     [[ $ae =~ ^[0-9.e+]+$ ]] && ae=$(awk -v n="$ae" 'BEGIN{printf "%d", n}') || ae=-1
-    if [ "$ae" = 0 ]; then
+    if [ "$ae" = 0 ] || { [ "$ae" -gt 0 ] && only_seams "$a" "$b"; }; then
         rm -f "$diff"
         return 0
     fi
     cells_of_difference "$a" "$b" >"$where"
     return 1
+}
+
+# Whether every pixel in which the pictures differ lies on the first or last
+# pixel line of its cell, fewer in any cell than the cell is wide. Where
+# two glyphs of a run meet, st draws the faint seam of a full block a pixel
+# to one side or the other, by where its drawing of the row was split
+# (row 13, column 63 of the chart, one run in three). A wrong colour or a
+# wrong glyph differs inside the cell, and is still seen.
+only_seams() {
+    local grid
+    grid=$(cat "$(dirname "$1")/geometry" 2>/dev/null) || return 1
+    convert "$1" "$2" -compose difference -composite -fuzz "$pixel_fuzz" -fill black -opaque black \
+        -threshold 0 txt:- 2>/dev/null |
+        awk -v grid="$grid" '
+            BEGIN { split(grid, g, " "); left = g[1]; top = g[2]; cw = g[3]; ch = g[4]; if (cw <= 0 || ch <= 0) exit 1 }
+            /^#/ || /black/ { next }
+            {
+                split($1, xy, "[,:]"); x = xy[1]; y = xy[2]
+                row = int((y - top) / ch); line = y - (top + row * ch)
+                if (line >= 1.5 && line <= ch - 1.5) exit 1
+                if (++n[row "," int((x - left) / cw)] >= cw) exit 1
+            }'
 }
 
 # The rows and columns the differing pixels span, from their bounding box
