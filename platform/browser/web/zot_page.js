@@ -289,6 +289,18 @@
     channel.port2.postMessage(0);
   }
 
+  // A turn for the page at once goes by message, which comes quickest; but
+  // the page's own timers (the text copy's, above all) wait behind messages
+  // on a busy machine, so at least every other frame the turn goes by timer,
+  // in their queue.
+  let last_timer_turn = 0;
+  function turn_soon(resolve) {
+    const now = performance.now();
+    if (now - last_timer_turn < 2 * frame_ms) return soon(resolve);
+    last_timer_turn = now;
+    setTimeout(resolve, 0);
+  }
+
   function wake_for_key() {
     const w = key_waiter;
     key_waiter = null;
@@ -314,8 +326,8 @@
             state.idles++;
             say_changes();
           }
-          if (ms === 0) soon(resolve);
-          else if (ms > 0) setTimeout(resolve, ms);
+          if (ms === 0) turn_soon(resolve);
+          else if (ms > 0) setTimeout(() => { last_timer_turn = performance.now(); resolve(); }, ms);
         });
       },
       ended(status) { if (current()) finish(status); },
