@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace bench::bound {
 

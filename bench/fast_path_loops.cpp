@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "video.h"
+#include "platform/video.h"
 #include "zot/zot.h"
 
 namespace bench {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "video.h"
+#include "platform/video.h"
 
 namespace bench {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "pacing.h"
+#include "platform/pacing.h"
 
 namespace {
 

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "frames.h"
-#include "render.h"
+#include "platform/render.h"
 #include "replay_common.h"
-#include "termopts.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay_ours: cannot read %s or write %s\n", args.frames, args.stream);
         return 1;
     }
-    platform::render::options options = platform::termopts::decide({"xterm-256color"});
+    platform::render::options options = platform::render::options_for("xterm-256color", nullptr);
     options.rep = std::strcmp(args.rep, "none") != 0;  // the probe's answers
     options.rep_any_glyph = std::strcmp(args.rep, "any") == 0;
     platform::render::view view;

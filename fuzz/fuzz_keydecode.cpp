@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "keydecode.h"
-#include "mouse.h"
+#include "platform/keydecode.h"
+#include "platform/mouse.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "video.h"
+#include "platform/video.h"
 #include "zot/zot.h"
 
 namespace {

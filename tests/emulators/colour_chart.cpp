@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dump.h"
-#include "render.h"
+#include "platform/render.h"
 
 namespace {
 

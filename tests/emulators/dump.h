@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdio>
 
-#include "video.h"
+#include "platform/video.h"
 
 namespace emu {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "keydecode.h"
+#include "platform/keydecode.h"
 
 namespace {
 

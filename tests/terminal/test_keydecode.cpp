@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keydecode.h"
+#include "platform/keydecode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "winframe.h"
+#include "platform/winframe.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "winkeys.h"
+#include "platform/winkeys.h"
 
 namespace {
 
