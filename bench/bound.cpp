@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace bench::bound {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "cp437.h"
 #include "frames.h"
-#include "platform/cp437.h"
-#include "platform/render.h"
+#include "render.h"
 
 namespace {
 

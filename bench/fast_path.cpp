@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fast_path_loops.h"
-#include "platform/video.h"
+#include "video.h"
 
 namespace {
 

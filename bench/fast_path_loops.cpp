@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/video.h"
+#include "video.h"
 #include "zot/zot.h"
 
 namespace bench {

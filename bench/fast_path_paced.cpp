@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fast_path_loops.h"
-#include "platform/pacing.h"
-#include "platform/video.h"
+#include "pacing.h"
+#include "video.h"
 
 namespace bench {
 

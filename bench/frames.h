@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/video.h"
+#include "video.h"
 
 namespace bench {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pacing.h"
+#include "pacing.h"
 
 namespace {
 

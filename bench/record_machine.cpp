@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
+#include "flow.h"
 #include "platform/console.h"
-#include "platform/flow.h"
 #include "platform/terminal.h"
-#include "platform/video.h"
+#include "video.h"
 
 namespace bench::rec {
 

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/video.h"
 #include "record_machine.h"
 #include "replay_common.h"
+#include "video.h"
 #include "zot/zot.h"
 #include "zotdemo.h"
 

@@ -16,8 +16,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "cp437.h"
 #include "frames.h"
-#include "platform/cp437.h"
 #include "replay_common.h"
 
 namespace {

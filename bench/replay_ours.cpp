@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "frames.h"
-#include "platform/render.h"
+#include "render.h"
 #include "replay_common.h"
+#include "termopts.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay_ours: cannot read %s or write %s\n", args.frames, args.stream);
         return 1;
     }
-    platform::render::options options = platform::render::options_for("xterm-256color", nullptr);
+    platform::render::options options = platform::termopts::decide({"xterm-256color"});
     options.rep = std::strcmp(args.rep, "none") != 0;  // the probe's answers
     options.rep_any_glyph = std::strcmp(args.rep, "any") == 0;
     platform::render::view view;

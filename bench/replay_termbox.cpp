@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "cp437.h"
 #include "frames.h"
-#include "platform/cp437.h"
-#include "platform/render.h"
+#include "render.h"
 #include "replay_common.h"
 
 namespace {

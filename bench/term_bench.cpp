@@ -37,9 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "pacing.h"
 #include "platform/console.h"
-#include "platform/pacing.h"
-#include "platform/video.h"
+#include "video.h"
 #include "zot/zot.h"
 
 namespace {

@@ -40,7 +40,9 @@ else()
 endif()
 
 # The symbol a static console is taken in by: the retrace wait, which every
-# console defines beside getch and monochrome (platform/video.h).
+# console defines beside getch and monochrome (video.h; a paced console's
+# come from paced_console.cpp, the rest of what it defines beside its hooks:
+# platform/core/console_contract.h).
 if(MSVC)
   set(zot_console_anchor "/INCLUDE:?retrace_slow@detail@platform@@YAXXZ")
 elseif(APPLE)
@@ -64,43 +66,86 @@ target_include_directories(zot_headers INTERFACE
 target_compile_features(zot_headers INTERFACE cxx_std_17)
 set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_headers)
 
-# zot_part(<target> <export name>|LOCAL <sources>...)
+# zot_part(<target> <export name>|LOCAL [INSTALLED_IF <variable>]
+#          [HEADERS_IN <folder>] [USES <part>...] SOURCES <file>...)
 # A part of ZOT beneath the consoles. Static, it is installed and exported as
 # zot::<export name> (a static console needs its parts on the link line),
-# unless LOCAL: then it serves this build's tests alone;
+# unless LOCAL, or INSTALLED_IF names a variable that is false (the part of
+# a console this build does not have, built for its tests): then it serves
+# this build's tests alone;
 # shared, its objects go into every console that takes it, and the static
 # library <target> of the same objects serves this build's own tests and
-# tools alone.
+# tools alone. HEADERS_IN is the folder of its internal headers, beside its
+# sources: they are included by name (every file name in ZOT is unique), by
+# its own sources and by whatever links it, in this build only, since they
+# are never installed. USES are the parts beneath it, whose headers its
+# sources include and whose code it calls.
 function(zot_part target export_name)
+  cmake_parse_arguments(arg "" "INSTALLED_IF;HEADERS_IN" "USES;SOURCES" ${ARGN})
+  if(arg_INSTALLED_IF AND NOT ${arg_INSTALLED_IF})
+    set(export_name LOCAL)
+  endif()
   if(zot_whole_consoles)
-    add_library(${target}_objects OBJECT ${ARGN})
-    set_target_properties(${target}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_libraries(${target}_objects PUBLIC zot_headers PRIVATE zot_warnings)
+    set(compiled ${target}_objects)
+    add_library(${compiled} OBJECT ${arg_SOURCES})
+    set_target_properties(${compiled} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${compiled} PUBLIC zot_headers PRIVATE zot_warnings)
     add_library(${target} STATIC)
-    target_link_libraries(${target} PUBLIC ${target}_objects)
+    target_link_libraries(${target} PUBLIC ${compiled})
+    # Only the usage of the parts beneath: an object library's objects go
+    # only where it is linked directly.
+    foreach(part IN LISTS arg_USES)
+      target_link_libraries(${compiled} PUBLIC ${part}_objects)
+    endforeach()
   else()
-    add_library(${target} STATIC ${ARGN})
+    set(compiled ${target})
+    add_library(${target} STATIC ${arg_SOURCES})
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
     target_link_libraries(${target} PUBLIC zot_headers PRIVATE $<BUILD_INTERFACE:zot_warnings>)
     if(NOT export_name STREQUAL "LOCAL")
       set_property(GLOBAL APPEND PROPERTY zot_installed_targets ${target})
     endif()
   endif()
+  target_link_libraries(${target} PUBLIC ${arg_USES})
+  if(arg_HEADERS_IN)
+    get_filename_component(folder ${arg_HEADERS_IN} ABSOLUTE)
+    target_include_directories(${compiled} PUBLIC $<BUILD_INTERFACE:${folder}>)
+    set_property(TARGET ${target} PROPERTY zot_headers_in ${folder})
+  endif()
 endfunction()
 
-# zot_console(<name> SOURCES <file>... [HEADERS <file>...] [PARTS <target>...])
+# zot_console(<name> [PACED] SOURCES <file>... [HEADERS <file>...] [PARTS <target>...])
 # A console: the library zot_<name>, linked as zot::<name>, with its own
-# zot-<name>.pc. PARTS are the parts it needs beside the library and the
-# shared core; HEADERS are the public headers it adds under platform/.
+# zot-<name>.pc, declared in its own folder (platform/<folder>). PARTS are
+# the parts it needs beside the library and the shared core; HEADERS are the
+# public headers it adds to platform/include/platform, by name. PACED: it
+# fills in the hooks of platform/core/console_contract.h, and the shared
+# implementation of the rest of its half, paced_console.cpp, is compiled
+# into it, so that its retrace_slow, getch and monochrome are in one object
+# of its own library, as the anchor needs.
 function(zot_console name)
-  cmake_parse_arguments(arg "" "" "SOURCES;HEADERS;PARTS" ${ARGN})
+  cmake_parse_arguments(arg "PACED" "" "SOURCES;HEADERS;PARTS" ${ARGN})
+  if(arg_PACED)
+    list(APPEND arg_SOURCES ${zot_root}/platform/core/paced_console.cpp)
+  endif()
   set(target zot_${name})
   add_library(${target} ${arg_SOURCES})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
   target_link_libraries(${target} PUBLIC zot PRIVATE $<BUILD_INTERFACE:zot_warnings>)
+  # Its own internal headers, beside its sources, for its tests.
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
   if(zot_whole_consoles)
     foreach(part IN ITEMS zot_code zot_platform_core LISTS arg_PARTS)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}_objects>)
+      # The parts' internal headers, which the console's sources include and
+      # its tests too: the objects alone bring none.
+      set(folder "")
+      if(TARGET ${part})  # the library is declared after the consoles, and has none
+        get_target_property(folder ${part} zot_headers_in)
+      endif()
+      if(folder)
+        target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${folder}>)
+      endif()
     endforeach()
     set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${zot_soversion})
     set(pc_libs "-lzot_${name}")
@@ -130,6 +175,6 @@ function(zot_console name)
   set_property(GLOBAL APPEND PROPERTY zot_consoles ${name})
   set_property(GLOBAL PROPERTY zot_console_${name}_pc_libs "${pc_libs}")
   foreach(header IN LISTS arg_HEADERS)
-    set_property(GLOBAL APPEND PROPERTY zot_platform_headers ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    set_property(GLOBAL APPEND PROPERTY zot_platform_headers ${zot_root}/platform/include/platform/${header})
   endforeach()
 endfunction()

@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keydecode.h"
-#include "platform/mouse.h"
+#include "keydecode.h"
+#include "mouse.h"
 
 namespace {
 

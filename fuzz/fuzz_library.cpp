@@ -43,7 +43,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
-#include "platform/video.h"
+#include "video.h"
 #include "zot/zot.h"
 
 namespace {

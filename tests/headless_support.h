@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "platform/video.h"
+#include "video.h"
 #include "zot/zot.h"
 
 namespace zot_test {

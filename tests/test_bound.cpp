@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../bench/bound.h"
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video.h"
+#include "video.h"
 #include "zot/zot.h"
 
 namespace {

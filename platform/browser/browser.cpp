@@ -39,12 +39,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "console_contract.h"
 #include "core_state.h"
+#include "cp437.h"
+#include "mouse.h"
+#include "pacing.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/mouse.h"
-#include "platform/pacing.h"
-#include "platform/video.h"
+#include "video.h"
 #include "webkeys.h"
 
 namespace {
@@ -70,9 +71,7 @@ namespace {
 
 struct console_state {
     bool opened = false;
-    pacing::clock display;     // the emulated colour display's clock
     webkeys::queue keys;
-    int pending_scan = -1;     // second half of an extended key
     long long last_yield_ns = 0;
     bool waiting_for_key = false;
     bool mouse = false;        // the program has the mouse on
@@ -80,136 +79,81 @@ struct console_state {
 
 console_state con;
 
-long long now_ns() { return static_cast<long long>(emscripten_get_now() * 1e6); }
+// The screen array as it stands to the page, which draws it on its turn.
+void draw() { zot_js_show(detail::cursor_x, detail::cursor_y); }
 
-// ---- The jobs every console has: open, show, wait until, wait for a key, take a key ----
+}  // namespace
+
+// ---- The console's hooks (console_contract.h) ----
 
 // The first console call: the page learns where the screen is, the display's clock starts.
-void open() {
+void paced::open() {
     if (con.opened) return;
     con.opened = true;
     zot_js_open(video_ram);
-    pacing::start(con.display, now_ns(), detail::retrace_count);
+    start_display();
     con.last_yield_ns = now_ns();
 }
 
-void show() { zot_js_show(detail::cursor_x, detail::cursor_y); }
+void paced::tend() {}
+
+long long paced::now_ns() { return static_cast<long long>(emscripten_get_now() * 1e6); }
+
+// The page draws the screen array on its turn; on the way out the last
+// picture stays.
+void paced::show(occasion why) {
+    if (why == occasion::last) open();
+    draw();
+}
+
+// The page draws at its turns: the picture was last given its chance then.
+long long paced::shown_ns() { return con.last_yield_ns; }
 
 // Gives the page its turn until the monotonic time t; at once when t has
 // passed, but never less than once a frame, so that a program behind the
 // display's pace still lets the page draw and take keys.
-void wait_until(long long t) {
+void paced::wait_until(long long t) {
     const long long now = now_ns();
     if (t <= now && now - con.last_yield_ns < pacing::frame_ns) return;
     zot_js_wait(t > now ? static_cast<double>(t - now) / 1e6 : 0.0, 0);
     con.last_yield_ns = now_ns();
 }
 
-void wait_for_key() {
+void paced::wait_for_key() {
     con.waiting_for_key = true;
     while (!webkeys::has_key(con.keys)) zot_js_wait(-1.0, 1);
     con.waiting_for_key = false;
     con.last_yield_ns = now_ns();
 }
 
-// One key (or mouse event) in getch form.
-int take_key() { return detail::first_half(webkeys::take(con.keys), con.pending_scan); }
-
-// ---- Pace ----
-
-// The stores made so far take the time they took on the colour display.
-void pay_stores() { wait_until(pacing::advance(con.display, detail::retrace_count, now_ns())); }
-
-// Before every wait: the stores made so far take their time, and the
-// picture shows them.
-void settle() {
-    open();
-    pay_stores();
-    show();
-}
-
-// After a wait: the display's clock is never behind the wall clock, so idle
-// time is not paid back as a burst of stores.
-void catch_up() { pacing::catch_up(con.display, now_ns()); }
-
-}  // namespace
-
-// ---- The console's half of console.h and video.h ----
-
-bool monochrome() { return false; }
-
-// Once per emulated frame while the program draws: keep the display's pace,
-// then show the frame.
-void detail::retrace_slow() {
-    open();
-    pay_stores();
-    show();
-    detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
-}
-
-int getch() {
-    if (con.pending_scan >= 0) {
-        const int scan = con.pending_scan;
-        con.pending_scan = -1;
-        return scan;
-    }
-    settle();
-    wait_for_key();
-    catch_up();
-    return take_key();
-}
-
-// Never waits for a key, but gives the page its turn about once a frame,
-// showing the picture where the stores in it are done on the display's
-// clock: keys come in only then.
-int kbhit() {
-    if (con.pending_scan >= 0 || webkeys::has_key(con.keys)) return 1;
-    open();
+// Keys come in only while the page has its turn: about once a frame.
+void paced::look_for_keys() {
     const long long now = now_ns();
-    if (now - con.last_yield_ns >= pacing::frame_ns) {
-        if (pacing::done(con.display, detail::retrace_count, now)) show();
-        wait_until(now);
-    }
-    catch_up();
-    return webkeys::has_key(con.keys) ? 1 : 0;
+    if (now - con.last_yield_ns >= pacing::frame_ns) wait_until(now);
 }
 
-// A pause in real time, after the stores before it have taken theirs; keys
-// typed meanwhile wait in the queue.
-void delay(unsigned milliseconds) {
-    settle();
-    zot_js_wait(static_cast<double>(milliseconds), 0);
-    con.last_yield_ns = now_ns();
-    catch_up();
+keyqueue::queue& paced::keys() { return con.keys; }
+
+// The page's calendar time, which the page may fix (its tests seed the tour with it).
+long paced::calendar_time() { return static_cast<long>(zot_js_clock()); }
+
+// The page says the program has ended. The program never runs again: its
+// stack waits for ever, and a new run is a new module.
+void paced::end(int status) {
+    zot_js_ended(status);
+    for (;;) zot_js_wait(-1.0, 0);
 }
 
-void sleep(unsigned seconds) { delay(1000U * seconds); }
+// ---- The console's own calls of console.h ----
 
 // Off, the events not yet read go with it.
 void set_mouse(int on) {
     con.mouse = on != 0;
-    typeahead::set_mouse(con.keys, con.mouse);
+    keyqueue::set_mouse(con.keys, con.mouse);
 }
 
 // The page is always there to draw on, wherever the program asks for it.
 const char* start_console(int) { return nullptr; }
-
-// The page's calendar time, which the page may fix (its tests seed the tour with it).
-long time(long* t) {
-    open();
-    const long now = static_cast<long>(zot_js_clock());
-    if (t) *t = now;
-    return now;
-}
-
-// The last picture stays; the page says the program has ended. The program
-// never runs again: its stack waits for ever, and a new run is a new module.
-void exit(int status) {
-    open();
-    show();
-    zot_js_ended(status);
-    for (;;) zot_js_wait(-1.0, 0);
-}
 
 }  // namespace platform
 
@@ -238,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE void zot_web_paste(int bytes) {
 // max_args, as far as the buffer holds them).
 EMSCRIPTEN_KEEPALIVE int zot_web_mouse(int kind, int row, int col, int button) {
     if (!platform::con.mouse) return 0;
-    if (const int code = platform::mouse::event(kind, row, col, button)) platform::typeahead::queue_key(platform::con.keys, code);
+    if (const int code = platform::mouse::event(kind, row, col, button)) platform::keyqueue::push(platform::con.keys, code);
     return 1;
 }
 

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "platform/keydecode.h"
-#include "platform/pckeys.h"
+#include "cp437.h"
+#include "pckeys.h"
 
 namespace platform::webkeys {
 
@@ -46,11 +46,9 @@ int place_char(std::string_view code) {
 // The code page 437 code of a key that types one character, 0 when it types
 // more or other than that, or a character the set lacks.
 int char_code(std::string_view key) {
-    if (key.empty()) return 0;
-    const keys::decoded d = keys::decode(key, false);
-    if (d.kind != keys::step::key || d.used != key.size() || d.code < 0x20 || d.code > 0xFF || d.code == 0x7F)
-        return 0;
-    return d.code;
+    const utf8_input c = cp437_from_utf8(key);
+    if (!c.whole || c.used != key.size() || c.code < 0x20 || c.code == 0x7F) return 0;
+    return c.code;
 }
 
 // Ctrl with a key that is not named: the control characters by the key's
@@ -81,31 +79,31 @@ int map_key(std::string_view key, std::string_view code, int mods) {
 
 bool push(queue& q, int code) {
     const std::size_t dropped = q.dropped;
-    typeahead::queue_key(q, code);
+    keyqueue::push(q, code);
     return q.dropped == dropped;
 }
 
 // Line ends of any system are one Enter each; other control characters in
 // pasted text are not keys.
 void paste(queue& q, std::string_view utf8) {
-    typeahead::paste_begins(q);
+    keyqueue::paste_begins(q);
     while (!utf8.empty()) {
         const unsigned char b = static_cast<unsigned char>(utf8.front());
         if (b == '\r' || b == '\n') {
-            typeahead::queue_key(q, 13);
+            keyqueue::push(q, 13);
             utf8.remove_prefix(b == '\r' && utf8.size() > 1 && utf8[1] == '\n' ? 2 : 1);
             continue;
         }
         if (b < 0x20 || b == 0x7F) {
-            if (b == '\t') typeahead::queue_key(q, 9);
+            if (b == '\t') keyqueue::push(q, 9);
             utf8.remove_prefix(1);
             continue;
         }
-        const keys::decoded d = keys::decode(utf8, false);
-        if (d.kind == keys::step::key) typeahead::queue_key(q, d.code);
-        utf8.remove_prefix(d.used > 0 ? d.used : 1);
+        const utf8_input c = cp437_from_utf8(utf8);
+        if (c.code > 0) keyqueue::push(q, c.code);
+        utf8.remove_prefix(c.used);
     }
-    typeahead::paste_ends(q);
+    keyqueue::paste_ends(q);
 }
 
 }  // namespace platform::webkeys

@@ -20,18 +20,18 @@
 // - Meta (the Windows or Command key) with anything, modifier keys alone,
 //   dead keys and keys of no use here are not keys: the browser keeps them.
 //
-// The queue holds typeahead::capacity keys and drops what is typed beyond,
-// as the PC's keyboard buffer did. A paste goes in as typed, line ends as
-// Enter and tabs as Tab, cut as the terminal console cuts a bracketed paste
-// (typeahead.h): it keeps its first keys and loses all of the rest, never
-// keys from its middle, and leaves typeahead::kept_for_typing places free
-// for keys typed after it.
+// The queue is the one every paced console has (keyqueue.h): it holds
+// keyqueue::capacity keys and drops what is typed beyond, as the PC's
+// keyboard buffer did. A paste goes in as typed, line ends as Enter and tabs
+// as Tab, cut as the terminal console cuts a bracketed paste: it keeps its
+// first keys and loses all of the rest, never keys from its middle, and
+// leaves keyqueue::kept_for_typing places free for keys typed after it.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "platform/typeahead.h"
+#include "keyqueue.h"
 
 namespace platform::webkeys {
 
@@ -45,9 +45,7 @@ inline constexpr int mod_altgr = 16;
 // The key the event stands for in getkey form, or 0 when it is not a key.
 int map_key(std::string_view key, std::string_view code, int mods);
 
-// The queue is the terminal's type-ahead (typeahead.h), filled with keys
-// rather than bytes, as the Windows console fills it.
-using queue = typeahead::state;
+using queue = keyqueue::queue;
 
 // A key into the queue; false (and the key dropped) when the queue is full.
 bool push(queue& q, int code);
@@ -55,9 +53,9 @@ bool push(queue& q, int code);
 // Pasted text (UTF-8) into the queue as typed, cut to what fits.
 void paste(queue& q, std::string_view utf8);
 
-inline bool has_key(const queue& q) { return typeahead::has_key(q); }
+inline bool has_key(const queue& q) { return keyqueue::has_key(q); }
 
 // The oldest key waiting; has_key must hold.
-inline int take(queue& q) { return typeahead::take(q); }
+inline int take(queue& q) { return keyqueue::take(q); }
 
 }  // namespace platform::webkeys

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "platform/video.h"
+#include "video.h"
 #include "zotdemo.h"
 
 int hello_main();

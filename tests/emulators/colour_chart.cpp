@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dump.h"
-#include "platform/render.h"
+#include "render.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/video.h"
+#include "video.h"
 
 namespace emu {
 

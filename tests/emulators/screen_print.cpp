@@ -17,9 +17,9 @@
 #include <cstring>
 #include <string>
 
+#include "cp437.h"
 #include "dump.h"
 #include "palette.h"
-#include "platform/cp437.h"
 
 namespace {
 

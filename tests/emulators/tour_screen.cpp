@@ -3,7 +3,7 @@
 // does not depend on the clock.
 //
 //   tour_screen OUT.scr KEY...
-// Each KEY is an xdotool key name (keys.h), text:CHARS for typed characters
+// Each KEY is an xdotool key name (xdotool_keys.h), text:CHARS for typed characters
 // or click:ROW:COL for a click of the left button on a cell, the same words
 // the emulator script sends.
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "dump.h"
-#include "keys.h"
 #include "platform/headless.h"
+#include "xdotool_keys.h"
 #include "zotdemo.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "cp437.h"
 #include "dump.h"
 #include "palette.h"
-#include "platform/cp437.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/video.h"
 #include "probe_pattern.h"
+#include "video.h"
 
 namespace {
 

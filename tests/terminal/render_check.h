@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cell_look.h"
+#include "cp437.h"
 #include "latin1_terminal.h"
-#include "platform/cp437.h"
-#include "platform/render.h"
+#include "render.h"
 
 namespace render_check {
 

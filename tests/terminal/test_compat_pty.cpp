@@ -20,8 +20,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/render.h"
 #include "pty_harness.h"
+#include "render.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecode.h"
+#include "keydecode.h"
 
 namespace {
 

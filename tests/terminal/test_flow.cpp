@@ -1,7 +1,7 @@
 // Pictures paced by the terminal's answers: the bookkeeping alone.
 #include <gtest/gtest.h>
 
-#include "platform/flow.h"
+#include "flow.h"
 
 namespace {
 

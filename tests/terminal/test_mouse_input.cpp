@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "keydecode.h"
+#include "mouse.h"
 #include "platform/console.h"
-#include "platform/keydecode.h"
-#include "platform/mouse.h"
-#include "platform/termenv.h"
-#include "platform/typeahead.h"
+#include "termenv.h"
+#include "typeahead.h"
 
 namespace {
 
@@ -244,8 +244,8 @@ TEST(MouseTypeahead, EventsCountAgainstTheBoundAsKeysDo) {
     for (std::size_t i = 0; i < typeahead::capacity + 10; ++i) input += "\x1b[<0;1;1M";
     typeahead::add(t, input, 0, 0);
     typeahead::decode(t, later);
-    EXPECT_EQ(t.count, typeahead::capacity);
-    EXPECT_EQ(t.dropped, 10u);
+    EXPECT_EQ(t.queued.count, typeahead::capacity);
+    EXPECT_EQ(t.queued.dropped, 10u);
 }
 
 // ---- Where ----

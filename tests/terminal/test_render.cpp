@@ -1,6 +1,5 @@
 // The renderer on its byte stream, read back through libvterm: glyphs,
 // colours, diffs that keep the terminal equal to the array, and their size.
-// Also the display clock's arithmetic.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -10,14 +9,15 @@
 #include <vector>
 
 #include "cell_look.h"
-#include "platform/cp437.h"
-#include "platform/pacing.h"
-#include "platform/render.h"
+#include "cp437.h"
+#include "render.h"
 #include "render_check.h"
+#include "termenv.h"
 
 namespace {
 
 using namespace render_check;
+namespace termenv = platform::termenv;
 
 screen_array blank_screen() {
     screen_array s(2 * cells);
@@ -54,23 +54,6 @@ TEST(Render, SgrOfAnAttribute) {
         {0xE0, colours::truecolor, "\x1b[;5;38;2;0;0;0m\x1b[48;2;170;85;0m"},
     };
     for (const auto& c : table) EXPECT_EQ(render::sgr(c.attr, c.mode), c.want) << "attribute " << c.attr;
-}
-
-TEST(Render, ColourModeFromTheEnvironment) {
-    struct {
-        const char *term, *colorterm;
-        colours want;
-    } table[] = {
-        {"xterm-256color", "truecolor", colours::truecolor},
-        {"xterm-kitty", "24bit", colours::truecolor},
-        {"xterm-256color", nullptr, colours::ansi16},
-        {"xterm-256color", "yes", colours::ansi16},
-        {"linux", "truecolor", colours::ansi16},
-        {nullptr, nullptr, colours::ansi16},
-    };
-    for (const auto& c : table)
-        EXPECT_EQ(render::colours_for(c.term, c.colorterm), c.want)
-            << (c.term ? c.term : "(unset)") << " / " << (c.colorterm ? c.colorterm : "(unset)");
 }
 
 TEST(Render, RepaintShowsEveryGlyphAndColour) {
@@ -231,11 +214,13 @@ TEST(Render, OnTheLinuxConsoleFromABrightToADimForegroundNormalIntensityComesFir
     // The Linux console shows 90-97 as bold, which 30-37 alone leave on;
     // other terminals need no SGR 22.
     const struct {
-        const char* term;
+        bool linux_console;
         const char* want;
-    } table[] = {{"linux", "\x1b[22;37mC"}, {"xterm-256color", "\x1b[37mC"}};
+    } table[] = {{true, "\x1b[22;37mC"}, {false, "\x1b[37mC"}};
     for (const auto& c : table) {
-        const render::options opt = render::options_for(c.term, nullptr);
+        render::options opt;
+        opt.linux_console = c.linux_console;
+        const char* name = c.linux_console ? "the Linux console" : "another terminal";
         screen_array s = blank_screen();
         render::view v;
         std::string out;
@@ -246,13 +231,13 @@ TEST(Render, OnTheLinuxConsoleFromABrightToADimForegroundNormalIntensityComesFir
         s[3] = 0x09;
         out.clear();
         render::update(v, s.data(), 1, 1, opt, out);
-        EXPECT_NE(out.find("\x1b[97mA"), std::string::npos) << c.term << ": " << out;
-        EXPECT_NE(out.find("\x1b[94mB"), std::string::npos) << c.term << ": bright to bright needs nothing more";
+        EXPECT_NE(out.find("\x1b[97mA"), std::string::npos) << name << ": " << out;
+        EXPECT_NE(out.find("\x1b[94mB"), std::string::npos) << name << ": bright to bright needs nothing more";
         s[4] = 'C';
         s[5] = 0x07;
         out.clear();
         render::update(v, s.data(), 1, 1, opt, out);
-        EXPECT_NE(out.find(c.want), std::string::npos) << c.term << ": " << out;
+        EXPECT_NE(out.find(c.want), std::string::npos) << name << ": " << out;
     }
 }
 
@@ -393,26 +378,6 @@ TEST(Render, NoSgrOfMoreThanTenParametersInAnyFrame) {
             e.feed(as_mlterm_takes_it(out));
             ASSERT_EQ(screen_mismatch(e, s, c.opt.palette), "") << c.name << ", frame " << frame;
         }
-    }
-}
-
-TEST(Render, OptionsFromTheEnvironment) {
-    const struct {
-        const char *term, *colorterm;
-        colours palette;
-        bool linux_console;
-    } table[] = {
-        {"linux", "truecolor", colours::ansi16, true},
-        {"linux-16color", nullptr, colours::ansi16, true},
-        {"xterm-256color", "truecolor", colours::truecolor, false},
-        {nullptr, nullptr, colours::ansi16, false},
-    };
-    for (const auto& c : table) {
-        const render::options opt = render::options_for(c.term, c.colorterm);
-        const std::string name = c.term ? c.term : "(unset)";
-        EXPECT_EQ(opt.palette, c.palette) << name;
-        EXPECT_EQ(opt.linux_console, c.linux_console) << name;
-        EXPECT_FALSE(opt.rep) << name << ": REP only once the terminal has shown it knows it";
     }
 }
 
@@ -748,7 +713,8 @@ TEST(Render, RepaintOfABlankScreenWithRepIsSmall) {
 // ---- The first picture ----
 
 render::options with_bce(int cols, int rows) {
-    render::options opt = render::options_for("xterm-256color", nullptr);
+    render::options opt;
+    opt.bce = true;
     opt.cols = cols;
     opt.rows = rows;
     return opt;
@@ -809,16 +775,6 @@ TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
     }
 }
 
-TEST(Render, BackgroundEraseFromTheEnvironment) {
-    const struct {
-        const char* term;
-        bool bce;
-    } table[] = {{"xterm-256color", true}, {"linux", true}, {"screen", false}, {"screen-256color", false},
-                 {"tmux-256color", false}, {nullptr, false}};
-    for (const auto& c : table)
-        EXPECT_EQ(render::options_for(c.term, nullptr).bce, c.bce) << (c.term ? c.term : "(unset)");
-}
-
 TEST(Render, RandomDiffsKeepTheTerminalEqualToTheArray) {
     for (const colours mode : {colours::truecolor, colours::ansi16}) {
         std::mt19937 rng(1234);
@@ -868,7 +824,7 @@ TEST(Render, NoticeFitsASmallTerminalAndThePictureComesBackWhole) {
     std::string out;
     render::update(v, all_codes().data(), 1, 1, colours::ansi16, out);
     out.clear();
-    render::notice(v, 60, 20, out);
+    render::notice(v, termenv::notice_lines(60, 20), 20, out);
     e.feed(out);
     std::string text;
     for (int row = 1; row <= 3; ++row)
@@ -888,76 +844,10 @@ TEST(Render, NoticeOnATinyTerminalStaysInside) {
             emulator e(rows, cols);
             render::view v;
             std::string out;
-            render::notice(v, cols, rows, out);
+            render::notice(v, termenv::notice_lines(cols, rows), rows, out);
             e.feed(out);
             EXPECT_EQ(e.cursor().row < rows, true) << cols << "x" << rows;
         }
-    }
-}
-
-// ---- The display clock ----
-
-namespace pacing = platform::pacing;
-
-TEST(Pacing, AFullScreenTakesAbout127Milliseconds) {
-    pacing::clock c;
-    pacing::start(c, 1'000'000'000, 0);
-    const long long done = pacing::advance(c, cells, 1'000'000'000);
-    EXPECT_NEAR(static_cast<double>(done - 1'000'000'000) / 1e6, 127.4, 0.5);
-    EXPECT_NEAR(1e9 / static_cast<double>(pacing::frame_ns), 59.92, 0.05) << "frames a second";
-}
-
-TEST(Pacing, IdleTimeIsNotPaidBackAsABurst) {
-    pacing::clock c;
-    pacing::start(c, 0, 0);
-    pacing::advance(c, 100, 0);
-    // Five seconds waiting for a key, then a frame's worth of stores.
-    const long long later = 5'000'000'000;
-    pacing::catch_up(c, later);
-    const long long due = pacing::advance(c, 100 + pacing::lines_per_frame, later);
-    EXPECT_EQ(due, later + pacing::frame_ns);
-}
-
-TEST(Pacing, FallingBehindForgivesAllButOneFrame) {
-    pacing::clock c;
-    pacing::start(c, 0, 0);
-    // The terminal stalled for a second while 10 stores were made.
-    const long long now = 1'000'000'000;
-    EXPECT_EQ(pacing::advance(c, 10, now), now - pacing::frame_ns);
-    // Two more frames of stores: the first is free, the second takes its time.
-    EXPECT_EQ(pacing::advance(c, 10 + 2 * pacing::lines_per_frame, now), now + pacing::frame_ns);
-}
-
-TEST(Pacing, AWaitNeverMovesTheClockBack) {
-    pacing::clock c;
-    pacing::start(c, 0, 0);
-    const long long due = pacing::advance(c, 1000, 0);
-    pacing::catch_up(c, due / 2);
-    EXPECT_EQ(pacing::advance(c, 1000, due / 2), due);
-}
-
-// Stores counted or not yet, after a wait or not: done only once their line
-// times from the clock have passed.
-TEST(Pacing, StoresAreDoneOnlyOnceTheirTimeHasPassed) {
-    struct {
-        const char* what;
-        long counted, made;  // stores advance() has seen, stores made
-        long long waited_to;  // catch_up() to this after the counted ones; 0: none
-    } cases[] = {
-        {"none counted", 0, 10, 0},
-        {"all counted", 10, 10, 0},
-        {"some counted", 4, 10, 0},
-        {"after a wait", 4, 10, 1'000'000'000},
-    };
-    for (const auto& k : cases) {
-        pacing::clock c;
-        pacing::start(c, 0, 0);
-        pacing::advance(c, k.counted, 0);
-        if (k.waited_to) pacing::catch_up(c, k.waited_to);
-        const long long clock_at = std::max(k.counted * pacing::line_ns, k.waited_to);  // the counted ones done
-        const long long at = clock_at + (k.made - k.counted) * pacing::line_ns;
-        EXPECT_FALSE(pacing::done(c, k.made, at - 1)) << k.what;
-        EXPECT_TRUE(pacing::done(c, k.made, at)) << k.what;
     }
 }
 

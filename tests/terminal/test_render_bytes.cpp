@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
+#include "cp437.h"
 #include "latin1_terminal.h"
-#include "platform/cp437.h"
-#include "platform/render.h"
+#include "render.h"
 #include "render_check.h"
 
 namespace {

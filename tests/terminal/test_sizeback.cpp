@@ -1,7 +1,7 @@
 // The terminal's old size put back on leaving, on its own: which sizes taken
 // after the request to grow are the terminal's answer to it, and which the
 // user's.
-#include "platform/sizeback.h"
+#include "sizeback.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-// What the environment decides: which terminals are refused, which
-// multiplexer, which palette, when to ask the terminal to grow, and the
-// notice's layout at every width.
+// What the environment says: which terminals are refused, the Linux
+// console, what tmux answers, when to ask the terminal to grow, and the
+// notice's layout at every width. Which multiplexer, and the palette that
+// follows, are in test_termopts.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/termenv.h"
+#include "termenv.h"
 
 namespace {
 
 namespace termenv = platform::termenv;
-using platform::render::colours;
 using termenv::multiplexer;
 
 // Null shows as "(unset)" in failure messages.
@@ -40,69 +40,19 @@ TEST(TermEnv, TheRefusalIsOnePrintableLineNamingTheProgram) {
     EXPECT_NE(termenv::refusal("p", "dumb").find("TERM=dumb"), std::string::npos);
 }
 
+TEST(TermEnv, TheLinuxConsoleByItsTermFamily) {
+    const struct {
+        const char* term;
+        bool linux_console;
+    } table[] = {{"linux", true}, {"linux-16color", true}, {"linux-m", true}, {"xterm", false},
+                 {"xlinux", false}, {nullptr, false}, {"", false}};
+    for (const auto& c : table) EXPECT_EQ(termenv::linux_console(c.term), c.linux_console) << "TERM " << show(c.term);
+}
+
 // Without a terminal at all: standard input and output, or /dev/tty.
 TEST(TermEnv, NoTerminalSaysWhichOneIsMissing) {
     EXPECT_EQ(termenv::no_terminal("picker", false), "picker: standard input and output must be a terminal");
     EXPECT_EQ(termenv::no_terminal("picker", true), "picker: no terminal to draw on (/dev/tty)");
-}
-
-// One environment: the variables, what tmux says, and what follows.
-struct environment {
-    const char* term;
-    const char* colorterm;
-    const char* tmux;  // TMUX
-    const char* sty;   // STY
-    bool tmux_rgb;     // tmux lists RGB for its client
-    multiplexer want_mux;
-    bool want_ask;     // worth asking tmux
-    colours want;
-};
-
-std::string show(const environment& e) {
-    return "TERM " + show(e.term) + " COLORTERM " + show(e.colorterm) + " TMUX " + show(e.tmux) + " STY " +
-           show(e.sty) + (e.tmux_rgb ? " tmux says RGB" : "");
-}
-
-constexpr const char* tmux_env = "/tmp/tmux-1000/default,1234,0";
-constexpr const char* sty_env = "4321.pts-0.host";
-constexpr colours ansi = colours::ansi16;
-constexpr colours rgb = colours::truecolor;
-constexpr multiplexer none = multiplexer::none, screen = multiplexer::screen, tmux = multiplexer::tmux;
-
-TEST(TermEnv, MultiplexerAndPaletteFromTheEnvironment) {
-    const environment table[] = {
-        // Plain terminals: COLORTERM decides, the Linux console never.
-        {"xterm-256color", "truecolor", nullptr, nullptr, false, none, false, rgb},
-        {"xterm-256color", "24bit", nullptr, nullptr, false, none, false, rgb},
-        {"xterm-256color", nullptr, nullptr, nullptr, false, none, false, ansi},
-        {"xterm-kitty", "yes", nullptr, nullptr, false, none, false, ansi},
-        {"linux", "truecolor", nullptr, nullptr, false, none, false, ansi},
-        // GNU screen passes COLORTERM through but drops 24-bit codes.
-        {"screen", "truecolor", nullptr, nullptr, false, screen, false, ansi},
-        {"screen.xterm-256color", "truecolor", nullptr, sty_env, false, screen, false, ansi},
-        {"screen-256color", "truecolor", "", nullptr, false, screen, false, ansi},
-        // tmux under its default TERM screen: told apart by TMUX.
-        {"screen", "truecolor", tmux_env, nullptr, true, tmux, true, rgb},
-        {"screen", "truecolor", tmux_env, nullptr, false, tmux, true, ansi},
-        {"screen", nullptr, tmux_env, nullptr, true, tmux, false, ansi},
-        {"tmux-256color", "truecolor", tmux_env, nullptr, true, tmux, true, rgb},
-        {"tmux-256color", "truecolor", tmux_env, nullptr, false, tmux, true, ansi},
-        // tmux with its TERM set to the outer terminal's: still tmux.
-        {"xterm-256color", "truecolor", tmux_env, nullptr, false, tmux, true, ansi},
-        {"xterm-256color", "truecolor", tmux_env, nullptr, true, tmux, true, rgb},
-        // TERM tmux* without TMUX (sudo, say): no tmux to ask.
-        {"tmux-256color", "truecolor", nullptr, nullptr, false, tmux, false, ansi},
-        // screen inside tmux: TMUX inherited, STY says screen.
-        {"screen", "truecolor", tmux_env, sty_env, true, screen, false, ansi},
-        // A terminal started from inside screen: STY inherited, TERM its own.
-        {"xterm-kitty", "truecolor", nullptr, sty_env, false, none, false, rgb},
-    };
-    for (const auto& e : table) {
-        const multiplexer m = termenv::inside(e.term, e.tmux, e.sty);
-        EXPECT_EQ(m, e.want_mux) << show(e);
-        EXPECT_EQ(termenv::worth_asking_tmux(e.term, e.colorterm, e.tmux, m), e.want_ask) << show(e);
-        EXPECT_EQ(termenv::palette(e.term, e.colorterm, m, e.tmux_rgb), e.want) << show(e);
-    }
 }
 
 TEST(TermEnv, RgbAmongTmuxsFeatures) {
@@ -144,6 +94,8 @@ TEST(TermEnv, TmuxsAnswerAndWhetherToAskAgain) {
         EXPECT_EQ(termenv::ask_tmux_again(a, now), c.again) << show(c.out);
     }
 }
+
+constexpr multiplexer none = multiplexer::none, screen = multiplexer::screen, tmux = multiplexer::tmux;
 
 TEST(TermEnv, AskingToGrow) {
     const struct {
@@ -227,22 +179,6 @@ TEST(TermEnv, NoticeFillsFewLinesAtFullWidth) {
     const std::vector<std::string> lines = termenv::notice_lines(80, 24);
     ASSERT_EQ(lines.size(), 2u) << dump(lines);
     EXPECT_EQ(lines[1], "or press Ctrl-C to leave.") << dump(lines);
-}
-
-// Where the cursor went after one two-byte UTF-8 character from column 1.
-TEST(TermEnv, EncodingFromWhereTheCursorWent) {
-    const struct {
-        const char* terminal;
-        int col;
-        platform::render::encoding want;
-    } table[] = {
-        {"decodes UTF-8: one column on", 2, platform::render::encoding::utf8},
-        {"no answer", 0, platform::render::encoding::utf8},
-        {"each byte a character", 3, platform::render::encoding::latin1},
-        {"drops bytes above 0x7F", 1, platform::render::encoding::latin1},
-        {"two double-width characters", 5, platform::render::encoding::latin1},
-    };
-    for (const auto& k : table) EXPECT_EQ(termenv::encoding_from(k.col), k.want) << k.terminal;
 }
 
 }  // namespace

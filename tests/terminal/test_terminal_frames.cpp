@@ -18,11 +18,11 @@
 
 #include <string>
 
+#include "pacing.h"
 #include "platform/console.h"
-#include "platform/pacing.h"
 #include "platform/terminal.h"
-#include "platform/ttyio.h"
-#include "platform/video.h"
+#include "ttyio.h"
+#include "video.h"
 
 namespace {
 

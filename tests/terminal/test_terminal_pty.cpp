@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "cell_look.h"
+#include "cp437.h"
 #include "latin1_terminal.h"
-#include "platform/cp437.h"
-#include "platform/render.h"
 #include "probe_pattern.h"
 #include "pty_expect.h"
 #include "pty_harness.h"
+#include "render.h"
 
 extern char** environ;
 

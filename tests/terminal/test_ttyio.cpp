@@ -1,6 +1,6 @@
 // The terminal console's way-out writes on descriptors that take nothing: a
 // full pipe, and a pseudo-terminal whose reader has stopped.
-#include "platform/ttyio.h"
+#include "ttyio.h"
 
 #include <fcntl.h>
 #include <poll.h>

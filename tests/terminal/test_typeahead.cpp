@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/typeahead.h"
+#include "typeahead.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(TypeAhead, PiledUpInputIsDecodedWithoutMovingItOverAndOver) {
                 arrive(t, in.bytes.substr(at, piece), start);
             ta::decode(t, start + ta::longest_wait_ns);
             EXPECT_LE(t.shifted, reads * platform::keys::max_sequence) << in.name << " in pieces of " << piece;
-            EXPECT_EQ(t.count + t.dropped, in.keys) << in.name << " in pieces of " << piece;
+            EXPECT_EQ(t.queued.count + t.queued.dropped, in.keys) << in.name << " in pieces of " << piece;
             EXPECT_EQ(take_all(t), std::vector<int>(ta::capacity, in.first)) << in.name;
             EXPECT_TRUE(t.bytes.empty()) << in.name;
         }
@@ -75,8 +75,8 @@ TEST(TypeAhead, KeysBeyondTheBoundAreDroppedAndTheFirstOnesKept) {
     std::string typed;
     for (std::size_t i = 0; i < 3 * ta::capacity; ++i) typed += static_cast<char>('a' + i % 26);
     arrive(t, typed, start);
-    EXPECT_EQ(t.count, ta::capacity);
-    EXPECT_EQ(t.dropped, 2 * ta::capacity);
+    EXPECT_EQ(t.queued.count, ta::capacity);
+    EXPECT_EQ(t.queued.dropped, 2 * ta::capacity);
     // Room made by the program takes new keys again, behind those waiting.
     EXPECT_EQ(ta::take(t), 'a');
     arrive(t, "\x1b[B", start + 50 * ms);
@@ -131,7 +131,7 @@ TEST(TypeAhead, APasteKeepsItsFirstKeysWholeAndLeavesRoomForTyping) {
 TEST(TypeAhead, KeysTypedAfterACutPasteAreKeptAgain) {
     ta::state t;
     arrive(t, "\x1b[200~" + std::string(1000, 'p') + "\x1b[201~", start);
-    EXPECT_EQ(t.count, ta::capacity - ta::kept_for_typing);
+    EXPECT_EQ(t.queued.count, ta::capacity - ta::kept_for_typing);
     arrive(t, "\x1b[A", start + 100 * ms);
     take_all(t);
     arrive(t, "q", start + 200 * ms);

@@ -3,7 +3,7 @@
 // reads the slave side in raw mode. Answers come out of the input, whole,
 // split, late or twice; every other byte stays for the shell, in the order
 // typed.
-#include "platform/wayout.h"
+#include "wayout.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ttyio.h"
+#include "ttyio.h"
 
 namespace {
 

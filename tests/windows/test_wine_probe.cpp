@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/video.h"
+#include "cp437.h"
 #include "probe_pattern.h"
 #include "pty_expect.h"
 #include "pty_harness.h"
+#include "video.h"
 
 namespace {
 

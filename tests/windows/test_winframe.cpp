@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/winframe.h"
+#include "winframe.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/winkeys.h"
+#include "winkeys.h"
 
 namespace {
 

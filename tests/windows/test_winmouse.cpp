@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "mouse.h"
 #include "platform/console.h"
-#include "platform/mouse.h"
-#include "platform/winkeys.h"
+#include "winkeys.h"
 
 namespace {
 

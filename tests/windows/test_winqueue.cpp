@@ -1,4 +1,4 @@
-// The Windows console's key events into the type-ahead: reads of events as
+// The Windows console's key events into the key queue: reads of events as
 // ReadConsoleInputW gives them, under the terminal's bound, so that no flood
 // of keys (a paste, a held key, keys piled up) keeps ESC from the program.
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/typeahead.h"
-#include "platform/winkeys.h"
+#include "keyqueue.h"
+#include "winkeys.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using winkeys::event;
 namespace vk = winkeys::vk;
 
 constexpr int esc = 27;
-constexpr std::size_t room_in_a_paste = typeahead::capacity - typeahead::kept_for_typing;
+constexpr std::size_t room_in_a_paste = keyqueue::capacity - keyqueue::kept_for_typing;
 
 event down(int vkey, unsigned ch, unsigned repeat = 1) { return {true, vkey, ch, 0, repeat}; }
 event up(int vkey, unsigned ch) { return {false, vkey, ch, 0}; }
@@ -44,12 +44,12 @@ reads then(reads r, const reads& more) {
     return r;
 }
 
-// Every read into a fresh type-ahead, then every key taken, in order.
+// Every read into a fresh key queue, then every key taken, in order.
 std::vector<int> keys_after(const reads& r) {
-    typeahead::state t;
-    for (const auto& one : r) winkeys::queue_events(t, one.data(), one.size());
+    keyqueue::queue q;
+    for (const auto& one : r) winkeys::queue_events(q, one.data(), one.size());
     std::vector<int> out;
-    while (typeahead::has_key(t)) out.push_back(typeahead::take(t));
+    while (keyqueue::has_key(q)) out.push_back(keyqueue::take(q));
     return out;
 }
 
@@ -74,7 +74,7 @@ TEST(WinQueue, EscAfterAFloodIsKeptBehindABoundedNumberOfKeys) {
         {"held keys in every read", then(reads(300, {down('A', 'a', 200), down('B', 'b', 200)}), {{esc_down}}),
          room_in_a_paste},
         {"keys one to a read up to the last place, then ESC with its key-up",
-         then(flood(2 * (typeahead::capacity - 1), 1), {{esc_down, up(vk::escape, 27)}}), typeahead::capacity - 1},
+         then(flood(2 * (keyqueue::capacity - 1), 1), {{esc_down, up(vk::escape, 27)}}), keyqueue::capacity - 1},
     };
     for (const auto& k : table) {
         const std::vector<int> keys = keys_after(k.r);
@@ -122,8 +122,8 @@ TEST(WinQueue, ReadsGiveTheirKeysInOrder) {
 // Keys read one at a time are typed: the queue takes them up to its whole
 // capacity, as the terminal's does, and drops only what is beyond.
 TEST(WinQueue, KeysReadOneAtATimeFillTheWholeQueue) {
-    const std::vector<int> keys = keys_after(flood(4 * typeahead::capacity, 1));
-    EXPECT_EQ(keys.size(), typeahead::capacity);
+    const std::vector<int> keys = keys_after(flood(4 * keyqueue::capacity, 1));
+    EXPECT_EQ(keys.size(), keyqueue::capacity);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "platform/console.h"
-#include "platform/video.h"
 #include "popup.h"
+#include "video.h"
 #include "zot/zot.h"
 
 namespace zot {

@@ -37,7 +37,7 @@
 #endif
 
 #include "platform/console.h"
-#include "platform/video.h"
+#include "video.h"
 #include "wide.h"
 #include "zot/zot.h"
 

@@ -1,6 +1,6 @@
 // Text in and out: UTF-8, as command lines, terminals and files hold it, to
 // the screen's code page 437 and back, through the platform's glyph table.
-#include "platform/cp437.h"
+#include "cp437.h"
 #include "zot/zot.h"
 
 namespace zot {

@@ -8,7 +8,8 @@
 // A console implements the waiting and timing half of this header and is
 // chosen at link time: zot::headless (tests), zot::terminal (people on a
 // POSIX terminal), zot::wincon (people on Windows) or zot::browser (people
-// in a web browser, built with emscripten). A program of its own
+// in a web browser, built with emscripten); in ZOT's sources,
+// platform/core/console_contract.h says which calls. A program of its own
 // may set two things here: the heap's room (set_heap_room) and the
 // display's pace (set_pace); and it may start the console itself
 // (start_console), to draw on the terminal while its output goes to a pipe,

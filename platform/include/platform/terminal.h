@@ -12,13 +12,15 @@
 // CONSOLE_TTY the console opens /dev/tty and uses it for both directions.
 //
 // Colours: 24-bit when COLORTERM is truecolor or 24bit (not on the Linux
-// console), else the 16 ANSI colours by number; see platform/render.h.
-// Keys: see platform/keydecode.h and platform/typeahead.h; a lone ESC counts
-// as the ESC key once 20 ms have passed without a further byte (up to 100 ms
-// on a link seen to spread the bytes of a key apart), and at most 128 keys
-// wait to be read. Mouse: the terminal's reports (console.h's set_mouse) of
-// presses, releases and the wheel, in the SGR form where it has it, queued
-// with the keys; switched off on every way out.
+// console, nor inside GNU screen, nor inside tmux unless tmux says its
+// terminal takes them), else the 16 ANSI colours by number (in ZOT's
+// sources, platform/terminal/proto/termopts.h). Keys (keydecode.h and
+// typeahead.h beside it): a lone ESC counts as the ESC key once 20 ms have
+// passed without a further byte (up to 100 ms on a link seen to spread the
+// bytes of a key apart), and at most 128 keys wait to be read. Mouse: the
+// terminal's reports (console.h's set_mouse) of presses, releases and the
+// wheel, in the SGR form where it has it, queued with the keys; switched off
+// on every way out.
 #pragma once
 
 namespace platform::terminal {

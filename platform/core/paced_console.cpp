@@ -1,0 +1,100 @@
+// What every paced console does alike, written once over the hooks of
+// console_contract.h: the console's half of console.h and video.h. Compiled
+// into each paced console's own library (zot_console's PACED).
+#include "console_contract.h"
+
+#include "core_state.h"
+#include "keyqueue.h"
+#include "pacing.h"
+#include "platform/console.h"
+#include "video.h"
+
+namespace platform {
+
+namespace {
+
+pacing::clock display;  // the emulated colour display's clock
+int second = -1;        // the rest of an extended key or mouse event, due at the next getch
+
+// The stores made so far take the time they took on the colour display.
+void pay_stores() { paced::wait_until(pacing::advance(display, detail::retrace_count, paced::now_ns())); }
+
+// Before every wait: the stores made so far take their time, and the
+// picture shows them.
+void settle() {
+    paced::open();
+    paced::tend();
+    pay_stores();
+    paced::show(paced::occasion::wait);
+}
+
+// After a wait: the display's clock is never behind the wall clock, so idle
+// time is not paid back as a burst of stores.
+void catch_up() { pacing::catch_up(display, paced::now_ns()); }
+
+}  // namespace
+
+void paced::start_display() { pacing::start(display, now_ns(), detail::retrace_count); }
+
+bool monochrome() { return false; }
+
+// Once per emulated frame while the program draws: keep the display's pace,
+// then show the frame.
+void detail::retrace_slow() {
+    paced::open();
+    paced::tend();
+    pay_stores();
+    paced::show(paced::occasion::frame);
+    detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
+}
+
+// Shows the picture, then waits until a key is there.
+int getch() {
+    if (second >= 0) return detail::second_half(second);
+    settle();
+    paced::wait_for_key();
+    catch_up();
+    return detail::first_half(keyqueue::take(paced::keys()), second);
+}
+
+// Never waits: the stores are paid for at the next frame or wait, and the
+// picture is brought up to date at most once a frame, so that a program
+// polling between single stores does not send a picture per store; and only
+// once the stores it would show are done on the display's clock: sooner,
+// the picture comes before its time and the one after it that much late.
+int kbhit() {
+    if (second >= 0 || keyqueue::has_key(paced::keys())) return 1;
+    paced::open();
+    paced::tend();
+    const long long now = paced::now_ns();
+    if (now - paced::shown_ns() >= pacing::frame_ns && pacing::done(display, detail::retrace_count, now))
+        paced::show(paced::occasion::frame);
+    paced::look_for_keys();
+    catch_up();
+    return keyqueue::has_key(paced::keys()) ? 1 : 0;
+}
+
+// A pause in real time, after the stores before it have taken theirs.
+void delay(unsigned milliseconds) {
+    settle();
+    paced::wait_until(paced::now_ns() + 1'000'000LL * milliseconds);
+    catch_up();
+}
+
+void sleep(unsigned seconds) { delay(1000U * seconds); }
+
+// Called once at start-up, before any drawing: the console opens here.
+long time(long* t) {
+    paced::open();
+    const long now = paced::calendar_time();
+    if (t) *t = now;
+    return now;
+}
+
+// The last picture out, then the console's way out.
+void exit(int status) {
+    paced::show(paced::occasion::last);
+    paced::end(status);
+}
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+// The headless console: keys come from a queue the test fills, time passes
+// only on paper, and the screen is there to be looked at. Not paced, so it
+// defines the whole of a console's half itself (console_contract.h).
+#include "platform/headless.h"
+
+#include <climits>
+#include <deque>
+#include <string>
+
+#include "core_state.h"
+#include "cp437.h"
+#include "mouse.h"
+#include "platform/console.h"
+#include "video.h"
+
+namespace platform {
+
+namespace {
+
+struct queued_key {
+    int code;
+    int polls;  // kbhit answers "no key" this many more times first
+};
+
+std::deque<queued_key> keys;
+int pending_scan = -1;  // second half of an extended key, due at the next getch
+long empty_polls = 0;
+long elapsed = 0;
+long clock_seconds = 0;
+bool mouse_wanted = false;
+
+constexpr long max_empty_polls = 1000000;
+
+// What start_console answers while a test has it refuse; empty: it starts.
+std::string start_refusal;
+// A mouse event queued while the program has the mouse off goes when it
+// comes up, unseen, as a terminal would never have sent it.
+void drop_unwanted_mouse() {
+    while (!mouse_wanted && !keys.empty() && mouse::is_event(keys.front().code)) keys.pop_front();
+}
+
+}  // namespace
+
+bool monochrome() { return false; }
+
+// No picture to pace: let every later store through without coming back here.
+void detail::retrace_slow() { detail::retrace_due = LONG_MAX; }
+
+int getch() {
+    if (pending_scan >= 0) return detail::second_half(pending_scan);
+    drop_unwanted_mouse();
+    if (keys.empty()) throw headless::out_of_keys{};
+    const int code = keys.front().code;
+    keys.pop_front();
+    empty_polls = 0;
+    return detail::first_half(code, pending_scan);
+}
+
+int kbhit() {
+    if (pending_scan >= 0) return 1;
+    drop_unwanted_mouse();
+    if (!keys.empty()) {
+        if (keys.front().polls <= 0) return 1;
+        --keys.front().polls;
+    }
+    if (++empty_polls >= max_empty_polls) {
+        empty_polls = 0;
+        throw headless::out_of_keys{};
+    }
+    return 0;
+}
+
+void set_mouse(int on) { mouse_wanted = on != 0; }
+
+void delay(unsigned milliseconds) { elapsed += milliseconds; }
+void sleep(unsigned seconds) { elapsed += 1000L * seconds; }
+
+long time(long* t) {
+    if (t) *t = clock_seconds;
+    return clock_seconds;
+}
+
+void exit(int status) { throw headless::exit_called{status}; }
+
+// Always there, wherever asked for, unless a test has it refuse.
+const char* start_console(int) { return start_refusal.empty() ? nullptr : start_refusal.c_str(); }
+
+namespace headless {
+
+void reset() {
+    detail::reset_screen();
+    keys.clear();
+    pending_scan = -1;
+    empty_polls = 0;
+    elapsed = 0;
+    clock_seconds = 0;
+    mouse_wanted = false;
+    detail::reset_mouse();
+    srand(1);
+    detail::retrace_count = 0;
+    detail::retrace_due = LONG_MAX;
+    detail::retrace_step = 1;
+    detail::heap_reset(heap_default_room);
+    start_refusal.clear();
+}
+
+void refuse_start(const char* why) { start_refusal = why ? why : ""; }
+
+void press(int key) { keys.push_back({key, 0}); }
+void press_later(int polls, int key) { keys.push_back({key, polls}); }
+
+void type(const char* s) {
+    for (; *s; ++s) press(static_cast<unsigned char>(*s));
+}
+
+void mouse_event(int kind, int row, int col, int button) {
+    if (const int code = mouse::event(kind, row, col, button)) press(code);
+}
+
+void click(int row, int col, int button) {
+    mouse_event(mouse_press, row, col, button);
+    mouse_event(mouse_release, row, col, button);
+}
+
+void wheel(int row, int col, int steps) {
+    const int kind = steps < 0 ? mouse_wheel_up : mouse_wheel_down;
+    for (int n = steps < 0 ? -steps : steps; n > 0; --n) mouse_event(kind, row, col, mouse_no_button);
+}
+
+int mouse_on() { return mouse_wanted ? 1 : 0; }
+
+int keys_left() { return static_cast<int>(keys.size()) + (pending_scan >= 0 ? 1 : 0); }
+
+namespace {
+int cell_offset(int row, int col) { return (row - 1) * row_bytes + 2 * (col - 1); }
+}  // namespace
+
+int cell_char(int row, int col) { return video_ram[cell_offset(row, col)]; }
+int cell_attr(int row, int col) { return video_ram[cell_offset(row, col) + 1]; }
+const unsigned char* screen() { return video_ram; }
+
+std::string row_text(int row) {
+    std::string s;
+    for (int col = 1; col <= screen_cols; ++col) s += cp437_utf8(cell_char(row, col));
+    return s;
+}
+
+int cursor_row() { return detail::cursor_y; }
+int cursor_col() { return detail::cursor_x; }
+
+long elapsed_ms() { return elapsed; }
+void set_time(long seconds) { clock_seconds = seconds; }
+long stores() { return detail::retrace_count; }
+std::size_t heap_used() { return detail::heap_held(); }
+void set_heap_limit(std::size_t bytes) { detail::heap_set_room(bytes); }
+
+}  // namespace headless
+
+}  // namespace platform

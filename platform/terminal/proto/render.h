@@ -1,0 +1,129 @@
+// Turning the screen array into the bytes that show it on a terminal.
+//
+// Pure: the renderer writes into a std::string and touches no descriptor. It
+// keeps, in a view, what the terminal shows (the cells as last sent, where the
+// terminal's cursor stands, which attribute its SGR state stands for) and
+// sends only the difference: changed cells, cursor moves and SGR changes only
+// where needed, the whole update wrapped in the synchronized-update markers
+// (DEC private mode 2026), so terminals that know them never show half a frame
+// and the others ignore them.
+//
+// Glyphs: every code 0..255 as its code page 437 glyph in UTF-8 (platform/
+// cp437.h), so no screen byte reaches the terminal as a control character;
+// for a terminal that does not decode UTF-8 (encoding::latin1) the nearest
+// one byte it has, Latin-1 or the DEC line-drawing set, which the update
+// turns on (ESC ( 0) and off (ESC ( B) around the glyphs that need it and
+// always leaves off.
+// A cell that shows nothing but its background (a blank glyph, or a
+// foreground of the background's own colour, which hides any glyph) goes as
+// a space in that background and blink, in whatever foreground is in force,
+// and not at all where the terminal already shows a blank there in that
+// background; the cell under the cursor always goes as it is, since a block
+// cursor shows the cell's foreground.
+//
+// Colours: the attribute byte's foreground (bits 0-3), background (bits 4-6)
+// and blink (bit 7, as SGR 5). With colours::truecolor each colour is the
+// PC's own RGB (SGR 38;2 / 48;2: colour 6 is brown #AA5500); with
+// colours::ansi16 it is the ANSI colour of the same number (SGR 30-37 / 90-97
+// and 40-47), the PC's blue-is-bit-0 order turned into ANSI's red-is-bit-0.
+// Which one a terminal gets is decided in termopts.h, above the renderer.
+//
+// Options beside the colours (struct options): REP for runs of one glyph
+// where the terminal has shown it knows REP (of ASCII, or of any glyph), the
+// Linux console's bold-for-bright, which needs normal intensity before every
+// dim foreground, and background erase for a small first picture.
+//
+// The 80x25 picture sits at the terminal's top left; a repaint clears the
+// whole terminal first, so whatever lies beyond it is blank.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "video.h"
+
+namespace platform::render {
+
+enum class colours { ansi16, truecolor };
+
+// What the terminal makes of the bytes of a glyph: UTF-8, or one byte a
+// character, ISO 8859-1 (Latin-1) above 0x9F, as xterm or urxvt started in
+// the C locale or a Latin-1 one take them. The renderer never sends bytes
+// 0x80..0x9F to the latter, which would be C1 controls there.
+enum class encoding { utf8, latin1 };
+
+// How the renderer speaks to one terminal.
+struct options {
+    colours palette = colours::ansi16;
+    // A run of n >= 2 identical ASCII glyphs (0x20..0x7E) in one attribute
+    // goes as the glyph once and REP (CSI n-1 b, "repeat the preceding
+    // graphic character") where that is shorter and the run ends in column
+    // 78 or before: some terminals repeat only ASCII right, and the last
+    // columns' wrap state differs between them. Only for a terminal that has
+    // proved it knows REP (the terminal console probes for it).
+    bool rep = false;
+    // REP also after a glyph of several UTF-8 bytes (box lines, shades), for
+    // a terminal that has shown it repeats one; with rep only.
+    bool rep_any_glyph = false;
+    // The Linux console shows 90-97 by turning bold on, which 30-37 leave on:
+    // there a dim foreground after a bright one needs SGR 22 first.
+    bool linux_console = false;
+    // The terminal erases in the current background (as xterm and the Linux
+    // console do): a repaint then clears to the picture's commonest blank and
+    // sends only the cells that differ. cols and rows are the terminal's
+    // size, so that a larger terminal keeps its own colours beyond the picture.
+    bool bce = false;
+    int cols = screen_cols;
+    int rows = screen_rows;
+    // The bytes each glyph goes as (the terminal console probes for it).
+    encoding output = encoding::utf8;
+};
+
+// The PC palette, 0xRRGGBB by colour number.
+std::uint32_t pc_rgb(int colour);
+// PC colour number to ANSI colour number (0..15, bright bit kept).
+int ansi_index(int colour);
+
+// What the terminal shows, as far as the renderer has sent it.
+struct view {
+    std::array<unsigned char, screen_bytes> cells{};
+    bool valid = false;   // false: the terminal's content is unknown; the next update repaints
+    int cursor_row = 0;   // the terminal's cursor, 1-based; 0 when unknown
+    int cursor_col = 0;   // 0 with a row: past that row's last column (waiting to wrap)
+    int attr = -1;        // the attribute the terminal's SGR state stands for; -1 when unknown
+    bool dec_graphics = false;  // the DEC line-drawing set is on (only ever during an update)
+};
+
+// Appends to out what brings the terminal from v to screen (screen_bytes
+// bytes) with the cursor at column cursor_col, row cursor_row, and updates v.
+// Appends nothing when nothing changed; repaints when v is not valid.
+void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt, std::string& out);
+
+// Appends a full repaint: SGR reset, the terminal cleared, every cell that
+// differs from the cleared terminal (all 2,000 without bce), the cursor; v
+// then matches.
+void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt, std::string& out);
+
+// The same with only a palette chosen: no REP, not the Linux console.
+inline void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode,
+                   std::string& out) {
+    update(v, screen, cursor_col, cursor_row, options{mode}, out);
+}
+inline void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, colours mode,
+                    std::string& out) {
+    repaint(v, screen, cursor_col, cursor_row, options{mode}, out);
+}
+
+// Appends, instead of the picture, a notice on a terminal of rows rows that
+// is too small for it: the terminal cleared, then lines from the top, each
+// already fitted to its width (termenv::notice_lines), as many as fit; v
+// becomes invalid, so the picture comes back whole with the next update.
+void notice(view& v, const std::vector<std::string>& lines, int rows, std::string& out);
+
+// The SGR that sets attr from scratch (reset included): in 24-bit colour two
+// sequences, as no SGR the renderer sends has more than 10 parameters.
+std::string sgr(int attr, colours mode);
+
+}  // namespace platform::render

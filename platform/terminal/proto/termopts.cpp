@@ -1,0 +1,46 @@
+// The renderer's options for this terminal; see termopts.h.
+#include "termopts.h"
+
+#include <cstring>
+
+#include "termenv.h"
+
+namespace platform::termopts {
+
+namespace {
+
+// What the terminal outside says it takes, whatever stands between.
+bool says_truecolor(const char* colorterm) {
+    return colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+}
+
+render::colours palette(const facts& f) {
+    const termenv::multiplexer m = termenv::inside(f.term, f.tmux, f.sty);
+    if (m == termenv::multiplexer::screen) return render::colours::ansi16;
+    if (m == termenv::multiplexer::tmux && !f.tmux_rgb) return render::colours::ansi16;
+    if (termenv::linux_console(f.term)) return render::colours::ansi16;
+    return says_truecolor(f.colorterm) ? render::colours::truecolor : render::colours::ansi16;
+}
+
+}  // namespace
+
+render::options decide(const facts& f) {
+    render::options opt;
+    opt.palette = palette(f);
+    opt.linux_console = termenv::linux_console(f.term);
+    opt.bce = f.term && !termenv::starts_with(f.term, "screen") && !termenv::starts_with(f.term, "tmux");
+    return opt;
+}
+
+bool worth_asking_tmux(const facts& f) {
+    facts if_rgb = f;
+    if_rgb.tmux_rgb = true;
+    return termenv::inside(f.term, f.tmux, f.sty) == termenv::multiplexer::tmux && f.tmux && *f.tmux &&
+           palette(if_rgb) == render::colours::truecolor;
+}
+
+render::encoding encoding_from(int col) {
+    return col == 0 || col == 2 ? render::encoding::utf8 : render::encoding::latin1;
+}
+
+}  // namespace platform::termopts

@@ -1,0 +1,163 @@
+// The terminal console's picture: the screen array rendered (render.h) and
+// sent, paced by what the terminal has taken (flow.h), and the notice
+// instead where the terminal is too small.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <string>
+
+#include "core_state.h"
+#include "terminal_state.h"
+#include "video.h"
+
+namespace platform::termcon {
+
+namespace {
+
+// Sends the update in one write where the terminal takes it; a descriptor
+// left non-blocking by another program is waited on, never spun on.
+void flush() {
+    const bool sent = ttyio::write_all(con.out, con.out_buf);
+    con.out_buf.clear();
+    if (!sent) lost_terminal();
+}
+
+// The update that brings the terminal up to date with the screen array,
+// appended to out_buf; false where the terminal shows no picture (not taken
+// over, or the notice is up).
+bool append_update() {
+    if (!active || con.too_small) return false;
+    render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.render_opts, con.out_buf);
+    return true;
+}
+
+// The same, followed, where the terminal answers, by the request whose
+// answer says it has taken it; false when nothing changed.
+bool append_answered_update() {
+    const std::size_t before = con.out_buf.size();
+    if (!append_update() || con.out_buf.size() == before) return false;
+    if (con.link.on) {
+        con.out_buf += flow::request;
+        flow::sent(con.link, now_ns());
+        asked_for(answers::kind::status, 1);
+    }
+    return true;
+}
+
+// Whether the terminal has yet to take what was sent before: where it
+// answers, two pictures not yet answered (flow.h); otherwise bytes still
+// queued for it (TIOCOUTQ, where the driver counts them, as a serial line's
+// does), or no room for more (the reader of a pseudo-terminal, such as ssh
+// on a slow link, has fallen behind).
+bool behind() {
+    if (con.link.on) {
+        const int before = flow::in_flight(con.link);
+        const bool may = flow::may_send(con.link, now_ns());
+        if (flow::in_flight(con.link) < before) give_up_answers();  // an overdue answer is given up
+        if (con.link.on) return !may;  // else the terminal has stopped answering
+    }
+#ifdef TIOCOUTQ
+    int queued = 0;
+    if (ioctl(con.out, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+#endif
+    pollfd p{con.out, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && !(p.revents & POLLOUT);
+}
+
+// Sends as much of out_buf as the terminal takes at once, without waiting,
+// and keeps the rest to go first next time; false when some is left.
+bool send_what_fits() {
+    const long sent = ttyio::write_what_fits(con.out, con.out_buf);
+    if (sent < 0) {
+        con.out_buf.clear();
+        lost_terminal();
+    }
+    con.out_buf.erase(0, static_cast<std::size_t>(sent));
+    return con.out_buf.empty();
+}
+
+// Keys typed while the notice was up are not the program's: the kernel's
+// unread input and the console's own go.
+void drop_typed_keys() {
+    tcflush(con.in, TCIFLUSH);
+    typeahead::drop_input(con.ahead);
+}
+
+}  // namespace
+
+// TIOCGWINSZ is not POSIX.1-2008, though every system here has it; where it
+// is missing the terminal is taken to fit.
+void read_size(int& cols, int& rows) {
+    cols = screen_cols;  // a terminal that does not say: assume it fits
+    rows = screen_rows;
+#ifdef TIOCGWINSZ
+    winsize ws{};
+    if (ioctl(con.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+    }
+#endif
+}
+
+// After a resize (or a return from the background) the whole picture goes
+// again, or the notice when the terminal is now too small. Leaving keeps a
+// size the user chose (sizeback.h).
+void repaint_all() {
+    int cols = 0, rows = 0;
+    read_size(cols, rows);
+    sizeback::took(con.size_back, cols, rows, typeahead::has_key(con.ahead) || input_waiting());
+    const bool was_small = con.too_small;
+    con.too_small = cols < screen_cols || rows < screen_rows;
+    con.render_opts.cols = cols;  // a repaint keeps the terminal's colours beyond the picture
+    con.render_opts.rows = rows;
+    if (was_small && !con.too_small) drop_typed_keys();
+    con.view.valid = false;
+    if (con.too_small) {
+        render::notice(con.view, termenv::notice_lines(cols, rows), rows, con.out_buf);
+        flush();
+    } else {
+        paced::show(paced::occasion::wait);
+    }
+}
+
+}  // namespace platform::termcon
+
+namespace platform {
+
+// The one way the picture goes to the terminal:
+// - a frame, while the program draws: dropped where the terminal is behind,
+//   rather than queued behind what it has not taken, so the animation keeps
+//   its pace and keys their echo; and never waited for: what the terminal
+//   does not take at once goes first next time, so no more than one
+//   picture's bytes wait behind the one it is taking. The next picture
+//   sends what changed since the last one sent.
+// - before every wait: the picture goes whole, so the final picture is
+//   exact. Where the terminal answers, it is paced like a frame, and the one
+//   owed goes as soon as an answer says the terminal has caught up
+//   (sleep_until, the wait for a key).
+// - the last, on the way out: the leave string's bounded chance, as a
+//   program that ends must end even while its terminal has stopped reading.
+void paced::show(occasion why) {
+    using namespace termcon;
+    if (why == occasion::last) {
+        if (append_update()) ttyio::write_by(con.out, con.out_buf, ttyio::now_ns() + ttyio::leave_chance_ns);
+        con.out_buf.clear();
+        return;
+    }
+    con.shown_ns = ttyio::now_ns();
+    if (why == occasion::wait && !con.link.on) {
+        if (append_answered_update()) flush();
+        return;
+    }
+    con.owed = true;
+    // The answers that have come first: a signal served while reading them
+    // may repaint, and its picture too must go whole before the next.
+    if (flow::in_flight(con.link) > 0) read_input(0);
+    if (!con.out_buf.empty() && !send_what_fits()) return;
+    if (behind()) return;
+    con.owed = append_answered_update() && !send_what_fits();  // the rest goes first next time
+}
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+// The terminal console's start-up questions, once at opening: whether it
+// may start at all, what the environment and tmux say of the colours, a
+// terminal too small asked to grow, and the probe (see the top of
+// terminal.cpp), whose answers may come later still.
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "asktmux.h"
+#include "termopts.h"
+#include "terminal_state.h"
+#include "video.h"
+
+namespace platform::termcon {
+
+namespace {
+
+// How long the REP probe waits for the terminal's answer: a local terminal
+// answers within a millisecond or two, a remote one within a round trip; the
+// cost of a terminal that never answers is this much delay once at start-up.
+constexpr int probe_wait_ms = 150;
+
+// How long a terminal asked to grow has to do it: a window manager answers
+// within tens of milliseconds; a terminal that ignores the request costs this
+// much once, before the notice.
+constexpr int grow_wait_ms = 250;
+
+// How long tmux has to say what its client's terminal takes; it answers in a
+// few milliseconds, and a tmux that hangs must not hold the start for long.
+constexpr int tmux_wait_ms = 500;
+
+// How long a client that has just attached is given to hear from its
+// terminal before tmux is asked again: a local terminal answers tmux's
+// queries within milliseconds, one over a network within a round trip.
+constexpr int tmux_learning_ms = 250;
+
+constexpr std::string_view probe_seq =
+    "\x1b[5n"
+    "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
+    "\x1b[3;1H\xc2\xa3\x1b[1b\x1b[6n"
+    "\x1b[4;1H\xc2\xa3\x1b[6n";
+constexpr int ascii_row = 2;  // the rows the answers name
+constexpr int glyph_row = 3;
+constexpr int utf8_row = 4;
+
+// Sleeps for ms milliseconds or until a signal comes.
+void nap(int ms) {
+    const timespec ts{0, ms * 1'000'000L};
+    nanosleep(&ts, nullptr);
+}
+
+// Whether tmux says its client's terminal takes RGB; asked twice where the
+// client has only just attached (tmux new-session with the program in it).
+bool tmux_says_rgb() {
+    termenv::tmux_answer a = termenv::read_tmux_answer(asktmux::features(termenv::tmux_question, tmux_wait_ms));
+    if (termenv::ask_tmux_again(a, ::time(nullptr))) {
+        nap(tmux_learning_ms);
+        a = termenv::read_tmux_answer(asktmux::features(termenv::tmux_question, tmux_wait_ms));
+    }
+    return a.rgb;
+}
+
+}  // namespace
+
+// What the probe's answers say, whenever they come, within its wait or
+// after it: REP where the terminal repeated (the first answer alone: ASCII
+// at most), and whether it decodes UTF-8 (termenv.h; one that takes each
+// byte as a character repeats no glyph of several bytes: its glyphs are of
+// one); and once the last row's has come, after every answer to the first
+// (answers come in the order asked), how many answers the terminal gives to
+// one request. A report of column 1 is the way out's (wayout.h).
+void take_probe_answers() {
+    render::options& opt = con.render_opts;
+    const int ascii = typeahead::reported_col(con.ahead, ascii_row);
+    if (ascii <= 1) return;
+    const int glyph = typeahead::reported_col(con.ahead, glyph_row);
+    const int utf8 = glyph > 0 ? typeahead::reported_col(con.ahead, utf8_row) : 0;
+    opt.output = termopts::encoding_from(utf8);
+    opt.rep = ascii == 3;
+    opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
+    if (utf8 <= 0) return;
+    answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
+    con.probe_settled = true;
+}
+
+// Whether the terminal repeats a character on REP, ASCII and a wider glyph,
+// whether it decodes UTF-8 (termopts.h) and whether it answers a status
+// request: the probe, and at most probe_wait_ms for the answers, which come
+// in the order asked; answers that come later still count
+// (take_probe_answers, flow.h). Its requests are counted due before they
+// go, as a signal may end the program at any moment after. A terminal with
+// fewer than 4 rows or 3 columns could not show the answers apart from a
+// key's; it gets no REP and no pacing by answers.
+void probe() {
+    con.render_opts.rep = con.render_opts.rep_any_glyph = false;
+    flow::start(con.link);
+    int cols = 0, rows = 0;
+    read_size(cols, rows);
+    con.probe_settled = rows < utf8_row || cols < 3;
+    if (con.probe_settled) return;
+    typeahead::clear_reports(con.ahead);
+    asked_for(answers::kind::status, 1);
+    asked_for(answers::kind::report, 3);
+    write_raw(probe_seq);
+    const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
+    for (long long left; !con.probe_settled && (left = deadline - now_ns()) > 0;)
+        read_input(static_cast<int>((left + 999'999) / 1'000'000));
+    flow::decide(con.link);
+}
+
+// Why the console cannot start on con.in and con.out (own: /dev/tty's), in
+// one line, or null when it can: both must be a terminal whose modes can be
+// read (they are kept for leaving), and TERM must name one that can place
+// the cursor.
+const char* refusal(bool own) {
+    static std::string why;
+    const char* term = std::getenv("TERM");
+    if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0)
+        why = termenv::no_terminal(termenv::program_name(), own);
+    else if (termenv::cannot_address(term))
+        why = termenv::refusal(termenv::program_name(), term);
+    else
+        return nullptr;
+    return why.c_str();
+}
+
+// Once at opening: a terminal smaller than the screen is asked to grow, and
+// given grow_wait_ms to; leaving for good puts the old size back where it
+// grew, then or later (sizeback.h).
+void grow(termenv::multiplexer m) {
+    int cols = 0, rows = 0;
+    read_size(cols, rows);
+    if (!termenv::ask_to_grow(cols, rows, m, con.linux_console)) return;
+    sizeback::asked(con.size_back, cols, rows, leave_string());
+    write_raw(termenv::grow_request(cols, rows));
+    int now_cols = cols, now_rows = rows;
+    for (const long long deadline = now_ns() + grow_wait_ms * 1'000'000LL; now_ns() < deadline;) {
+        nap(5);
+        read_size(now_cols, now_rows);
+        if (now_cols >= screen_cols && now_rows >= screen_rows) break;
+    }
+    sizeback::waited(con.size_back, now_cols, now_rows);
+}
+
+// How the pictures go, decided from the environment (termopts.h); tmux is
+// asked only where its answer matters.
+render::options choose_options(const char* term) {
+    termopts::facts env{term, std::getenv("COLORTERM"), std::getenv("TMUX"), std::getenv("STY")};
+    env.tmux_rgb = termopts::worth_asking_tmux(env) && tmux_says_rgb();
+    return termopts::decide(env);
+}
+
+}  // namespace platform::termcon

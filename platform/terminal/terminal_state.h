@@ -1,0 +1,130 @@
+// The terminal console's own state, and the calls its files make on each
+// other: terminal.cpp (the console's hooks, its calls, the opening),
+// terminal_signals.cpp (signals, entering and leaving), terminal_start.cpp
+// (the start-up questions: probe, grow, tmux), terminal_output.cpp (the
+// picture), terminal_input.cpp (input, the answers due, waiting). Nothing
+// here is seen outside the console.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+#include "answers.h"
+#include "console_contract.h"
+#include "flow.h"
+#include "render.h"
+#include "sizeback.h"
+#include "termenv.h"
+#include "ttyio.h"
+#include "typeahead.h"
+#include "wayout.h"
+
+namespace platform::termcon {
+
+struct console_state {
+    int in = 0;
+    int out = 1;
+    bool opened = false;         // the first console call has happened
+    termios saved{};             // the user's modes
+    termios raw{};
+    bool linux_console = false;
+    bool mouse_allowed = true;   // the mouse's reports may go on here (termenv.h)
+    render::options render_opts;
+    render::view view;
+    bool too_small = false;      // the notice is up instead of the picture
+    sizeback::state size_back;   // the old size, where the terminal grew at opening
+    bool in_alt = false;         // the alternate screen is up
+    std::string out_buf;
+    typeahead::state ahead;      // input decoded, keys in getkey form
+    long long quiet_ns = 0;      // the last time there was no input to read
+    long long shown_ns = 0;      // when the picture was last brought up to date
+    flow::state link;            // pictures paced by the terminal's answers
+    answers::ledger asked;       // every request whose answer is due (answers.h)
+    bool probe_settled = false;  // the probe's answers have all come
+    bool owed = false;           // the picture was dropped: the screen is ahead of it
+};
+
+extern console_state con;
+
+// What the signal handlers may touch.
+extern volatile sig_atomic_t active;  // raw mode and the picture are up
+extern volatile sig_atomic_t got_winch;
+extern volatile sig_atomic_t got_tstp;
+extern volatile sig_atomic_t got_cont;
+extern wayout::expected owed;         // what the way out waits for (wayout.h)
+
+// A byte the flag signals' handler writes, which the wait for input also
+// polls: a signal that comes after the flags were last looked at but before
+// the wait began still ends the wait, rather than stand until the next key.
+extern int wake_pipe[2];
+
+// Nanoseconds of the monotonic clock.
+inline long long now_ns() { return ttyio::now_ns(); }
+
+// ---- terminal.cpp ----
+
+// The first console call: checks for a terminal, saves its modes, takes it over.
+void open_console();
+// Raw mode and the alternate screen, with nothing drawn yet.
+void take_over();
+// Back from a stop: raw mode and the whole picture again.
+void enter_terminal();
+
+// ---- terminal_signals.cpp ----
+
+// The string that puts the terminal back.
+std::string_view leave_string();
+// Blocking writes for what goes out while the terminal is being taken over.
+void write_raw(std::string_view s);
+// Puts the terminal back; for good (not Ctrl-Z) with its old size too.
+void leave_terminal(bool for_good = true);
+// The terminal is gone: what can be put back, then status 1.
+[[noreturn]] void lost_terminal();
+// The handlers of every signal the console serves, and the atexit hook.
+void install_handlers();
+void drain_wake_pipe();
+// Handles what the flag signals have asked for since the last time.
+void serve_signals();
+
+// ---- terminal_start.cpp ----
+
+// Why the console cannot start (own: on /dev/tty), in one line; null when it can.
+const char* refusal(bool own);
+// The renderer's options from the environment, tmux asked where it matters.
+render::options choose_options(const char* term);
+// A terminal smaller than the screen asked to grow, once at opening.
+void grow(termenv::multiplexer m);
+// The REP, UTF-8 and status probe, once at opening.
+void probe();
+// What the probe's answers say, whenever they come.
+void take_probe_answers();
+
+// ---- terminal_output.cpp ----
+
+// (The picture goes to the terminal by the hook paced::show, here too.)
+// The terminal's size; the screen's where it does not say.
+void read_size(int& cols, int& rows);
+// The whole picture again (or the notice), after a resize or a stop.
+void repaint_all();
+
+// ---- terminal_input.cpp ----
+
+// n requests of a kind have gone to the terminal.
+void asked_for(answers::kind what, int n);
+// The answers due are waited for no more.
+void give_up_answers();
+// Reads what has come, or else waits up to timeout_ms (-1: no limit) for it.
+void read_input(int timeout_ms);
+// What has come, decoded into keys; the notice's keys dropped.
+void take_keys();
+// How long a wait for a key may last before it must look again.
+int key_wait_ms();
+// Whether input has come that the console has not yet read.
+bool input_waiting();
+// Sleeps until t, sending the picture owed and serving signals meanwhile.
+void sleep_until(long long t);
+
+}  // namespace platform::termcon

@@ -1,0 +1,219 @@
+// What every paced console does alike (paced_console.cpp), over a console
+// of the test's own: its hooks keep a clock that moves only when the shared
+// code waits, and note every picture. So kbhit's rule for when a picture
+// may show, the pace of stores and delays, and getch's two halves are seen
+// exactly, as every paced console (terminal, Windows, browser) gets them.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console_contract.h"
+#include "keyqueue.h"
+#include "mouse.h"
+#include "pacing.h"
+#include "platform/console.h"
+#include "video.h"
+
+namespace {
+
+namespace paced = platform::paced;
+namespace pacing = platform::pacing;
+using occasion = paced::occasion;
+
+struct ended {
+    int status;
+};
+struct no_key_typed {};
+
+// The test's console.
+struct fake_console {
+    bool opened = false;
+    long long now = 1'000'000'000'000;
+    long long shown = 0;
+    std::vector<occasion> shows;
+    std::vector<long long> waits;  // each wait_until's time
+    std::deque<int> typed;         // what wait_for_key brings in, one at a time
+    platform::keyqueue::queue keys;
+};
+fake_console con;
+
+}  // namespace
+
+// ---- The hooks ----
+
+void paced::open() {
+    if (con.opened) return;
+    con.opened = true;
+    start_display();
+}
+void paced::tend() {}
+long long paced::now_ns() { return con.now; }
+void paced::show(occasion why) {
+    con.shows.push_back(why);
+    con.shown = con.now;
+}
+long long paced::shown_ns() { return con.shown; }
+void paced::wait_until(long long t) {
+    con.waits.push_back(t);
+    if (t > con.now) con.now = t;
+}
+void paced::wait_for_key() {
+    while (!keyqueue::has_key(con.keys)) {
+        if (con.typed.empty()) throw no_key_typed{};
+        keyqueue::push(con.keys, con.typed.front());
+        con.typed.pop_front();
+    }
+}
+void paced::look_for_keys() {}
+platform::keyqueue::queue& paced::keys() { return con.keys; }
+long paced::calendar_time() { return 1234; }
+void paced::end(int status) { throw ended{status}; }
+
+namespace {
+
+namespace detail = platform::detail;
+
+constexpr long frame_stores = pacing::lines_per_frame;
+
+// Stores made with no retrace_slow in between, as between two of its frames.
+void store(long n) {
+    const long due = detail::retrace_due;
+    detail::retrace_due = LONG_MAX;
+    for (long i = 0; i < n; ++i) platform::retrace_wait();
+    detail::retrace_due = due;
+}
+
+// The display's clock caught up and the picture shown, as after any wait;
+// what the hooks noted is cleared.
+void settled() {
+    platform::delay(0);
+    con.shows.clear();
+    con.waits.clear();
+}
+
+class PacedConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        while (keyqueue_has_key()) platform::getch();
+        settled();
+    }
+    static bool keyqueue_has_key() { return platform::keyqueue::has_key(con.keys); }
+};
+
+// A picture from kbhit only once a frame has passed since the last, and
+// only once the stores it would show are done on the display's clock: a
+// frame's worth of stores takes a frame, two take two.
+TEST_F(PacedConsole, KbhitShowsAPictureOnlyOnceAFrameAndItsStoresAreDone) {
+    const struct {
+        const char* what;
+        long stores;            // made right after the last picture
+        long long later_ns;     // kbhit asked this long after it
+        bool shows;
+    } table[] = {
+        {"nothing stored, less than a frame on", 0, pacing::frame_ns - 1, false},
+        {"nothing stored, a frame on", 0, pacing::frame_ns, true},
+        {"a frame's stores, a frame on", frame_stores, pacing::frame_ns, true},
+        {"two frames' stores, one frame on", 2 * frame_stores, pacing::frame_ns, false},
+        {"two frames' stores, not quite two frames on", 2 * frame_stores, 2 * pacing::frame_ns - 1, false},
+        {"two frames' stores, two frames on", 2 * frame_stores, 2 * pacing::frame_ns, true},
+    };
+    for (const auto& c : table) {
+        settled();
+        store(c.stores);
+        con.now += c.later_ns;
+        EXPECT_EQ(platform::kbhit(), 0) << c.what;
+        const std::vector<occasion> want = c.shows ? std::vector<occasion>{occasion::frame} : std::vector<occasion>{};
+        EXPECT_EQ(con.shows, want) << c.what;
+        EXPECT_TRUE(con.waits.empty()) << c.what << ": kbhit never waits";
+    }
+}
+
+// Stores already paid for by the clock standing still count as done: after
+// a kbhit that showed, the next is a frame away.
+TEST_F(PacedConsole, KbhitShowsNoTwoPicturesInAFrame) {
+    con.now += pacing::frame_ns;
+    platform::kbhit();
+    con.now += pacing::frame_ns / 2;
+    platform::kbhit();
+    EXPECT_EQ(con.shows, std::vector<occasion>{occasion::frame});
+}
+
+// Before every wait the stores made so far take their time, then the
+// picture goes whole; the delay is counted from then.
+TEST_F(PacedConsole, DelayPaysForTheStoresThenWaitsFromThere) {
+    const long long start = con.now;
+    store(frame_stores);
+    platform::delay(50);
+    EXPECT_EQ(con.shows, std::vector<occasion>{occasion::wait});
+    ASSERT_EQ(con.waits.size(), 2u);
+    EXPECT_EQ(con.waits[0], start + pacing::frame_ns) << "a frame's stores take a frame";
+    EXPECT_EQ(con.waits[1], start + pacing::frame_ns + 50'000'000);
+    platform::sleep(2);
+    EXPECT_EQ(con.waits.back(), con.now);
+    EXPECT_EQ(con.now, start + pacing::frame_ns + 50'000'000 + 2'000'000'000LL);
+}
+
+// Idle time is never paid back as a burst: after a long wait for a key, a
+// frame of stores takes a frame from then.
+TEST_F(PacedConsole, IdleTimeIsNotPaidBack) {
+    con.typed.push_back('a');
+    con.now += 5'000'000'000LL;
+    EXPECT_EQ(platform::getch(), 'a');
+    con.waits.clear();
+    const long long after = con.now;
+    store(frame_stores);
+    platform::delay(0);
+    ASSERT_FALSE(con.waits.empty());
+    EXPECT_EQ(con.waits[0], after + pacing::frame_ns);
+}
+
+// getch shows the picture before it waits, and hands out an extended key
+// and a mouse event in two halves, the second without a wait or picture.
+TEST_F(PacedConsole, GetchHandsOutTwoHalves) {
+    const int click = platform::mouse::event(platform::mouse_press, 5, 10, platform::mouse_left);
+    con.typed = {'x', 256 + 72, click};
+    EXPECT_EQ(platform::getch(), 'x');
+    EXPECT_EQ(con.shows, std::vector<occasion>{occasion::wait});
+    EXPECT_EQ(platform::getch(), 0);
+    con.shows.clear();
+    EXPECT_EQ(platform::kbhit(), 1) << "the second half waits";
+    EXPECT_EQ(platform::getch(), 72);
+    EXPECT_TRUE(con.shows.empty());
+    EXPECT_EQ(platform::getch(), 0);
+    EXPECT_EQ(platform::getch(), platform::mouse_scan);
+    EXPECT_EQ(platform::mouse_kind(), platform::mouse_press);
+    EXPECT_EQ(platform::mouse_row(), 5);
+    EXPECT_EQ(platform::mouse_col(), 10);
+    EXPECT_THROW(platform::getch(), no_key_typed);
+}
+
+// Once a frame of stores while the program draws: the pace kept, then the
+// frame shown.
+TEST_F(PacedConsole, TheRetraceWaitPacesAndShowsAFrame) {
+    const long long start = con.now;
+    detail::retrace_due = detail::retrace_count + 1;
+    platform::retrace_wait();
+    EXPECT_EQ(con.shows, std::vector<occasion>{occasion::frame});
+    ASSERT_EQ(con.waits.size(), 1u);
+    EXPECT_EQ(con.waits[0], start + pacing::line_ns);
+    EXPECT_EQ(detail::retrace_due, detail::retrace_count + frame_stores);
+}
+
+TEST_F(PacedConsole, TimeIsTheConsolesAndExitShowsTheLastPicture) {
+    long t = 0;
+    EXPECT_EQ(platform::time(&t), 1234);
+    EXPECT_EQ(t, 1234);
+    EXPECT_FALSE(platform::monochrome());
+    try {
+        platform::exit(3);
+        ADD_FAILURE() << "exit returned";
+    } catch (const ended& e) {
+        EXPECT_EQ(e.status, 3);
+    }
+    EXPECT_EQ(con.shows, std::vector<occasion>{occasion::last});
+}
+
+}  // namespace
