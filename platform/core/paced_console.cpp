@@ -28,9 +28,9 @@ void settle() {
     paced::show(paced::occasion::wait);
 }
 
-// After a wait: the display's clock is never behind the wall clock, so idle
-// time is not paid back as a burst of stores.
-void catch_up() { pacing::catch_up(display, paced::now_ns()); }
+// After a wait or a poll: the stores counted, and the display's clock never
+// behind the wall clock, so idle time is not paid back as a burst of stores.
+void catch_up() { pacing::catch_up(display, detail::retrace_count, paced::now_ns()); }
 
 }  // namespace
 

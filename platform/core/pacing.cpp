@@ -20,7 +20,9 @@ bool done(const clock& c, long stores, long long now) {
     return c.emulated_ns + static_cast<long long>(stores - c.stores) * line_ns <= now;
 }
 
-void catch_up(clock& c, long long now) {
+void catch_up(clock& c, long stores, long long now) {
+    c.emulated_ns += static_cast<long long>(stores - c.stores) * line_ns;
+    c.stores = stores;
     if (c.emulated_ns < now) c.emulated_ns = now;
 }
 

@@ -38,7 +38,12 @@ long long advance(clock& c, long stores, long long now);
 // them shown earlier would come before its time, and the next one late.
 bool done(const clock& c, long stores, long long now);
 
-// After a wait: the clock never stands behind the wall clock.
-void catch_up(clock& c, long long now);
+// After a wait, and at every poll for a key: the stores made up to the
+// counter value stores are counted from where the clock stands, and then the
+// clock never stands behind the wall clock. Counting them first matters to a
+// program that polls: set to the wall clock at every poll with its stores
+// left out, the clock would keep them a little ahead for ever, and their
+// picture would never be due.
+void catch_up(clock& c, long stores, long long now);
 
 }  // namespace platform::pacing

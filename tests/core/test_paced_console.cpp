@@ -131,6 +131,24 @@ TEST_F(PacedConsole, KbhitShowsAPictureOnlyOnceAFrameAndItsStoresAreDone) {
     }
 }
 
+// A program that draws a line and then polls kbhit as fast as it can, a
+// microsecond a call, sees its picture a frame after the last: the polls in
+// between never keep its stores from being done.
+TEST_F(PacedConsole, APictureComesToAProgramThatPollsWithoutDrawing) {
+    const long long last = con.now;
+    store(17);
+    long long shown_at = 0;
+    for (int polls = 0; polls < 3 * 17'000 && shown_at == 0; ++polls) {
+        con.now += 1'000;
+        EXPECT_EQ(platform::kbhit(), 0);
+        if (!con.shows.empty()) shown_at = con.now;
+    }
+    EXPECT_EQ(con.shows, std::vector<occasion>{occasion::frame});
+    EXPECT_GE(shown_at, last + pacing::frame_ns);
+    EXPECT_LE(shown_at, last + pacing::frame_ns + 1'000);
+    EXPECT_TRUE(con.waits.empty()) << "kbhit never waits";
+}
+
 // Stores already paid for by the clock standing still count as done: after
 // a kbhit that showed, the next is a frame away.
 TEST_F(PacedConsole, KbhitShowsNoTwoPicturesInAFrame) {

@@ -25,7 +25,7 @@ TEST(Pacing, IdleTimeIsNotPaidBackAsABurst) {
     pacing::advance(c, 100, 0);
     // Five seconds waiting for a key, then a frame's worth of stores.
     const long long later = 5'000'000'000;
-    pacing::catch_up(c, later);
+    pacing::catch_up(c, 100, later);
     const long long due = pacing::advance(c, 100 + pacing::lines_per_frame, later);
     EXPECT_EQ(due, later + pacing::frame_ns);
 }
@@ -44,7 +44,7 @@ TEST(Pacing, AWaitNeverMovesTheClockBack) {
     pacing::clock c;
     pacing::start(c, 0, 0);
     const long long due = pacing::advance(c, 1000, 0);
-    pacing::catch_up(c, due / 2);
+    pacing::catch_up(c, 1000, due / 2);
     EXPECT_EQ(pacing::advance(c, 1000, due / 2), due);
 }
 
@@ -65,7 +65,7 @@ TEST(Pacing, StoresAreDoneOnlyOnceTheirTimeHasPassed) {
         pacing::clock c;
         pacing::start(c, 0, 0);
         pacing::advance(c, k.counted, 0);
-        if (k.waited_to) pacing::catch_up(c, k.waited_to);
+        if (k.waited_to) pacing::catch_up(c, k.counted, k.waited_to);
         const long long clock_at = std::max(k.counted * pacing::line_ns, k.waited_to);  // the counted ones done
         const long long at = clock_at + (k.made - k.counted) * pacing::line_ns;
         EXPECT_FALSE(pacing::done(c, k.made, at - 1)) << k.what;
