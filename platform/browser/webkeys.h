@@ -32,13 +32,14 @@
 #include <string_view>
 
 #include "keyqueue.h"
+#include "pckeys.h"
 
 namespace platform::webkeys {
 
-// Modifier bits; the first three as pckeys numbers them.
-inline constexpr int mod_shift = 1;
-inline constexpr int mod_alt = 2;
-inline constexpr int mod_ctrl = 4;
+// Modifier bits; the first three are pckeys' own.
+inline constexpr int mod_shift = pckeys::mod_shift;
+inline constexpr int mod_alt = pckeys::mod_alt;
+inline constexpr int mod_ctrl = pckeys::mod_ctrl;
 inline constexpr int mod_meta = 8;
 inline constexpr int mod_altgr = 16;
 
