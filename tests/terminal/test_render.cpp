@@ -156,6 +156,10 @@ TEST(Render, ACursorMoveTakesTheShortestWay) {
         {10, 20, 12, 7, "\x1b[12;7H"},        // CR, two LFs and a column are as long: the absolute move
         {10, 20, 11, 40, "\r\n\x1b[40G"},     // CR LF and a column: a byte under the absolute move
         {10, 20, 10, 23, "   "},               // three blanks sent again
+        {10, 20, 10, 17, "\b\b\b"},           // left: BS, a byte a column
+        {10, 20, 10, 12, "\x1b[8D"},          // further left: CUB
+        {10, 20, 11, 19, "\x1b[B\b"},         // down and one left
+        {10, 2, 11, 1, "\r\n"},              // never a BS to the first column where CR LF will do
     };
     for (const auto& c : table) {
         const screen_array s = blank_screen();
@@ -639,6 +643,63 @@ TEST(Render, ABlankTakesItsOwnBlink) {
         e.feed(out);
         EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << "Linux console " << linux_console;
         EXPECT_EQ(e.cell(5, 12).attrs.blink, 0u) << "Linux console " << linux_console << ": " << out;
+    }
+}
+
+TEST(Render, ABlankGoesInTheForegroundThatSavesBytes) {
+    // Row 5 of a shown blank screen (grey on black) changed from column 10 on,
+    // the cursor left at the top left: a blank goes in whatever foreground
+    // serves, its background and blink its own, so that a run of them is one
+    // REP and the glyph after it needs no SGR of its own.
+    const struct {
+        const char* name;
+        std::vector<std::pair<unsigned char, unsigned char>> row;  // glyph and attribute from column 10 on
+        int cursor_col;  // on row 5; 0: the cursor at the top left
+        const char* want;
+    } table[] = {
+        {"twenty blanks on blue in four foregrounds: one REP in the foreground in force",
+         {{' ', 0x11}, {' ', 0x12}, {0, 0x13}, {' ', 0x14}, {' ', 0x11}, {0xFF, 0x12}, {' ', 0x13}, {' ', 0x14},
+          {' ', 0x11}, {' ', 0x12}, {' ', 0x13}, {' ', 0x14}, {' ', 0x11}, {' ', 0x12}, {' ', 0x13}, {' ', 0x14},
+          {'A', 0x11}, {' ', 0x12}, {' ', 0x13}, {' ', 0x14}},
+         0, "\x1b[5;10H\x1b[44m \x1b[19b\x1b[H"},
+        {"a blank on blue before a yellow letter on blue: one SGR for both", {{' ', 0x17}, {'X', 0x1E}}, 0,
+         "\x1b[5;10H\x1b[93;44m X\x1b[H"},
+        {"a blinking blank before a blinking letter", {{0xFF, 0x97}, {'X', 0x9E}}, 0, "\x1b[5;10H\x1b[5;93;44m X\x1b[H"},
+        {"a blank of another background between: the foreground waits for the last",
+         {{' ', 0x17}, {' ', 0x27}, {'X', 0x2E}}, 0, "\x1b[5;10H\x1b[44m \x1b[93;42m X\x1b[H"},
+        {"a blank under the cursor goes as it is: those before it take its foreground, and one REP covers all",
+         {{' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x12}, {' ', 0x17},
+          {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}},
+         16, "\x1b[5;10H\x1b[32;44m \x1b[12b\x1b[7D"},
+        {"a blank under the cursor after a letter: the run stops before it",
+         {{'X', 0x1E}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x12},
+          {' ', 0x17}},
+         17, "\x1b[5;10H\x1b[93;44mX \x1b[5b\x1b[32m  \b\b"},
+    };
+    constexpr int row = 5, from = 10;
+    for (const auto& c : table) {
+        screen_array s = blank_screen();
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16), first);
+        for (std::size_t k = 0; k < c.row.size(); ++k) {
+            s[2 * ((row - 1) * 80 + from - 1 + k)] = c.row[k].first;
+            s[2 * ((row - 1) * 80 + from - 1 + k) + 1] = c.row[k].second;
+        }
+        std::string out;
+        const int cur_col = c.cursor_col > 0 ? c.cursor_col : 1, cur_row = c.cursor_col > 0 ? row : 1;
+        render::update(v, s.data(), cur_col, cur_row, with_rep(colours::ansi16), out);
+        EXPECT_EQ(out, std::string("\x1b[?2026h") + c.want + "\x1b[?2026l") << c.name;
+        emulator e;
+        e.feed(first + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << c.name;
+        for (std::size_t k = 0; k < c.row.size(); ++k)
+            EXPECT_EQ(e.cell(row, from + static_cast<int>(k)).attrs.blink, c.row[k].second >> 7) << c.name << ", cell " << k;
+        if (c.cursor_col == 0) continue;
+        const VTermScreenCell under = e.cell(row, c.cursor_col);
+        const unsigned char attr = c.row[static_cast<std::size_t>(c.cursor_col - from)].second;
+        EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&under.fg) && under.fg.indexed.idx == render::ansi_index(attr & 15)) << c.name;
+        EXPECT_EQ(e.cursor().col, c.cursor_col - 1) << c.name;
     }
 }
 

@@ -5,6 +5,8 @@
 //   CSI r ; c H        cursor to row r, column c (CSI H is the top left)
 //   CSI c G            cursor to column c of this row
 //   CSI n C            cursor n columns right
+//   BS, CSI n D        cursor one, or n, columns left (never from column 1,
+//                      nor from past a row's end, where terminals differ)
 //   CSI n A / B        cursor n rows up / down, the column kept
 //   CSI n b            REP: the preceding graphic character n more times
 //   CR                 cursor to column 1 of this row
@@ -301,8 +303,14 @@ std::size_t resend_cost(const view& v, int row, int from, int to, const options&
     return n;
 }
 
+// The most columns left that go as BS, one byte each, rather than CUB.
+constexpr int max_backspaces = 4;
+
+// The bytes of a move n columns left: BS n times, or CUB (CSI n D).
+std::size_t back_cost(int n) { return n <= max_backspaces ? static_cast<std::size_t>(n) : 3 + digits(n); }
+
 // How the cursor gets along its row to the column wanted.
-enum class across { stay, carriage_return, column, forward, resend, return_resend };
+enum class across { stay, carriage_return, column, forward, back, resend, return_resend };
 
 struct along {
     across kind;
@@ -329,6 +337,7 @@ along along_row(const view& v, int row, int from, int col, const options& opt) {
         consider(across::forward, gap == 1 ? 3 : 3 + digits(gap));
         if (gap <= max_resend) consider(across::resend, resend_cost(v, row, from, col, opt));
     }
+    if (from > 0 && gap < 0) consider(across::back, back_cost(-gap));
     return best;
 }
 
@@ -361,6 +370,15 @@ void append_along(view& v, int row, int from, int col, across kind, const option
             out += "\x1b[";
             if (col - from > 1) append_int(out, col - from);
             out += 'C';
+            break;
+        case across::back:
+            if (from - col <= max_backspaces) {
+                out.append(static_cast<std::size_t>(from - col), '\b');
+                break;
+            }
+            out += "\x1b[";
+            append_int(out, from - col);
+            out += 'D';
             break;
         case across::resend: resend(v, row, from, col, opt, out); break;
         case across::return_resend:
@@ -435,13 +453,35 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
     v.cursor_col = col < screen_cols ? col + 1 : 0;
 }
 
-// Sends a cell that looks blank as a space in its background and blink, the
-// foreground left as it is where the terminal's SGR state is known. Blink
-// goes as the cell's own: urxvt and the Linux console may show it as a
-// bright background.
-void put_blank(view& v, int row, int col, unsigned char attr, const options& opt, std::string& out) {
-    const int kept = v.attr < 0 ? attr : (v.attr & 0x0F) | (attr & 0xF0);
-    put_cell(v, row, col, ' ', static_cast<unsigned char>(kept), opt, out);
+// The attribute of the first cell after col (1-based, in row base) that goes
+// as a glyph, where the blanks before it need no other background or blink
+// than attr's; -1 where the row has none, or a blank of another background
+// comes first.
+int glyph_ahead(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char attr,
+                std::size_t cursor) {
+    for (int c = col + 1; c <= screen_cols; ++c) {
+        const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
+        if (i != cursor && looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) continue;
+        if (i == cursor || !looks_blank(screen[i], screen[i + 1]))
+            return (screen[i + 1] & 0xF0) == (attr & 0xF0) ? screen[i + 1] : -1;
+        if ((screen[i + 1] & 0xF0) != (attr & 0xF0)) return -1;
+    }
+    return -1;
+}
+
+// The attribute the cell at col (1-based, in row base), which looks blank in
+// attr, goes in as a space: its background and blink, the foreground left as
+// it is where the terminal's SGR state is known and already has them. Where
+// an SGR must go anyway, the foreground is the one the next glyph of the same
+// background and blink needs, which then needs no SGR of its own. Blink goes
+// as the cell's own: urxvt and the Linux console may show it as a bright
+// background.
+unsigned char blank_attr(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char attr,
+                         std::size_t cursor) {
+    if (v.attr >= 0 && (v.attr & 0xF0) == (attr & 0xF0)) return static_cast<unsigned char>(v.attr);
+    const int ahead = glyph_ahead(v, screen, base, col, attr, cursor);
+    const int fg = ahead >= 0 ? ahead : v.attr >= 0 ? v.attr : attr;
+    return static_cast<unsigned char>((fg & 0x0F) | (attr & 0xF0));
 }
 
 // The last column a REP may reach: libvterm 0.1.4 loses the character after
@@ -455,16 +495,18 @@ bool repeatable(unsigned char ch, const options& opt) {
     return opt.rep && ((ch >= 0x20 && ch <= 0x7E) || opt.rep_any_glyph);
 }
 
-// The cells from col on (1-based, in row base) that a REP sent at col may
-// cover: the same glyph and attribute as col in the screen, up to the last
-// one that still differs from v, and no further than last_rep_col. 1 when
-// there is no run.
-int run_length(const view& v, const unsigned char* screen, std::size_t base, int col) {
-    const std::size_t first = base + 2 * static_cast<std::size_t>(col - 1);
+// The cells from col on (1-based, in row base) that a REP of (ch, attr) sent
+// at col may cover: those that look as (ch, attr) does in the screen (a blank
+// in any foreground, where ch is one), up to the last one that still differs
+// from v, and no further than last_rep_col; the cell at offset cursor only
+// where it is (ch, attr) exactly. 1 when there is no run.
+int run_length(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char ch,
+               unsigned char attr, std::size_t cursor) {
     int n = 1;
     for (int c = col + 1; c <= last_rep_col; ++c) {
         const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
-        if (screen[i] != screen[first] || screen[i + 1] != screen[first + 1]) break;
+        if (!looks_same(ch, attr, screen[i], screen[i + 1])) break;
+        if (i == cursor && (screen[i] != ch || screen[i + 1] != attr)) break;
         if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) n = c - col + 1;
     }
     return n;
@@ -502,17 +544,18 @@ void send_changes(view& v, const unsigned char* screen, std::size_t cursor, cons
         for (int col = 1; col <= screen_cols; ++col) {
             const std::size_t i = base + 2 * static_cast<std::size_t>(col - 1);
             if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) continue;
-            if (col < last_rep_col && repeatable(screen[i], opt)) {
-                const int n = run_length(v, screen, base, col);
-                if (put_run(v, row, col, n, screen[i], screen[i + 1], opt, out)) {
+            const bool blank = i != cursor && looks_blank(screen[i], screen[i + 1]);
+            const unsigned char ch = blank ? ' ' : screen[i];
+            const unsigned char attr =
+                blank ? blank_attr(v, screen, base, col, screen[i + 1], cursor) : screen[i + 1];
+            if (col < last_rep_col && repeatable(ch, opt)) {
+                const int n = run_length(v, screen, base, col, ch, attr, cursor);
+                if (put_run(v, row, col, n, ch, attr, opt, out)) {
                     col += n - 1;
                     continue;
                 }
             }
-            if (i != cursor && looks_blank(screen[i], screen[i + 1]))
-                put_blank(v, row, col, screen[i + 1], opt, out);
-            else
-                put_cell(v, row, col, screen[i], screen[i + 1], opt, out);
+            put_cell(v, row, col, ch, attr, opt, out);
         }
     }
 }
