@@ -675,6 +675,8 @@ TEST(Render, ABlankGoesInTheForegroundThatSavesBytes) {
          {{'X', 0x1E}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x12},
           {' ', 0x17}},
          17, "\x1b[5;10H\x1b[93;44mX \x1b[5b\x1b[32m  \b\b"},
+        {"a letter black on black under the cursor, shown blank already: as it is, in its place in the row",
+         {{'A', 0x00}, {'X', 0x0E}}, 10, "\x1b[5;10H\x1b[30mA\x1b[93mX\b\b"},
     };
     constexpr int row = 5, from = 10;
     for (const auto& c : table) {

@@ -453,6 +453,13 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
     v.cursor_col = col < screen_cols ? col + 1 : 0;
 }
 
+// Whether the cell at offset i is the one under the cursor and only looks as
+// it should: a block cursor shows the cell's foreground, so it goes again as
+// it is, in its place among the others.
+bool needs_exact(const view& v, const unsigned char* screen, std::size_t i, std::size_t cursor) {
+    return i == cursor && (v.cells[i] != screen[i] || v.cells[i + 1] != screen[i + 1]);
+}
+
 // The attribute of the first cell after col (1-based, in row base) that goes
 // as a glyph, where the blanks before it need no other background or blink
 // than attr's; -1 where the row has none, or a blank of another background
@@ -461,7 +468,8 @@ int glyph_ahead(const view& v, const unsigned char* screen, std::size_t base, in
                 std::size_t cursor) {
     for (int c = col + 1; c <= screen_cols; ++c) {
         const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
-        if (i != cursor && looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) continue;
+        if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) && !needs_exact(v, screen, i, cursor))
+            continue;
         if (i == cursor || !looks_blank(screen[i], screen[i + 1]))
             return (screen[i + 1] & 0xF0) == (attr & 0xF0) ? screen[i + 1] : -1;
         if ((screen[i + 1] & 0xF0) != (attr & 0xF0)) return -1;
@@ -496,18 +504,23 @@ bool repeatable(unsigned char ch, const options& opt) {
 }
 
 // The cells from col on (1-based, in row base) that a REP of (ch, attr) sent
-// at col may cover: those that look as (ch, attr) does in the screen (a blank
-// in any foreground, where ch is one), up to the last one that still differs
-// from v, and no further than last_rep_col; the cell at offset cursor only
-// where it is (ch, attr) exactly. 1 when there is no run.
+// at col may cover: those that are (ch, attr) in the screen, or, where the
+// cell at col goes as a blank, that look blank in attr's background and
+// blink (the cell under the cursor only as it is); up to the last one that
+// still differs from v, and no further than last_rep_col. 1 when there is no
+// run.
 int run_length(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char ch,
-               unsigned char attr, std::size_t cursor) {
+               unsigned char attr, bool blank, std::size_t cursor) {
     int n = 1;
     for (int c = col + 1; c <= last_rep_col; ++c) {
         const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
-        if (!looks_same(ch, attr, screen[i], screen[i + 1])) break;
-        if (i == cursor && (screen[i] != ch || screen[i + 1] != attr)) break;
-        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) n = c - col + 1;
+        if (screen[i] != ch || screen[i + 1] != attr) {
+            // Only a blank goes on over cells that differ but look the same.
+            if (!blank || i == cursor || !looks_blank(screen[i], screen[i + 1]) || ((screen[i + 1] ^ attr) & 0xF0) != 0)
+                break;
+        }
+        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) || needs_exact(v, screen, i, cursor))
+            n = c - col + 1;
     }
     return n;
 }
@@ -536,20 +549,22 @@ bool put_run(view& v, int row, int col, int n, unsigned char ch, unsigned char a
 }
 
 // Every cell that looks different in v and screen, row by row; the cell at
-// offset cursor (where the cursor will stand) goes exactly as it is.
+// offset cursor (where the cursor will stand) goes exactly as it is, where
+// it is not so already.
 void send_changes(view& v, const unsigned char* screen, std::size_t cursor, const options& opt, std::string& out) {
     for (int row = 1; row <= screen_rows; ++row) {
         const std::size_t base = static_cast<std::size_t>(row - 1) * row_bytes;
         if (std::memcmp(v.cells.data() + base, screen + base, row_bytes) == 0) continue;
         for (int col = 1; col <= screen_cols; ++col) {
             const std::size_t i = base + 2 * static_cast<std::size_t>(col - 1);
-            if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) continue;
+            if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) && !needs_exact(v, screen, i, cursor))
+                continue;
             const bool blank = i != cursor && looks_blank(screen[i], screen[i + 1]);
             const unsigned char ch = blank ? ' ' : screen[i];
             const unsigned char attr =
                 blank ? blank_attr(v, screen, base, col, screen[i + 1], cursor) : screen[i + 1];
             if (col < last_rep_col && repeatable(ch, opt)) {
-                const int n = run_length(v, screen, base, col, ch, attr, cursor);
+                const int n = run_length(v, screen, base, col, ch, attr, blank, cursor);
                 if (put_run(v, row, col, n, ch, attr, opt, out)) {
                     col += n - 1;
                     continue;
