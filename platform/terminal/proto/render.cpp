@@ -399,22 +399,28 @@ void append_vertical(std::string& out, int d, char final) {
 std::size_t vertical_cost(int d) { return d == 1 ? 3 : 3 + digits(d); }
 
 // Brings the terminal's cursor to (row, col) by the shortest of: an absolute
-// move; a move along the row (CR, a column, forward, or sending again the
-// unchanged cells between); the same after a move up or down; CR and LFs to
+// move; a move along the row (CR, a column, forward or back, or sending
+// again the unchanged cells between); the same after a move up or down; CR and LFs to
 // a row below, then along it from column 1. A LF is only ever sent after a
 // CR: where the terminal's output processing turns LF into CR LF (ONLCR, as
-// the console leaves it) the column is then 1 either way.
-void move_to(view& v, int row, int col, const options& opt, std::string& out) {
-    if (v.cursor_row == row && v.cursor_col == col) return;
-    enum class way { absolute, along_here, vertical, newlines } best = way::absolute;
-    std::size_t best_cost = cup_cost(row, col);
-    along how{across::stay, 0};
+// the console leaves it) the column is then 1 either way. plan_move prices
+// the way, move_to takes it.
+enum class way { absolute, along_here, vertical, newlines };
+
+// A way to a cell and its bytes.
+struct move_plan {
+    way kind;
+    along how;
+    std::size_t cost;
+};
+
+// The shortest way from the terminal's cursor to (row, col); nothing sent, so
+// that a caller may price several.
+move_plan plan_move(const view& v, int row, int col, const options& opt) {
+    if (v.cursor_row == row && v.cursor_col == col) return {way::along_here, {across::stay, 0}, 0};
+    move_plan best{way::absolute, {across::stay, 0}, cup_cost(row, col)};
     const auto consider = [&](way w, std::size_t lead, along a) {
-        if (lead + a.cost < best_cost) {
-            best = w;
-            best_cost = lead + a.cost;
-            how = a;
-        }
+        if (lead + a.cost < best.cost) best = {w, a, lead + a.cost};
     };
     const int d = row - v.cursor_row;
     if (v.cursor_row > 0) {
@@ -423,17 +429,25 @@ void move_to(view& v, int row, int col, const options& opt, std::string& out) {
         if (d != 0 && v.cursor_col > 0) consider(way::vertical, vertical_cost(d > 0 ? d : -d), here);
         if (d > 0) consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col, opt));
     }
-    switch (best) {
+    return best;
+}
+
+// Sends the shortest way to (row, col) and records the cursor there.
+void move_to(view& v, int row, int col, const options& opt, std::string& out) {
+    if (v.cursor_row == row && v.cursor_col == col) return;
+    const move_plan p = plan_move(v, row, col, opt);
+    const int d = row - v.cursor_row;
+    switch (p.kind) {
         case way::absolute: append_cup(out, row, col); break;
-        case way::along_here: append_along(v, row, v.cursor_col, col, how.kind, opt, out); break;
+        case way::along_here: append_along(v, row, v.cursor_col, col, p.how.kind, opt, out); break;
         case way::vertical:
             append_vertical(out, d > 0 ? d : -d, d > 0 ? 'B' : 'A');
-            append_along(v, row, v.cursor_col, col, how.kind, opt, out);
+            append_along(v, row, v.cursor_col, col, p.how.kind, opt, out);
             break;
         case way::newlines:
             out += '\r';
             out.append(static_cast<std::size_t>(d), '\n');
-            append_along(v, row, 1, col, how.kind, opt, out);
+            append_along(v, row, 1, col, p.how.kind, opt, out);
             break;
     }
     v.cursor_row = row;
@@ -503,26 +517,107 @@ bool repeatable(unsigned char ch, const options& opt) {
     return opt.rep && ((ch >= 0x20 && ch <= 0x7E) || opt.rep_any_glyph);
 }
 
-// The cells from col on (1-based, in row base) that a REP of (ch, attr) sent
-// at col may cover: those that are (ch, attr) in the screen, or, where the
-// cell at col goes as a blank, that look blank in attr's background and
-// blink (the cell under the cursor only as it is); up to the last one that
-// still differs from v, and no further than last_rep_col. 1 when there is no
-// run.
-int run_length(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char ch,
-               unsigned char attr, bool blank, std::size_t cursor) {
-    int n = 1;
+// Whether a REP of (ch, attr) may cover the cell at offset i, which then
+// looks as the screen wants it: the cell is (ch, attr), or, where the run
+// goes as a blank, looks blank in attr's background and blink (the cell
+// under the cursor only as it is).
+bool covers(const unsigned char* screen, std::size_t i, unsigned char ch, unsigned char attr, bool blank,
+            std::size_t cursor) {
+    if (screen[i] == ch && screen[i + 1] == attr) return true;
+    return blank && i != cursor && looks_blank(screen[i], screen[i + 1]) && ((screen[i + 1] ^ attr) & 0xF0) == 0;
+}
+
+// How far a REP of (ch, attr) sent at col (1-based, in row base) may reach:
+// changed, up to the last cell that still differs from v, and most, up to
+// the last it may cover at all (no further than last_rep_col); each counts
+// cells from col on, 1 when there is no run.
+struct reach {
+    int changed;
+    int most;
+};
+
+reach run_length(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char ch,
+                 unsigned char attr, bool blank, std::size_t cursor) {
+    reach r{1, 1};
     for (int c = col + 1; c <= last_rep_col; ++c) {
         const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
-        if (screen[i] != ch || screen[i + 1] != attr) {
-            // Only a blank goes on over cells that differ but look the same.
-            if (!blank || i == cursor || !looks_blank(screen[i], screen[i + 1]) || ((screen[i + 1] ^ attr) & 0xF0) != 0)
-                break;
-        }
+        if (!covers(screen, i, ch, attr, blank, cursor)) break;
+        r.most = c - col + 1;
         if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) || needs_exact(v, screen, i, cursor))
-            n = c - col + 1;
+            r.changed = r.most;
     }
-    return n;
+    return r;
+}
+
+// The bytes of n cells of a glyph of g bytes: the glyph and REP where that
+// is shorter, else the glyph n times.
+std::size_t run_bytes(std::size_t g, int n) {
+    const std::size_t each = g * static_cast<std::size_t>(n);
+    return n >= 2 && g + 3 + digits(n - 1) < each ? g + 3 + digits(n - 1) : each;
+}
+
+// The first column from col on (1-based, in row base) whose cell must be
+// sent, or 0 where none is left in the row.
+int next_change(const view& v, const unsigned char* screen, std::size_t base, int col, std::size_t cursor) {
+    for (int c = col; c <= screen_cols; ++c) {
+        const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
+        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) || needs_exact(v, screen, i, cursor))
+            return c;
+    }
+    return 0;
+}
+
+// A run's first column and its cells.
+struct run {
+    int first;
+    int n;
+};
+
+// The run of (ch, attr) at col made longer where that saves bytes, r being
+// how far it may reach: on over unchanged cells it may cover up to the next
+// change, where the longer REP costs less than the move to that change; and
+// from an earlier column whose cells up to col it may cover, where the move
+// there and the longer REP cost less (REP covers a row's unchanged shade or
+// blanks for the digits of its count, where a move to col may cost more).
+run widen_run(const view& v, const unsigned char* screen, std::size_t base, int row, int col, unsigned char ch,
+              unsigned char attr, bool blank, std::size_t cursor, reach r, const options& opt) {
+    const std::size_t g = glyph_of(ch, opt).len;
+    run best{col, r.changed};
+    if (r.most > r.changed) {
+        const int next = next_change(v, screen, base, col + r.changed, cursor);
+        if (next > 0 && next - col <= r.most &&
+            run_bytes(g, next - col) < run_bytes(g, r.changed) + along_row(v, row, col + r.changed, next, opt).cost)
+            best.n = next - col;
+    }
+    if (v.cursor_row == row && v.cursor_col == col) return best;  // no move to save
+    int left = col;
+    while (left > 1 && covers(screen, base + 2 * static_cast<std::size_t>(left - 2), ch, attr, blank, cursor)) --left;
+    if (left == col) return best;
+    std::size_t best_cost = plan_move(v, row, col, opt).cost + run_bytes(g, best.n);
+    const auto consider = [&](int from) {
+        if (from < left || from >= col) return;
+        const std::size_t cost = plan_move(v, row, from, opt).cost + run_bytes(g, best.n + col - from);
+        if (cost < best_cost) {
+            best_cost = cost;
+            best.first = from;
+        }
+    };
+    consider(left);
+    consider(9);  // the last column of one digit
+    consider(v.cursor_col);
+    if (best.first < col) best.n += col - best.first;
+    return best;
+}
+
+// The run of (ch, attr) that sends the changed cell at col (1-based, in row
+// base) in the fewest bytes: up to the last changed cell it may cover, made
+// longer (widen_run) only where it could save a move, so that most cells of
+// a busy frame take no more than run_length.
+run plan_run(const view& v, const unsigned char* screen, std::size_t base, int row, int col, unsigned char ch,
+             unsigned char attr, bool blank, std::size_t cursor, const options& opt) {
+    const reach r = run_length(v, screen, base, col, ch, attr, blank, cursor);
+    if (r.most == r.changed && v.cursor_row == row && v.cursor_col == col) return {col, r.changed};
+    return widen_run(v, screen, base, row, col, ch, attr, blank, cursor, r, opt);
 }
 
 // A run of n cells as the glyph and REP, where that is shorter than the
@@ -564,9 +659,9 @@ void send_changes(view& v, const unsigned char* screen, std::size_t cursor, cons
             const unsigned char attr =
                 blank ? blank_attr(v, screen, base, col, screen[i + 1], cursor) : screen[i + 1];
             if (col < last_rep_col && repeatable(ch, opt)) {
-                const int n = run_length(v, screen, base, col, ch, attr, blank, cursor);
-                if (put_run(v, row, col, n, ch, attr, opt, out)) {
-                    col += n - 1;
+                const run r = plan_run(v, screen, base, row, col, ch, attr, blank, cursor, opt);
+                if (put_run(v, row, r.first, r.n, ch, attr, opt, out)) {
+                    col = r.first + r.n - 1;
                     continue;
                 }
             }
