@@ -187,22 +187,25 @@ bool looks_same(unsigned char vc, unsigned char va, unsigned char sc, unsigned c
 // SGR has at most four parameters: written whole into a small buffer and
 // appended at once, since this runs for most cells of a busy frame.
 void set_attr16(view& v, int attr, const options& opt, std::string& out) {
-    char buf[24] = {'\x1b', '['};
+    // ANSI's digit for each PC colour of three bits (ansi_index), looked up.
+    constexpr std::string_view ansi_digit = "04261537";
+    // Every parameter goes with a separator before it, after CSI at buf[0]:
+    // the reset's empty first parameter is then already there, and without a
+    // reset CSI moves up over the first separator.
+    char buf[24];
     std::size_t n = 2;
-    bool any = false;  // a parameter written, after which the next needs a separator
+    bool reset_form = false;
     const auto param = [&](char a, char b) {  // a parameter of one or two digits
-        if (any) buf[n++] = ';';
+        buf[n++] = ';';
         buf[n++] = a;
         if (b) buf[n++] = b;
-        any = true;
     };
     const auto colour = [&](int pc, bool foreground) {
-        const int ansi = ansi_index(pc);
-        param(foreground ? ((ansi & 8) ? '9' : '3') : '4', static_cast<char>('0' + (ansi & 7)));
+        param(foreground ? ((pc & 8) ? '9' : '3') : '4', ansi_digit[static_cast<std::size_t>(pc & 7)]);
     };
     const auto reset = [&] {  // an empty first parameter (0), then blink and both colours
         n = 2;
-        any = true;
+        reset_form = true;
         if (blink_of(attr)) param('5', 0);
         colour(fg_of(attr), true);
         colour(bg_of(attr), false);
@@ -219,10 +222,13 @@ void set_attr16(view& v, int attr, const options& opt, std::string& out) {
         if (bg_of(attr) != bg_of(v.attr)) colour(bg_of(attr), false);
         // Only blink going off can make the reset the shorter: 9 bytes with both colours.
         constexpr std::size_t reset_bytes = 9;
-        if (blink_of(v.attr) && !blink_of(attr) && n + 1 > reset_bytes) reset();
+        if (blink_of(v.attr) && !blink_of(attr) && n > reset_bytes) reset();
     }
     buf[n++] = 'm';
-    out.append(buf, n);
+    const std::size_t from = reset_form ? 0 : 1;
+    buf[from] = '\x1b';
+    buf[from + 1] = '[';
+    out.append(buf + from, n - from);
     v.attr = attr;
 }
 
@@ -458,8 +464,9 @@ void move_to(view& v, int row, int col, const options& opt, std::string& out) {
 // wrap (or stands beyond the picture on a wider terminal): its row is known,
 // its column counts as past the end.
 void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, const options& opt, std::string& out) {
-    move_to(v, row, col, opt, out);
-    set_attr(v, attr, opt, out);
+    // Both checked here too: in a busy frame most cells need neither.
+    if (v.cursor_row != row || v.cursor_col != col) move_to(v, row, col, opt, out);
+    if (v.attr != attr) set_attr(v, attr, opt, out);
     put_glyph(v, glyph_of(ch, opt), out);
     const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
     v.cells[i] = ch;
