@@ -534,15 +534,15 @@ bool covers(const unsigned char* screen, std::size_t i, unsigned char ch, unsign
     return blank && i != cursor && looks_blank(screen[i], screen[i + 1]) && ((screen[i + 1] ^ attr) & 0xF0) == 0;
 }
 
-// How far a REP of (ch, attr) sent at col (1-based, in row base) may reach:
-// changed, up to the last cell that still differs from v, and most, up to
-// the last it may cover at all (no further than last_rep_col); each counts
-// cells from col on, 1 when there is no run.
+// How far a REP may reach: changed, up to the last cell that still differs
+// from v, and most, up to the last it may cover at all (no further than
+// last_rep_col); each counts cells from its first on, 1 when there is no run.
 struct reach {
     int changed;
     int most;
 };
 
+// How far a REP of (ch, attr) sent at col (1-based, in row base) may reach.
 reach run_length(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char ch,
                  unsigned char attr, bool blank, std::size_t cursor) {
     reach r{1, 1};

@@ -3,8 +3,9 @@
 // Pure: the renderer writes into a std::string and touches no descriptor. It
 // keeps, in a view, what the terminal shows (the cells as last sent, where the
 // terminal's cursor stands, which attribute its SGR state stands for) and
-// sends only the difference: changed cells, cursor moves and SGR changes only
-// where needed, the whole update wrapped in the synchronized-update markers
+// sends only the difference: changed cells (and unchanged ones a REP covers
+// where that is shorter than moving past them), cursor moves and SGR changes
+// only where needed, the whole update wrapped in the synchronized-update markers
 // (DEC private mode 2026), so terminals that know them never show half a frame
 // and the others ignore them.
 //
