@@ -156,6 +156,10 @@ TEST(Render, ACursorMoveTakesTheShortestWay) {
         {10, 20, 12, 7, "\x1b[12;7H"},        // CR, two LFs and a column are as long: the absolute move
         {10, 20, 11, 40, "\r\n\x1b[40G"},     // CR LF and a column: a byte under the absolute move
         {10, 20, 10, 23, "   "},               // three blanks sent again
+        {10, 20, 10, 17, "\b\b\b"},           // left: BS, a byte a column
+        {10, 20, 10, 12, "\x1b[8D"},          // further left: CUB
+        {10, 20, 11, 19, "\x1b[B\b"},         // down and one left
+        {10, 2, 11, 1, "\r\n"},              // never a BS to the first column where CR LF will do
     };
     for (const auto& c : table) {
         const screen_array s = blank_screen();
@@ -642,6 +646,141 @@ TEST(Render, ABlankTakesItsOwnBlink) {
     }
 }
 
+TEST(Render, ABlankGoesInTheForegroundThatSavesBytes) {
+    // Row 5 of a shown blank screen (grey on black) changed from column 10 on,
+    // the cursor left at the top left: a blank goes in whatever foreground
+    // serves, its background and blink its own, so that a run of them is one
+    // REP and the glyph after it needs no SGR of its own.
+    const struct {
+        const char* name;
+        std::vector<std::pair<unsigned char, unsigned char>> row;  // glyph and attribute from column 10 on
+        int cursor_col;  // on row 5; 0: the cursor at the top left
+        const char* want;
+    } table[] = {
+        {"twenty blanks on blue in four foregrounds: one REP in the foreground in force",
+         {{' ', 0x11}, {' ', 0x12}, {0, 0x13}, {' ', 0x14}, {' ', 0x11}, {0xFF, 0x12}, {' ', 0x13}, {' ', 0x14},
+          {' ', 0x11}, {' ', 0x12}, {' ', 0x13}, {' ', 0x14}, {' ', 0x11}, {' ', 0x12}, {' ', 0x13}, {' ', 0x14},
+          {'A', 0x11}, {' ', 0x12}, {' ', 0x13}, {' ', 0x14}},
+         0, "\x1b[5;10H\x1b[44m \x1b[19b\x1b[H"},
+        {"a blank on blue before a yellow letter on blue: one SGR for both", {{' ', 0x17}, {'X', 0x1E}}, 0,
+         "\x1b[5;10H\x1b[93;44m X\x1b[H"},
+        {"a blinking blank before a blinking letter", {{0xFF, 0x97}, {'X', 0x9E}}, 0, "\x1b[5;10H\x1b[5;93;44m X\x1b[H"},
+        {"a blank of another background between: the foreground waits for the last",
+         {{' ', 0x17}, {' ', 0x27}, {'X', 0x2E}}, 0, "\x1b[5;10H\x1b[44m \x1b[93;42m X\x1b[H"},
+        {"a blank under the cursor goes as it is: those before it take its foreground, and one REP covers all",
+         {{' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x12}, {' ', 0x17},
+          {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}},
+         16, "\x1b[5;10H\x1b[32;44m \x1b[12b\x1b[7D"},
+        {"a blank under the cursor after a letter: the run stops before it",
+         {{'X', 0x1E}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x17}, {' ', 0x12},
+          {' ', 0x17}},
+         17, "\x1b[5;10H\x1b[93;44mX \x1b[5b\x1b[32m  \b\b"},
+        {"a letter black on black under the cursor, shown blank already: as it is, in its place in the row",
+         {{'A', 0x00}, {'X', 0x0E}}, 10, "\x1b[5;10H\x1b[30mA\x1b[93mX\b\b"},
+    };
+    constexpr int row = 5, from = 10;
+    for (const auto& c : table) {
+        screen_array s = blank_screen();
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16), first);
+        for (std::size_t k = 0; k < c.row.size(); ++k) {
+            s[2 * ((row - 1) * 80 + from - 1 + k)] = c.row[k].first;
+            s[2 * ((row - 1) * 80 + from - 1 + k) + 1] = c.row[k].second;
+        }
+        std::string out;
+        const int cur_col = c.cursor_col > 0 ? c.cursor_col : 1, cur_row = c.cursor_col > 0 ? row : 1;
+        render::update(v, s.data(), cur_col, cur_row, with_rep(colours::ansi16), out);
+        EXPECT_EQ(out, std::string("\x1b[?2026h") + c.want + "\x1b[?2026l") << c.name;
+        emulator e;
+        e.feed(first + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << c.name;
+        for (std::size_t k = 0; k < c.row.size(); ++k)
+            EXPECT_EQ(e.cell(row, from + static_cast<int>(k)).attrs.blink, c.row[k].second >> 7) << c.name << ", cell " << k;
+        if (c.cursor_col == 0) continue;
+        const VTermScreenCell under = e.cell(row, c.cursor_col);
+        const unsigned char attr = c.row[static_cast<std::size_t>(c.cursor_col - from)].second;
+        EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&under.fg) && under.fg.indexed.idx == render::ansi_index(attr & 15)) << c.name;
+        EXPECT_EQ(e.cursor().col, c.cursor_col - 1) << c.name;
+    }
+}
+
+TEST(Render, ARunCoversUnchangedCellsOfItsGlyphWhereThatSavesAMove) {
+    // A screen of '#' (yellow on blue) with '|' in the first column; rows 10
+    // and 11 first show '.' over part of them, then '#' again. The cursor
+    // stays at the top left.
+    const struct {
+        const char* name;
+        int dots_from, dots_to;  // columns of '.', inclusive
+        int bar_to;              // '|' in columns 1..bar_to of rows 10 and 11
+        const char* want;
+    } table[] = {
+        {"from the second column, reached by sending the '|' again, not from the 13th",
+         13, 68, 1, "\x1b[9B|#\x1b[66b\r\n|#\x1b[66b\x1b[H"},
+        {"from the one-digit column 9, where the row's start is not the glyph", 13, 68, 8,
+         "\x1b[10;9H#\x1b[59b\r\n\x1b[9G#\x1b[59b\x1b[H"},
+        {"nothing to cover before: from the change, as before", 13, 68, 12,
+         "\x1b[10;13H#\x1b[55b\r\n\x1b[13G#\x1b[55b\x1b[H"},
+    };
+    for (const auto& c : table) {
+        screen_array s(2 * cells);
+        for (int i = 0; i < cells; ++i) {
+            s[2 * i] = i % 80 == 0 ? '|' : '#';
+            s[2 * i + 1] = 0x1E;
+        }
+        screen_array first_picture = s;
+        for (const int row : {10, 11}) {
+            for (int col = 1; col <= c.bar_to; ++col) {
+                s[2 * ((row - 1) * 80 + col - 1)] = '|';
+                first_picture[2 * ((row - 1) * 80 + col - 1)] = '|';
+            }
+            for (int col = c.dots_from; col <= c.dots_to; ++col) first_picture[2 * ((row - 1) * 80 + col - 1)] = '.';
+        }
+        render::view v;
+        std::string first, out;
+        render::update(v, first_picture.data(), 1, 1, with_rep(colours::ansi16), first);
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16), out);
+        EXPECT_EQ(out, std::string("\x1b[?2026h") + c.want + "\x1b[?2026l") << c.name;
+        EXPECT_EQ(bad_rep(out, false, 1), "") << c.name;
+        emulator e;
+        e.feed(first + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << c.name;
+    }
+}
+
+TEST(Render, ARunGoesOnOverUnchangedCellsToTheNextChange) {
+    // Row 10 of a shown screen of '#' changed from column 13 to the gap, and
+    // to an 'X' just after it, with unchanged '#' between: the REP goes on
+    // over the gap, so the 'X' needs no move; the row's start is '|', so the
+    // run starts at the change.
+    const struct {
+        const char* name;
+        int gap_from, gap_to;  // the unchanged columns, inclusive
+        const char* want;
+    } table[] = {
+        {"nine unchanged cells: covered rather than skipped by CUF", 41, 49, "\x1b[10;13H#\x1b[36bX\x1b[H"},
+        {"one unchanged cell: covered rather than sent again", 41, 41, "\x1b[10;13H#\x1b[28bX\x1b[H"},
+    };
+    for (const auto& c : table) {
+        screen_array s(2 * cells);
+        for (int i = 0; i < cells; ++i) {
+            s[2 * i] = i % 80 < 12 ? '|' : '#';
+            s[2 * i + 1] = 0x1E;
+        }
+        screen_array first_picture = s;
+        for (int col = 13; col < c.gap_from; ++col) first_picture[2 * (9 * 80 + col - 1)] = '.';
+        s[2 * (9 * 80 + c.gap_to)] = 'X';  // the column after the gap
+        render::view v;
+        std::string first, out;
+        render::update(v, first_picture.data(), 1, 1, with_rep(colours::ansi16), first);
+        render::update(v, s.data(), 1, 1, with_rep(colours::ansi16), out);
+        EXPECT_EQ(out, std::string("\x1b[?2026h") + c.want + "\x1b[?2026l") << c.name;
+        emulator e;
+        e.feed(first + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << c.name;
+    }
+}
+
 TEST(Render, TheCursorComingToACellSentAsASpaceSendsItAsItIs) {
     screen_array s = blank_screen();
     s[2 * (4 * 80 + 9)] = 'A';
@@ -801,6 +940,63 @@ TEST(Render, RandomDiffsKeepTheTerminalEqualToTheArray) {
             ASSERT_EQ(screen_mismatch(e, s, mode), "") << "round " << round;
             ASSERT_EQ(e.cursor().row, row - 1) << "round " << round;
             ASSERT_EQ(e.cursor().col, col - 1) << "round " << round;
+        }
+    }
+}
+
+TEST(Render, RandomDiffsOfFewGlyphsKeepTheTerminalEqualToTheArray) {
+    // Few glyphs and attributes, so that runs, blanks of one background in
+    // several foregrounds and unchanged cells of a run's glyph beside it are
+    // everywhere: every cell's glyph, colours and blink (a blank's too), the
+    // cursor and its cell's foreground as the array has them, every REP
+    // within its limits.
+    const unsigned char glyphs[] = {'#', ' ', 0xB0, 0x00, 'A'};
+    const unsigned char attrs[] = {0x1E, 0x17, 0x11, 0x97, 0x1A, 0x0E};
+    for (const colours mode : {colours::ansi16, colours::truecolor}) {
+        for (const bool any_glyph : {false, true}) {
+            std::mt19937 rng(4321);
+            screen_array s(2 * cells);
+            for (int i = 0; i < cells; ++i) {
+                s[2 * i] = glyphs[rng() % 5];
+                s[2 * i + 1] = attrs[rng() % 6];
+            }
+            render::view v;
+            emulator e;
+            int last_col = 0;
+            for (int round = 0; round < 300; ++round) {
+                const int changes = static_cast<int>(rng() % 12);
+                for (int k = 0; k < changes; ++k) {
+                    const int start = static_cast<int>(rng() % cells);
+                    const int len = 1 + static_cast<int>(rng() % 40);
+                    const unsigned char ch = glyphs[rng() % 5], attr = attrs[rng() % 6];
+                    for (int i = start; i < std::min(cells, start + len); ++i) {
+                        s[2 * i] = ch;
+                        s[2 * i + 1] = rng() % 4 == 0 ? attrs[rng() % 6] : attr;
+                    }
+                }
+                const int col = 1 + static_cast<int>(rng() % 80), row = 1 + static_cast<int>(rng() % 25);
+                std::string out;
+                render::update(v, s.data(), col, row, with_rep(mode, any_glyph), out);
+                ASSERT_EQ(bad_rep(out, any_glyph, last_col), "") << "round " << round << ", any glyph " << any_glyph;
+                last_col = col;
+                e.feed(out);
+                ASSERT_EQ(screen_mismatch(e, s, mode), "") << "round " << round << ", any glyph " << any_glyph;
+                for (int i = 0; i < cells; ++i)
+                    ASSERT_EQ(e.cell(i / 80 + 1, i % 80 + 1).attrs.blink != 0, (s[2 * i + 1] & 0x80) != 0)
+                        << "round " << round << ", any glyph " << any_glyph << ", cell " << i;
+                ASSERT_EQ(e.cursor().row, row - 1) << "round " << round;
+                ASSERT_EQ(e.cursor().col, col - 1) << "round " << round;
+                // The cell under the cursor in its own foreground, blank or not.
+                const int fg = s[2 * static_cast<std::size_t>((row - 1) * 80 + col - 1) + 1] & 15;
+                const VTermColor shown = e.cell(row, col).fg;
+                if (mode == colours::ansi16)
+                    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == render::ansi_index(fg)) << "round " << round;
+                else
+                    ASSERT_TRUE(VTERM_COLOR_IS_RGB(&shown) &&
+                                ((std::uint32_t{shown.rgb.red} << 16) | (std::uint32_t{shown.rgb.green} << 8) | shown.rgb.blue) ==
+                                    render::pc_rgb(fg))
+                        << "round " << round;
+            }
         }
     }
 }

@@ -5,6 +5,8 @@
 //   CSI r ; c H        cursor to row r, column c (CSI H is the top left)
 //   CSI c G            cursor to column c of this row
 //   CSI n C            cursor n columns right
+//   BS, CSI n D        cursor one, or n, columns left (never from column 1,
+//                      nor from past a row's end, where terminals differ)
 //   CSI n A / B        cursor n rows up / down, the column kept
 //   CSI n b            REP: the preceding graphic character n more times
 //   CR                 cursor to column 1 of this row
@@ -185,22 +187,25 @@ bool looks_same(unsigned char vc, unsigned char va, unsigned char sc, unsigned c
 // SGR has at most four parameters: written whole into a small buffer and
 // appended at once, since this runs for most cells of a busy frame.
 void set_attr16(view& v, int attr, const options& opt, std::string& out) {
-    char buf[24] = {'\x1b', '['};
+    // ANSI's digit for each PC colour of three bits (ansi_index), looked up.
+    constexpr std::string_view ansi_digit = "04261537";
+    // Every parameter goes with a separator before it, after CSI at buf[0]:
+    // the reset's empty first parameter is then already there, and without a
+    // reset CSI moves up over the first separator.
+    char buf[24];
     std::size_t n = 2;
-    bool any = false;  // a parameter written, after which the next needs a separator
+    bool reset_form = false;
     const auto param = [&](char a, char b) {  // a parameter of one or two digits
-        if (any) buf[n++] = ';';
+        buf[n++] = ';';
         buf[n++] = a;
         if (b) buf[n++] = b;
-        any = true;
     };
     const auto colour = [&](int pc, bool foreground) {
-        const int ansi = ansi_index(pc);
-        param(foreground ? ((ansi & 8) ? '9' : '3') : '4', static_cast<char>('0' + (ansi & 7)));
+        param(foreground ? ((pc & 8) ? '9' : '3') : '4', ansi_digit[static_cast<std::size_t>(pc & 7)]);
     };
     const auto reset = [&] {  // an empty first parameter (0), then blink and both colours
         n = 2;
-        any = true;
+        reset_form = true;
         if (blink_of(attr)) param('5', 0);
         colour(fg_of(attr), true);
         colour(bg_of(attr), false);
@@ -217,10 +222,13 @@ void set_attr16(view& v, int attr, const options& opt, std::string& out) {
         if (bg_of(attr) != bg_of(v.attr)) colour(bg_of(attr), false);
         // Only blink going off can make the reset the shorter: 9 bytes with both colours.
         constexpr std::size_t reset_bytes = 9;
-        if (blink_of(v.attr) && !blink_of(attr) && n + 1 > reset_bytes) reset();
+        if (blink_of(v.attr) && !blink_of(attr) && n > reset_bytes) reset();
     }
     buf[n++] = 'm';
-    out.append(buf, n);
+    const std::size_t from = reset_form ? 0 : 1;
+    buf[from] = '\x1b';
+    buf[from + 1] = '[';
+    out.append(buf + from, n - from);
     v.attr = attr;
 }
 
@@ -301,8 +309,14 @@ std::size_t resend_cost(const view& v, int row, int from, int to, const options&
     return n;
 }
 
+// The most columns left that go as BS, one byte each, rather than CUB.
+constexpr int max_backspaces = 4;
+
+// The bytes of a move n columns left: BS n times, or CUB (CSI n D).
+std::size_t back_cost(int n) { return n <= max_backspaces ? static_cast<std::size_t>(n) : 3 + digits(n); }
+
 // How the cursor gets along its row to the column wanted.
-enum class across { stay, carriage_return, column, forward, resend, return_resend };
+enum class across { stay, carriage_return, column, forward, back, resend, return_resend };
 
 struct along {
     across kind;
@@ -329,6 +343,7 @@ along along_row(const view& v, int row, int from, int col, const options& opt) {
         consider(across::forward, gap == 1 ? 3 : 3 + digits(gap));
         if (gap <= max_resend) consider(across::resend, resend_cost(v, row, from, col, opt));
     }
+    if (from > 0 && gap < 0) consider(across::back, back_cost(-gap));
     return best;
 }
 
@@ -362,6 +377,15 @@ void append_along(view& v, int row, int from, int col, across kind, const option
             if (col - from > 1) append_int(out, col - from);
             out += 'C';
             break;
+        case across::back:
+            if (from - col <= max_backspaces) {
+                out.append(static_cast<std::size_t>(from - col), '\b');
+                break;
+            }
+            out += "\x1b[";
+            append_int(out, from - col);
+            out += 'D';
+            break;
         case across::resend: resend(v, row, from, col, opt, out); break;
         case across::return_resend:
             out += '\r';
@@ -381,22 +405,28 @@ void append_vertical(std::string& out, int d, char final) {
 std::size_t vertical_cost(int d) { return d == 1 ? 3 : 3 + digits(d); }
 
 // Brings the terminal's cursor to (row, col) by the shortest of: an absolute
-// move; a move along the row (CR, a column, forward, or sending again the
-// unchanged cells between); the same after a move up or down; CR and LFs to
+// move; a move along the row (CR, a column, forward or back, or sending
+// again the unchanged cells between); the same after a move up or down; CR and LFs to
 // a row below, then along it from column 1. A LF is only ever sent after a
 // CR: where the terminal's output processing turns LF into CR LF (ONLCR, as
-// the console leaves it) the column is then 1 either way.
-void move_to(view& v, int row, int col, const options& opt, std::string& out) {
-    if (v.cursor_row == row && v.cursor_col == col) return;
-    enum class way { absolute, along_here, vertical, newlines } best = way::absolute;
-    std::size_t best_cost = cup_cost(row, col);
-    along how{across::stay, 0};
+// the console leaves it) the column is then 1 either way. plan_move prices
+// the way, move_to takes it.
+enum class way { absolute, along_here, vertical, newlines };
+
+// A way to a cell and its bytes.
+struct move_plan {
+    way kind;
+    along how;
+    std::size_t cost;
+};
+
+// The shortest way from the terminal's cursor to (row, col); nothing sent, so
+// that a caller may price several.
+move_plan plan_move(const view& v, int row, int col, const options& opt) {
+    if (v.cursor_row == row && v.cursor_col == col) return {way::along_here, {across::stay, 0}, 0};
+    move_plan best{way::absolute, {across::stay, 0}, cup_cost(row, col)};
     const auto consider = [&](way w, std::size_t lead, along a) {
-        if (lead + a.cost < best_cost) {
-            best = w;
-            best_cost = lead + a.cost;
-            how = a;
-        }
+        if (lead + a.cost < best.cost) best = {w, a, lead + a.cost};
     };
     const int d = row - v.cursor_row;
     if (v.cursor_row > 0) {
@@ -405,17 +435,25 @@ void move_to(view& v, int row, int col, const options& opt, std::string& out) {
         if (d != 0 && v.cursor_col > 0) consider(way::vertical, vertical_cost(d > 0 ? d : -d), here);
         if (d > 0) consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col, opt));
     }
-    switch (best) {
+    return best;
+}
+
+// Sends the shortest way to (row, col) and records the cursor there.
+void move_to(view& v, int row, int col, const options& opt, std::string& out) {
+    if (v.cursor_row == row && v.cursor_col == col) return;
+    const move_plan p = plan_move(v, row, col, opt);
+    const int d = row - v.cursor_row;
+    switch (p.kind) {
         case way::absolute: append_cup(out, row, col); break;
-        case way::along_here: append_along(v, row, v.cursor_col, col, how.kind, opt, out); break;
+        case way::along_here: append_along(v, row, v.cursor_col, col, p.how.kind, opt, out); break;
         case way::vertical:
             append_vertical(out, d > 0 ? d : -d, d > 0 ? 'B' : 'A');
-            append_along(v, row, v.cursor_col, col, how.kind, opt, out);
+            append_along(v, row, v.cursor_col, col, p.how.kind, opt, out);
             break;
         case way::newlines:
             out += '\r';
             out.append(static_cast<std::size_t>(d), '\n');
-            append_along(v, row, 1, col, how.kind, opt, out);
+            append_along(v, row, 1, col, p.how.kind, opt, out);
             break;
     }
     v.cursor_row = row;
@@ -426,8 +464,9 @@ void move_to(view& v, int row, int col, const options& opt, std::string& out) {
 // wrap (or stands beyond the picture on a wider terminal): its row is known,
 // its column counts as past the end.
 void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, const options& opt, std::string& out) {
-    move_to(v, row, col, opt, out);
-    set_attr(v, attr, opt, out);
+    // Both checked here too: in a busy frame most cells need neither.
+    if (v.cursor_row != row || v.cursor_col != col) move_to(v, row, col, opt, out);
+    if (v.attr != attr) set_attr(v, attr, opt, out);
     put_glyph(v, glyph_of(ch, opt), out);
     const std::size_t i = 2 * static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
     v.cells[i] = ch;
@@ -435,13 +474,43 @@ void put_cell(view& v, int row, int col, unsigned char ch, unsigned char attr, c
     v.cursor_col = col < screen_cols ? col + 1 : 0;
 }
 
-// Sends a cell that looks blank as a space in its background and blink, the
-// foreground left as it is where the terminal's SGR state is known. Blink
-// goes as the cell's own: urxvt and the Linux console may show it as a
-// bright background.
-void put_blank(view& v, int row, int col, unsigned char attr, const options& opt, std::string& out) {
-    const int kept = v.attr < 0 ? attr : (v.attr & 0x0F) | (attr & 0xF0);
-    put_cell(v, row, col, ' ', static_cast<unsigned char>(kept), opt, out);
+// Whether the cell at offset i is the one under the cursor and only looks as
+// it should: a block cursor shows the cell's foreground, so it goes again as
+// it is, in its place among the others.
+bool needs_exact(const view& v, const unsigned char* screen, std::size_t i, std::size_t cursor) {
+    return i == cursor && (v.cells[i] != screen[i] || v.cells[i + 1] != screen[i + 1]);
+}
+
+// The attribute of the first cell after col (1-based, in row base) that goes
+// as a glyph, where the blanks before it need no other background or blink
+// than attr's; -1 where the row has none, or a blank of another background
+// comes first.
+int glyph_ahead(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char attr,
+                std::size_t cursor) {
+    for (int c = col + 1; c <= screen_cols; ++c) {
+        const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
+        if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) && !needs_exact(v, screen, i, cursor))
+            continue;
+        if (i == cursor || !looks_blank(screen[i], screen[i + 1]))
+            return (screen[i + 1] & 0xF0) == (attr & 0xF0) ? screen[i + 1] : -1;
+        if ((screen[i + 1] & 0xF0) != (attr & 0xF0)) return -1;
+    }
+    return -1;
+}
+
+// The attribute the cell at col (1-based, in row base), which looks blank in
+// attr, goes in as a space: its background and blink, the foreground left as
+// it is where the terminal's SGR state is known and already has them. Where
+// an SGR must go anyway, the foreground is the one the next glyph of the same
+// background and blink needs, which then needs no SGR of its own. Blink goes
+// as the cell's own: urxvt and the Linux console may show it as a bright
+// background.
+unsigned char blank_attr(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char attr,
+                         std::size_t cursor) {
+    if (v.attr >= 0 && (v.attr & 0xF0) == (attr & 0xF0)) return static_cast<unsigned char>(v.attr);
+    const int ahead = glyph_ahead(v, screen, base, col, attr, cursor);
+    const int fg = ahead >= 0 ? ahead : v.attr >= 0 ? v.attr : attr;
+    return static_cast<unsigned char>((fg & 0x0F) | (attr & 0xF0));
 }
 
 // The last column a REP may reach: libvterm 0.1.4 loses the character after
@@ -455,19 +524,107 @@ bool repeatable(unsigned char ch, const options& opt) {
     return opt.rep && ((ch >= 0x20 && ch <= 0x7E) || opt.rep_any_glyph);
 }
 
-// The cells from col on (1-based, in row base) that a REP sent at col may
-// cover: the same glyph and attribute as col in the screen, up to the last
-// one that still differs from v, and no further than last_rep_col. 1 when
-// there is no run.
-int run_length(const view& v, const unsigned char* screen, std::size_t base, int col) {
-    const std::size_t first = base + 2 * static_cast<std::size_t>(col - 1);
-    int n = 1;
+// Whether a REP of (ch, attr) may cover the cell at offset i, which then
+// looks as the screen wants it: the cell is (ch, attr), or, where the run
+// goes as a blank, looks blank in attr's background and blink (the cell
+// under the cursor only as it is).
+bool covers(const unsigned char* screen, std::size_t i, unsigned char ch, unsigned char attr, bool blank,
+            std::size_t cursor) {
+    if (screen[i] == ch && screen[i + 1] == attr) return true;
+    return blank && i != cursor && looks_blank(screen[i], screen[i + 1]) && ((screen[i + 1] ^ attr) & 0xF0) == 0;
+}
+
+// How far a REP may reach: changed, up to the last cell that still differs
+// from v, and most, up to the last it may cover at all (no further than
+// last_rep_col); each counts cells from its first on, 1 when there is no run.
+struct reach {
+    int changed;
+    int most;
+};
+
+// How far a REP of (ch, attr) sent at col (1-based, in row base) may reach.
+reach run_length(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char ch,
+                 unsigned char attr, bool blank, std::size_t cursor) {
+    reach r{1, 1};
     for (int c = col + 1; c <= last_rep_col; ++c) {
         const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
-        if (screen[i] != screen[first] || screen[i + 1] != screen[first + 1]) break;
-        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) n = c - col + 1;
+        if (!covers(screen, i, ch, attr, blank, cursor)) break;
+        r.most = c - col + 1;
+        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) || needs_exact(v, screen, i, cursor))
+            r.changed = r.most;
     }
-    return n;
+    return r;
+}
+
+// The bytes of n cells of a glyph of g bytes: the glyph and REP where that
+// is shorter, else the glyph n times.
+std::size_t run_bytes(std::size_t g, int n) {
+    const std::size_t each = g * static_cast<std::size_t>(n);
+    return n >= 2 && g + 3 + digits(n - 1) < each ? g + 3 + digits(n - 1) : each;
+}
+
+// The first column from col on (1-based, in row base) whose cell must be
+// sent, or 0 where none is left in the row.
+int next_change(const view& v, const unsigned char* screen, std::size_t base, int col, std::size_t cursor) {
+    for (int c = col; c <= screen_cols; ++c) {
+        const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
+        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) || needs_exact(v, screen, i, cursor))
+            return c;
+    }
+    return 0;
+}
+
+// A run's first column and its cells.
+struct run {
+    int first;
+    int n;
+};
+
+// The run of (ch, attr) at col made longer where that saves bytes, r being
+// how far it may reach: on over unchanged cells it may cover up to the next
+// change, where the longer REP costs less than the move to that change; and
+// from an earlier column whose cells up to col it may cover, where the move
+// there and the longer REP cost less (REP covers a row's unchanged shade or
+// blanks for the digits of its count, where a move to col may cost more).
+run widen_run(const view& v, const unsigned char* screen, std::size_t base, int row, int col, unsigned char ch,
+              unsigned char attr, bool blank, std::size_t cursor, reach r, const options& opt) {
+    const std::size_t g = glyph_of(ch, opt).len;
+    run best{col, r.changed};
+    if (r.most > r.changed) {
+        const int next = next_change(v, screen, base, col + r.changed, cursor);
+        if (next > 0 && next - col <= r.most &&
+            run_bytes(g, next - col) < run_bytes(g, r.changed) + along_row(v, row, col + r.changed, next, opt).cost)
+            best.n = next - col;
+    }
+    if (v.cursor_row == row && v.cursor_col == col) return best;  // no move to save
+    int left = col;
+    while (left > 1 && covers(screen, base + 2 * static_cast<std::size_t>(left - 2), ch, attr, blank, cursor)) --left;
+    if (left == col) return best;
+    std::size_t best_cost = plan_move(v, row, col, opt).cost + run_bytes(g, best.n);
+    const auto consider = [&](int from) {
+        if (from < left || from >= col) return;
+        const std::size_t cost = plan_move(v, row, from, opt).cost + run_bytes(g, best.n + col - from);
+        if (cost < best_cost) {
+            best_cost = cost;
+            best.first = from;
+        }
+    };
+    consider(left);
+    consider(9);  // the last column of one digit
+    consider(v.cursor_col);
+    if (best.first < col) best.n += col - best.first;
+    return best;
+}
+
+// The run of (ch, attr) that sends the changed cell at col (1-based, in row
+// base) in the fewest bytes: up to the last changed cell it may cover, made
+// longer (widen_run) only where it could save a move, so that most cells of
+// a busy frame take no more than run_length.
+run plan_run(const view& v, const unsigned char* screen, std::size_t base, int row, int col, unsigned char ch,
+             unsigned char attr, bool blank, std::size_t cursor, const options& opt) {
+    const reach r = run_length(v, screen, base, col, ch, attr, blank, cursor);
+    if (r.most == r.changed && v.cursor_row == row && v.cursor_col == col) return {col, r.changed};
+    return widen_run(v, screen, base, row, col, ch, attr, blank, cursor, r, opt);
 }
 
 // A run of n cells as the glyph and REP, where that is shorter than the
@@ -494,25 +651,28 @@ bool put_run(view& v, int row, int col, int n, unsigned char ch, unsigned char a
 }
 
 // Every cell that looks different in v and screen, row by row; the cell at
-// offset cursor (where the cursor will stand) goes exactly as it is.
+// offset cursor (where the cursor will stand) goes exactly as it is, where
+// it is not so already.
 void send_changes(view& v, const unsigned char* screen, std::size_t cursor, const options& opt, std::string& out) {
     for (int row = 1; row <= screen_rows; ++row) {
         const std::size_t base = static_cast<std::size_t>(row - 1) * row_bytes;
         if (std::memcmp(v.cells.data() + base, screen + base, row_bytes) == 0) continue;
         for (int col = 1; col <= screen_cols; ++col) {
             const std::size_t i = base + 2 * static_cast<std::size_t>(col - 1);
-            if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) continue;
-            if (col < last_rep_col && repeatable(screen[i], opt)) {
-                const int n = run_length(v, screen, base, col);
-                if (put_run(v, row, col, n, screen[i], screen[i + 1], opt, out)) {
-                    col += n - 1;
+            if (looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1]) && !needs_exact(v, screen, i, cursor))
+                continue;
+            const bool blank = i != cursor && looks_blank(screen[i], screen[i + 1]);
+            const unsigned char ch = blank ? ' ' : screen[i];
+            const unsigned char attr =
+                blank ? blank_attr(v, screen, base, col, screen[i + 1], cursor) : screen[i + 1];
+            if (col < last_rep_col && repeatable(ch, opt)) {
+                const run r = plan_run(v, screen, base, row, col, ch, attr, blank, cursor, opt);
+                if (put_run(v, row, r.first, r.n, ch, attr, opt, out)) {
+                    col = r.first + r.n - 1;
                     continue;
                 }
             }
-            if (i != cursor && looks_blank(screen[i], screen[i + 1]))
-                put_blank(v, row, col, screen[i + 1], opt, out);
-            else
-                put_cell(v, row, col, screen[i], screen[i + 1], opt, out);
+            put_cell(v, row, col, ch, attr, opt, out);
         }
     }
 }

@@ -3,8 +3,9 @@
 // Pure: the renderer writes into a std::string and touches no descriptor. It
 // keeps, in a view, what the terminal shows (the cells as last sent, where the
 // terminal's cursor stands, which attribute its SGR state stands for) and
-// sends only the difference: changed cells, cursor moves and SGR changes only
-// where needed, the whole update wrapped in the synchronized-update markers
+// sends only the difference: changed cells (and unchanged ones a REP covers
+// where that is shorter than moving past them), cursor moves and SGR changes
+// only where needed, the whole update wrapped in the synchronized-update markers
 // (DEC private mode 2026), so terminals that know them never show half a frame
 // and the others ignore them.
 //
@@ -16,10 +17,12 @@
 // always leaves off.
 // A cell that shows nothing but its background (a blank glyph, or a
 // foreground of the background's own colour, which hides any glyph) goes as
-// a space in that background and blink, in whatever foreground is in force,
-// and not at all where the terminal already shows a blank there in that
-// background; the cell under the cursor always goes as it is, since a block
-// cursor shows the cell's foreground.
+// a space in that background and blink, in whatever foreground takes fewest
+// bytes (the one in force, or the next glyph's where an SGR goes anyway), so
+// that blanks of any foreground make one REP; and not at all where the
+// terminal already shows a blank there in that background; the cell under
+// the cursor always goes as it is, since a block cursor shows the cell's
+// foreground.
 //
 // Colours: the attribute byte's foreground (bits 0-3), background (bits 4-6)
 // and blink (bit 7, as SGR 5). With colours::truecolor each colour is the
