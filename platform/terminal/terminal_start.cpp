@@ -71,7 +71,8 @@ bool tmux_says_rgb() {
 // byte as a character repeats no glyph of several bytes: its glyphs are of
 // one); and once the last row's has come, after every answer to the first
 // (answers come in the order asked), how many answers the terminal gives to
-// one request. A report of column 1 is the way out's (wayout.h).
+// one request; and that the pictures may be paced by cursor position
+// requests (flow.h). A report of column 1 is the way out's (wayout.h).
 void take_probe_answers() {
     render::options& opt = con.render_opts;
     const int ascii = typeahead::reported_col(con.ahead, ascii_row);
@@ -84,6 +85,7 @@ void take_probe_answers() {
     if (utf8 <= 0) return;
     answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
     con.probe_settled = true;
+    flow::probe_reports(con.link);
 }
 
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
