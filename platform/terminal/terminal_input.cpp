@@ -82,9 +82,10 @@ void decode_at(long long now) {
     const int answers = typeahead::take_status_answers(con.ahead);
     const int reports = typeahead::take_reports(con.ahead);
     answers::hear(con.asked, answers, reports);
-    flow::answered(con.link, con.link.by_reports ? reports : answers, now);
+    const int pacing = con.link.by_reports ? reports : answers;
+    flow::answered(con.link, pacing, now);
     if (reports > 0 && !con.probe_settled) take_probe_answers();
-    if (answers > 0 && con.link.on && line_mode()) {
+    if (pacing > 0 && con.link.on && line_mode()) {
         flow::stop(con.link);
         answers::give_up(con.asked);
     }
