@@ -4,12 +4,13 @@
 // writes a byte to the ready pipe it answers, after the next of the given
 // delays, with a key (a blank).
 //
-//   pty_drive [--answer|--answer-reports] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...
+//   pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...
 //
 // With --answer the output also goes through libvterm, which answers the
 // program's queries (status requests, cursor position reports) as a terminal
 // does; with --answer-reports the same but for status requests, which go
-// unanswered; without, nothing is answered. With --rate the output is taken no
+// unanswered; without, nothing is answered. With --answer-delay the answers
+// go back that many milliseconds late, as over a link with that round trip. With --rate the output is taken no
 // faster than that, as from a slow line (9,600 baud is 960 bytes a second)
 // that never saves up: after an idle spell it goes on at its rate, with at
 // most a millisecond's worth at once (the driver looks every millisecond),
@@ -42,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,18 +84,37 @@ constexpr char sync_end[] = "\x1b[?2026l";
 // answers the cursor position report but no status request does.
 bool drop_status_answers = false;
 
-// libvterm's answers to the program's queries go back to it, as a terminal's.
-void answer(const char* bytes, std::size_t len, void* master) {
-    std::string kept(bytes, len);
-    for (std::size_t at; drop_status_answers && (at = kept.find("\x1b[0n")) != std::string::npos;) kept.erase(at, 4);
-    bytes = kept.data();
-    len = kept.size();
+// With --answer-delay each answer goes back this long after libvterm gave
+// it, as over a link with that round trip; answers waiting, in order.
+long long answer_delay_us = 0;
+std::vector<std::pair<long long, std::string>> answers_due;
+
+void write_to(int fd, const std::string& s) {
+    const char* bytes = s.data();
+    std::size_t len = s.size();
     while (len > 0) {
-        const ssize_t n = write(*static_cast<int*>(master), bytes, len);
+        const ssize_t n = write(fd, bytes, len);
         if (n <= 0) return;
         bytes += n;
         len -= static_cast<std::size_t>(n);
     }
+}
+
+// libvterm's answers to the program's queries go back to it, as a terminal's.
+void answer(const char* bytes, std::size_t len, void* master) {
+    std::string kept(bytes, len);
+    for (std::size_t at; drop_status_answers && (at = kept.find("\x1b[0n")) != std::string::npos;) kept.erase(at, 4);
+    if (answer_delay_us > 0)
+        answers_due.emplace_back(now_us() + answer_delay_us, kept);
+    else
+        write_to(*static_cast<int*>(master), kept);
+}
+
+// The delayed answers whose time has come.
+void send_due_answers(int master) {
+    std::size_t n = 0;
+    for (; n < answers_due.size() && answers_due[n].first <= now_us(); ++n) write_to(master, answers_due[n].second);
+    answers_due.erase(answers_due.begin(), answers_due.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 struct driver {
@@ -235,6 +256,8 @@ struct driver {
 
     // Waits up to max_ms for output or a ready byte and serves them.
     void serve(int max_ms) {
+        send_due_answers(master);
+        if (!answers_due.empty()) max_ms = std::min(max_ms, 1);
         // At a fixed rate the output is not looked at while none may be taken.
         const bool take = master_open && allowed(1) > 0;
         pollfd p[2] = {{take ? master : -1, POLLIN, 0}, {ready_open ? ready : -1, POLLIN, 0}};
@@ -255,6 +278,10 @@ int main(int argc, char** argv) {
     drop_status_answers = i < argc && std::strcmp(argv[i], "--answer-reports") == 0;
     const bool answering = drop_status_answers || (i < argc && std::strcmp(argv[i], "--answer") == 0);
     if (answering) ++i;
+    if (i + 1 < argc && std::strcmp(argv[i], "--answer-delay") == 0) {
+        answer_delay_us = 1000 * std::atoll(argv[i + 1]);
+        i += 2;
+    }
     if (i + 1 < argc && std::strcmp(argv[i], "--rate") == 0) {
         d.rate = std::atoll(argv[i + 1]);
         i += 2;
@@ -266,7 +293,7 @@ int main(int argc, char** argv) {
     }
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) d.delays.push_back(std::atoll(argv[i]));
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "usage: pty_drive [--answer|--answer-reports] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...\n");
+        std::fprintf(stderr, "usage: pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...\n");
         return 2;
     }
     int ready[2];

@@ -98,7 +98,8 @@ void take_probe_answers() {
 // key's; it gets no REP and no pacing by answers.
 void probe() {
     con.render_opts.rep = con.render_opts.rep_any_glyph = false;
-    flow::start(con.link);
+    static_assert(probe_seq.starts_with(flow::request), "the probe's status request goes first (flow::start)");
+    flow::start(con.link, now_ns(), con.raw_written + static_cast<long long>(flow::request.size()));
     int cols = 0, rows = 0;
     read_size(cols, rows);
     con.probe_settled = rows < utf8_row || cols < 3;

@@ -1,6 +1,12 @@
 // Pictures paced by the terminal's answers: the bookkeeping alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "flow.h"
 
 namespace {
@@ -13,15 +19,15 @@ constexpr long long picture = 1000;  // bytes
 // A state as the probe leaves it for a terminal that answered.
 flow::state answering() {
     flow::state s;
-    flow::start(s);
-    flow::answered(s, 1, t0 - 1'000'000);  // the probe's own request
+    flow::start(s, t0 - 1'000'000, 0);
+    flow::answered(s, 1, t0 - 1'000'000);  // the probe's own request, at once
     flow::decide(s);
     return s;
 }
 
 TEST(Flow, OnlyATerminalThatAnsweredTheProbeIsPaced) {
     flow::state quiet;
-    flow::start(quiet);
+    flow::start(quiet, t0, 0);
     flow::decide(quiet);
     EXPECT_FALSE(quiet.on);
     EXPECT_TRUE(flow::may_send(quiet, t0));
@@ -121,7 +127,7 @@ TEST(Flow, WhatPacesThePicturesByWhatTheProbeHeard) {
     };
     for (const row& r : rows) {
         flow::state s;
-        flow::start(s);
+        flow::start(s, t0, 0);
         if (r.status_in_time) flow::answered(s, 1, t0);
         if (r.reports_in_time) flow::probe_reports(s);
         flow::decide(s);
@@ -209,6 +215,84 @@ TEST(Flow, TheJudgedRateFollowsALineThatChanges) {
     const long long carried = flow::carried_by(s) - t;
     EXPECT_GT(carried, 112'500'000);  // 100 ms and the margin
     EXPECT_LT(carried, 113'500'000) << "ten answers on, the old rate still counts for " << carried - 112'500'000 << " ns";
+}
+
+// A line and a round trip, a millisecond at a time: the probe's bytes first,
+// then a picture whenever may_send lets one go (the program always has one,
+// of the sizes in turn); the line carries its rate in order, and each answer
+// comes back a round trip after the line has carried its request.
+struct simulated {
+    long long most_queued = 0;  // bytes still on the line as a picture went
+    long long pictures = 0;
+    double line_busy = 0;       // of the time after the probe's answer
+};
+
+simulated simulate(long long bytes_per_s, long long round_trip_ms, const std::vector<long long>& sizes, int seconds) {
+    constexpr long long probe_bytes = 60;
+    flow::state s;
+    flow::start(s, 0, probe_bytes);
+    std::deque<std::pair<long long, bool>> line{{probe_bytes, false}};  // bytes left, and a picture's
+    std::deque<long long> answers_at;
+    simulated out;
+    double carried = 0;
+    long long busy_ms = 0, from_ms = -1;
+    for (long long t = 0; t < seconds * 1000LL; ++t) {
+        const long long now = t * ms;
+        for (; !answers_at.empty() && answers_at.front() <= t; answers_at.pop_front()) {
+            flow::answered(s, 1, now);
+            if (from_ms < 0) {
+                flow::decide(s);
+                from_ms = t;
+            }
+        }
+        if (s.on && flow::may_send(s, now)) {
+            long long queued = 0;
+            for (const auto& [left, picture] : line) queued += left;
+            out.most_queued = std::max(out.most_queued, queued);
+            const long long b = sizes[static_cast<std::size_t>(out.pictures++) % sizes.size()];
+            flow::sent(s, now, b);
+            line.emplace_back(b, true);
+        }
+        if (!line.empty() && from_ms >= 0) ++busy_ms;
+        for (carried += static_cast<double>(bytes_per_s) / 1000; !line.empty() && carried >= 1;) {
+            const long long take = std::min(line.front().first, static_cast<long long>(carried));
+            carried -= static_cast<double>(take);
+            if ((line.front().first -= take) > 0) continue;
+            answers_at.push_back(t + 1 + round_trip_ms);
+            line.pop_front();
+        }
+        if (line.empty()) carried = std::min(carried, 1.0);  // an idle line saves up nothing
+    }
+    out.line_busy = static_cast<double>(busy_ms) / static_cast<double>(seconds * 1000LL - from_ms);
+    return out;
+}
+
+// Whatever the line and the round trip, a picture goes only once the line
+// has carried the last (no more than a millisecond's worth left on it); the
+// line is kept busy where it is the limit; and over a long round trip two
+// pictures go each round trip, not one, once the probe's answer has shown
+// the round trip apart from the line's time.
+TEST(Flow, OnAnyLineAPictureGoesOnceTheLastIsCarriedAndTwoARoundTripOverALongOne) {
+    struct row {
+        long long bytes_per_s, round_trip_ms;
+        double least_busy;        // of the time, where the line is the limit
+        double least_per_trip;    // pictures a round trip, where that is the limit
+    };
+    const row rows[] = {
+        {960, 0, 0.9, 0},        {960, 100, 0.8, 0},       {11'520, 0, 0.9, 0},    {11'520, 50, 0.5, 0},
+        {125'000, 100, 0, 1.8},  {1'250'000, 100, 0, 1.8}, {1'250'000, 300, 0, 1.8},
+    };
+    const std::vector<long long> sizes = {1000, 300, 40, 150, 600};
+    for (const row& r : rows) {
+        const simulated got = simulate(r.bytes_per_s, r.round_trip_ms, sizes, 20);
+        const std::string name = std::to_string(r.bytes_per_s) + " B/s, " + std::to_string(r.round_trip_ms) + " ms round trip";
+        EXPECT_LE(got.most_queued, r.bytes_per_s / 1000 + 1) << name;
+        EXPECT_GE(got.line_busy, r.least_busy) << name;
+        if (r.least_per_trip > 0) {
+            const double trips = 20'000.0 / static_cast<double>(r.round_trip_ms);
+            EXPECT_GE(static_cast<double>(got.pictures) / trips, r.least_per_trip) << name << ": " << got.pictures << " pictures";
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,12 @@ namespace platform::flow {
 
 namespace {
 
+// Whether an answer has shown the line's rate yet.
+bool rate_judged(const state& s) { return s.rate_ns > 0 && s.rate_bytes > 0; }
+
+// Nanoseconds the line takes for this many bytes at its judged rate.
+double line_ns(const state& s, long long bytes) { return static_cast<double>(bytes) * s.rate_ns / s.rate_bytes; }
+
 // The ring slot of request number n: never more than most_in_flight are in
 // flight, as may_send sees to it.
 std::size_t slot(long long n) { return static_cast<std::size_t>(n % most_in_flight); }
@@ -15,7 +21,7 @@ std::size_t slot(long long n) { return static_cast<std::size_t>(n % most_in_flig
 // the line's rate. An answer at the very time its picture went (a clock that
 // stands still, as in a recording) tells nothing.
 void judge_rate(state& s, long long k, long long now_ns) {
-    const long long from = std::max(s.sent_ns[slot(k)], s.answered_ns);
+    const long long from = std::max(s.sent_ns[slot(k)] + round_trip_ns(s), s.answered_ns);
     s.answered_ns = now_ns;
     if (now_ns <= from) return;
     s.rate_bytes = s.rate_bytes / 2 + static_cast<double>(s.bytes[slot(k)]);
@@ -37,8 +43,15 @@ void probe_reports(state& s) {
     s.probe_late = false;
 }
 
+long long round_trip_ns(const state& s) {
+    if (s.probe_answer_ns == 0 || !rate_judged(s)) return 0;
+    const double trip = static_cast<double>(s.probe_answer_ns - s.probe_ns) - line_ns(s, s.probe_bytes);
+    return trip > 0 ? static_cast<long long>(trip) : 0;
+}
+
 void answered(state& s, int n, long long now_ns) {
     if (n <= 0) return;
+    if (s.sent == 0 && !s.by_reports && s.probe_answer_ns == 0) s.probe_answer_ns = now_ns;  // the probe's
     s.heard = true;
     if (s.probe_late) s.on = true;
     s.probe_late = false;
@@ -46,11 +59,10 @@ void answered(state& s, int n, long long now_ns) {
 }
 
 long long carried_by(const state& s) {
-    if (in_flight(s) != 1 || s.rate_ns <= 0 || s.rate_bytes <= 0) return 0;
+    if (in_flight(s) != 1 || !rate_judged(s)) return 0;
     const long long k = s.answered;
-    const long long from = std::max(s.sent_ns[slot(k)], s.answered_ns);
-    const double line_ns = static_cast<double>(s.bytes[slot(k)]) * s.rate_ns / s.rate_bytes;
-    return from + static_cast<long long>(line_ns * carried_margin);
+    const long long from = std::max(s.sent_ns[slot(k)], s.answered_ns - round_trip_ns(s));
+    return from + static_cast<long long>(line_ns(s, s.bytes[slot(k)]) * carried_margin);
 }
 
 bool may_send(state& s, long long now_ns) {

@@ -52,6 +52,9 @@ struct state {
     std::array<long long, most_in_flight> sent_ns{};  // when those in flight went
     std::array<long long, most_in_flight> bytes{};    // and the bytes of their pictures
     long long answered_ns = 0;       // when the last answer came
+    long long probe_ns = 0;          // when the probe's status request went
+    long long probe_bytes = 0;       // bytes written from opening to its end
+    long long probe_answer_ns = 0;   // when its answer came; 0 before
     // The line's rate as the answers show it: bytes over the time the line
     // took for them, each sum halved at every answer so that it follows a
     // line that changes. Nothing judged while the time is 0.
@@ -59,8 +62,13 @@ struct state {
     double rate_ns = 0;
 };
 
-// Before the start-up probe's status request: nothing heard, not paced.
-inline void start(state& s) { s = state{}; }
+// The start-up probe's status request goes at now_ns, the last of bytes
+// written since opening: nothing heard, not paced.
+inline void start(state& s, long long now_ns, long long bytes) {
+    s = state{};
+    s.probe_ns = now_ns;
+    s.probe_bytes = bytes;
+}
 
 // After the probe: pictures are paced where the terminal answered its status
 // request, from that answer on where it comes later, and by cursor position
@@ -81,11 +89,17 @@ inline int in_flight(const state& s) { return static_cast<int>(s.sent - s.answer
 // n answers have come at now_ns. One to a request forgotten (see forget),
 // or to the probe's, is heard but counts for no picture; the probe's, late,
 // starts the pacing. Each answer to a picture tells the line's rate: its
-// bytes over the time from when the line could start on them (their going,
-// or the answer before, whichever is later) to the answer. With a round trip
-// in that time, the rate is judged low, never high, but for the line's
-// own unevenness (carried_margin).
+// bytes over the time from when the line could start on them (their going
+// and a round trip, or the answer before, whichever is later) to the answer.
+// The round trip is judged short, never long (round_trip_ns), so the rate is
+// judged low, never high, but for the line's own unevenness (carried_margin).
 void answered(state& s, int n, long long now_ns);
+
+// The round trip as judged: the probe's answer time, less the line's time,
+// at its judged rate, for the bytes written up to the probe's request. The
+// rate judged low makes that time long and the round trip short. 0 before
+// the probe's answer and a rate are known.
+long long round_trip_ns(const state& s);
 
 // Whether another picture may go at now_ns: where none is unanswered; where
 // one is, once the line, at its judged rate, should have carried it. Where
@@ -99,7 +113,10 @@ bool may_send(state& s, long long now_ns);
 inline constexpr double carried_margin = 1.125;
 
 // When the line should have carried the picture unanswered, by its judged
-// rate and the margin; 0 when none is, or the rate is not judged yet.
+// rate and the margin, counted from its going, or from the answer before less
+// a round trip where that is later (the line was busy until then); so that
+// the next picture reaches the line as it frees. 0 when none is
+// unanswered, or the rate is not judged yet.
 long long carried_by(const state& s);
 
 // A picture of this many bytes, with its request, has gone at now_ns.
