@@ -109,6 +109,9 @@ TEST(Flow, StoppedPacingWaitsForNoAnswerAgain) {
 // A millisecond.
 constexpr long long ms = 1'000'000;
 
+// A line's time as the flow judges a picture carried: with its margin.
+long long with_margin(long long line_ns) { return static_cast<long long>(static_cast<double>(line_ns) * flow::carried_margin); }
+
 // The probe's outcome, by what was answered within its wait and after it.
 TEST(Flow, WhatPacesThePicturesByWhatTheProbeHeard) {
     struct row {
@@ -151,9 +154,9 @@ TEST(Flow, TheNextPictureGoesWhenTheLineShouldHaveCarriedTheLast) {
         long long carried;       // when the line should have carried it, with the margin
     };
     const row rows[] = {
-        {"at the answer", t0 + 1000 * ms, 500, t0 + 1000 * ms + 562'500'000},
-        {"after an idle spell", t0 + 1200 * ms, 256, t0 + 1488 * ms},
-        {"a full picture", t0 + 1000 * ms, 1000, t0 + 2125 * ms},
+        {"at the answer", t0 + 1000 * ms, 500, t0 + 1000 * ms + with_margin(500 * ms)},
+        {"after an idle spell", t0 + 1200 * ms, 256, t0 + 1200 * ms + with_margin(256 * ms)},
+        {"a full picture", t0 + 1000 * ms, 1000, t0 + 1000 * ms + with_margin(1000 * ms)},
     };
     for (const row& r : rows) {
         flow::state s = answering();
@@ -181,7 +184,7 @@ TEST(Flow, ARateJudgedFromAnswersBackToBack) {
     flow::answered(s, 1, t0 + 2000 * ms);
     flow::answered(s, 1, t0 + 3000 * ms);
     flow::sent(s, t0 + 3000 * ms, 2000);
-    EXPECT_EQ(flow::carried_by(s), t0 + 5250 * ms) << "1,000 bytes a second throughout, 2 s and the margin";
+    EXPECT_EQ(flow::carried_by(s), t0 + 3000 * ms + with_margin(2000 * ms)) << "1,000 bytes a second throughout";
 }
 
 // A round trip in the answers' time judges the line slower than it is: the
@@ -213,8 +216,9 @@ TEST(Flow, TheJudgedRateFollowsALineThatChanges) {
     }
     flow::sent(s, t, 1000);
     const long long carried = flow::carried_by(s) - t;
-    EXPECT_GT(carried, 112'500'000);  // 100 ms and the margin
-    EXPECT_LT(carried, 113'500'000) << "ten answers on, the old rate still counts for " << carried - 112'500'000 << " ns";
+    EXPECT_GT(carried, with_margin(100 * ms));
+    EXPECT_LT(carried, with_margin(101 * ms)) << "ten answers on, the old rate still counts for " << carried - with_margin(100 * ms)
+                                              << " ns";
 }
 
 // A line and a round trip, a millisecond at a time: the probe's bytes first,

@@ -108,9 +108,10 @@ bool may_send(state& s, long long now_ns);
 
 // A picture is judged carried only after this much of its time at the
 // judged rate: a line is uneven, and the time the answers are read at is
-// too, so the rate may be judged a little high; a picture that goes early
-// queues behind the last.
-inline constexpr double carried_margin = 1.125;
+// too, so the rate may be judged a little high, and a picture that goes
+// early queues behind the last. Where the next picture goes by this rather
+// than by the answer (a long round trip), the line stands idle that much.
+inline constexpr double carried_margin = 1.0625;
 
 // When the line should have carried the picture unanswered, by its judged
 // rate and the margin, counted from its going, or from the answer before less
