@@ -145,7 +145,7 @@ TEST(Flow, WhatPacesThePicturesByWhatTheProbeHeard) {
 // Once an answer has shown the line's rate, the next picture goes when the
 // line should have carried the one unanswered, counted from its going or
 // from the answer before it, whichever is later (the line was busy until
-// then); never a third unanswered.
+// then); a third once the line should have carried the second too.
 TEST(Flow, TheNextPictureGoesWhenTheLineShouldHaveCarriedTheLast) {
     struct row {
         const char* name;
@@ -167,8 +167,8 @@ TEST(Flow, TheNextPictureGoesWhenTheLineShouldHaveCarriedTheLast) {
         EXPECT_FALSE(flow::may_send(s, r.carried - 1)) << r.name;
         EXPECT_TRUE(flow::may_send(s, r.carried)) << r.name;
         flow::sent(s, r.carried, 100);
-        EXPECT_FALSE(flow::may_send(s, r.carried + 100 * ms)) << r.name << ": two unanswered";
-        EXPECT_EQ(flow::carried_by(s), 0) << r.name;
+        EXPECT_NEAR(static_cast<double>(flow::carried_by(s)), static_cast<double>(r.carried + with_margin(100 * ms)), 2) << r.name;
+        EXPECT_FALSE(flow::may_send(s, r.carried + 100 * ms)) << r.name << ": the third picture not yet carried";
     }
 }
 
@@ -273,9 +273,10 @@ simulated simulate(long long bytes_per_s, long long round_trip_ms, const std::ve
 
 // Whatever the line and the round trip, a picture goes only once the line
 // has carried the last (no more than a millisecond's worth left on it); the
-// line is kept busy where it is the limit; and over a long round trip two
-// pictures go each round trip, not one, once the probe's answer has shown
-// the round trip apart from the line's time.
+// line is kept busy where it is the limit, a round trip or not; and over a
+// long round trip on a fast line as many pictures go each round trip as may
+// be unanswered, not one, once the probe's answer has shown the round trip
+// apart from the line's time.
 TEST(Flow, OnAnyLineAPictureGoesOnceTheLastIsCarriedAndTwoARoundTripOverALongOne) {
     struct row {
         long long bytes_per_s, round_trip_ms;
@@ -283,8 +284,9 @@ TEST(Flow, OnAnyLineAPictureGoesOnceTheLastIsCarriedAndTwoARoundTripOverALongOne
         double least_per_trip;    // pictures a round trip, where that is the limit
     };
     const row rows[] = {
-        {960, 0, 0.9, 0},        {960, 100, 0.8, 0},       {11'520, 0, 0.9, 0},    {11'520, 50, 0.5, 0},
-        {125'000, 100, 0, 1.8},  {1'250'000, 100, 0, 1.8}, {1'250'000, 300, 0, 1.8},
+        {960, 0, 0.95, 0},       {960, 100, 0.9, 0},       {11'520, 0, 0.95, 0},   {11'520, 50, 0.9, 0},
+        {125'000, 100, 0, 0.9 * flow::most_in_flight},  {1'250'000, 100, 0, 0.9 * flow::most_in_flight},
+        {1'250'000, 300, 0, 0.9 * flow::most_in_flight},
     };
     const std::vector<long long> sizes = {1000, 300, 40, 150, 600};
     for (const row& r : rows) {

@@ -59,10 +59,11 @@ void answered(state& s, int n, long long now_ns) {
 }
 
 long long carried_by(const state& s) {
-    if (in_flight(s) != 1 || !rate_judged(s)) return 0;
-    const long long k = s.answered;
-    const long long from = std::max(s.sent_ns[slot(k)], s.answered_ns - round_trip_ns(s));
-    return from + static_cast<long long>(line_ns(s, s.bytes[slot(k)]) * carried_margin);
+    if (in_flight(s) == 0 || !rate_judged(s)) return 0;
+    double free = static_cast<double>(s.answered_ns - round_trip_ns(s));
+    for (long long k = s.answered; k < s.sent; ++k)
+        free = std::max(free, static_cast<double>(s.sent_ns[slot(k)])) + line_ns(s, s.bytes[slot(k)]) * carried_margin;
+    return static_cast<long long>(free);
 }
 
 bool may_send(state& s, long long now_ns) {
@@ -75,7 +76,7 @@ bool may_send(state& s, long long now_ns) {
         return true;
     }
     const long long carried = carried_by(s);
-    return carried > 0 && now_ns >= carried;
+    return in_flight(s) < most_in_flight && carried > 0 && now_ns >= carried;
 }
 
 void sent(state& s, long long now_ns, long long bytes) {

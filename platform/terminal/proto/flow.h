@@ -9,9 +9,10 @@
 // probe's cursor position requests (CSI 6 n, answered CSI row ; col R, as
 // st does) is paced by those instead: their answers say the same.
 //
-// One picture unanswered at a time, so that no more than a picture waits on
-// the line; and where the answers have shown the line's rate, the next one
-// goes once the line should have carried the last, not a round trip later.
+// A picture goes once the line should have carried those before it, so that
+// no more than a picture waits on the line: before the answers have shown
+// the line's rate, once the last is answered; after, by that rate, not a
+// round trip later.
 //
 // Pure bookkeeping, no descriptor: the console sends the requests and counts
 // the answers its decoder finds, and hands in the time.
@@ -29,10 +30,11 @@ inline constexpr std::string_view answer = "\x1b[0n";
 // Sent instead to a terminal that answers only cursor position requests.
 inline constexpr std::string_view report_request = "\x1b[6n";
 
-// Pictures that may be on their way, not yet known to be taken: the one the
-// terminal is taking, and one more only once the line should have carried
-// that one by its judged rate (the answer is then still on its way back).
-inline constexpr int most_in_flight = 2;
+// Pictures that may be on their way, not yet known to be taken: before the
+// line's rate is judged, one; then another each time the line, at that rate,
+// should have carried those before it (their answers still on their way
+// back over a long round trip), up to this many.
+inline constexpr int most_in_flight = 8;
 
 // An answer this late is given up: the requests in flight are forgotten and
 // the next picture goes. Where none has come by the next time either, the
@@ -102,8 +104,9 @@ void answered(state& s, int n, long long now_ns);
 long long round_trip_ns(const state& s);
 
 // Whether another picture may go at now_ns: where none is unanswered; where
-// one is, once the line, at its judged rate, should have carried it. Where
-// the oldest answer is overdue, it is given up (answer_timeout_ns).
+// some are, once the line, at its judged rate, should have carried them,
+// and fewer than most_in_flight. Where the oldest answer is overdue, it is
+// given up (answer_timeout_ns).
 bool may_send(state& s, long long now_ns);
 
 // A picture is judged carried only after this much of its time at the
@@ -113,11 +116,11 @@ bool may_send(state& s, long long now_ns);
 // than by the answer (a long round trip), the line stands idle that much.
 inline constexpr double carried_margin = 1.0625;
 
-// When the line should have carried the picture unanswered, by its judged
-// rate and the margin, counted from its going, or from the answer before less
-// a round trip where that is later (the line was busy until then); so that
-// the next picture reaches the line as it frees. 0 when none is
-// unanswered, or the rate is not judged yet.
+// When the line should have carried the pictures unanswered, by its judged
+// rate and the margin, each counted from its going, or from when the line
+// should have carried those before it where that is later (for the first, the
+// last answer less a round trip); so that the next picture reaches the line
+// as it frees. 0 when none is unanswered, or the rate is not judged yet.
 long long carried_by(const state& s);
 
 // A picture of this many bytes, with its request, has gone at now_ns.
