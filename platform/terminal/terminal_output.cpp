@@ -56,10 +56,10 @@ bool append_answered_update() {
 }
 
 // Whether the terminal has yet to take what was sent before: where it
-// answers, a picture it has not answered nor the line carried (flow.h); otherwise bytes still
-// queued for it (TIOCOUTQ, where the driver counts them, as a serial line's
-// does), or no room for more (the reader of a pseudo-terminal, such as ssh
-// on a slow link, has fallen behind).
+// answers, pictures unanswered that the line should not yet have carried
+// (flow.h); otherwise bytes still queued for it (TIOCOUTQ, where the driver
+// counts them, as a serial line's does), or no room for more (the reader of
+// a pseudo-terminal, such as ssh on a slow link, has fallen behind).
 bool behind() {
     if (con.link.on) {
         const int before = flow::in_flight(con.link);
