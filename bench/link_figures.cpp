@@ -12,8 +12,10 @@
 // in display frames), "owed_ms", "line_ms" and "terminal_ms", and the same
 // ratio per operation; and "backlog_pictures", the most output ever queued
 // on the line, counted in pictures (each picture queued counting the share
-// of its bytes not yet arrived), with "backlog_bytes". Without paced runs in
-// RESULTS (term_bench --echo), the backlog only.
+// of its bytes not yet arrived), with "backlog_bytes", while the program
+// runs: up to its way out, whose last picture goes unpaced (as a program
+// that ends must end; "backlog_pictures.with_way_out" counts it too).
+// Without paced runs in RESULTS (term_bench --echo), the backlog only.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +69,9 @@ int main(int argc, char** argv) {
     std::ifstream results(argv[1]);
     std::string name;
     double value = 0;
+    double way_out = -1;  // where the way out's bytes begin
     while (results >> name >> value) {
+        if (name == "output.end_byte") way_out = value;
         if (name.rfind("span.", 0) != 0) continue;
         const std::size_t dot = name.rfind('.');
         span& s = spans[name.substr(5, dot - 5)];
@@ -115,17 +119,24 @@ int main(int argc, char** argv) {
         seen = terminal_ns;
     }
     const long long end = reads.back().received;
-    double backlog = 0;
+    const long long running_end = way_out < 0 ? end : std::min(end, static_cast<long long>(way_out));
+    std::vector<long long> running_starts;
+    for (const long long at : starts)
+        if (at < running_end) running_starts.push_back(at);
+    double backlog = 0, with_way_out = 0;
     long long backlog_bytes = 0;
     for (const arrival& a : reads) {
         const long long written = std::min(a.written, end);  // the program's own files come after its output
-        backlog = std::max(backlog, pictures_queued(starts, end, a.received, written));
-        backlog_bytes = std::max(backlog_bytes, written - a.received);
+        with_way_out = std::max(with_way_out, pictures_queued(starts, end, a.received, written));
+        const long long running = std::min(written, running_end);
+        backlog = std::max(backlog, pictures_queued(running_starts, running_end, a.received, running));
+        backlog_bytes = std::max(backlog_bytes, running - a.received);
     }
     if (!spans.empty())
         std::printf("pace_at_terminal %.4f\nframes_late %.3f\nowed_ms %.2f\nline_ms %.2f\nterminal_ms %.2f\n", worst, late, owed / 1e6,
                 line / 1e6, seen / 1e6);
     for (const auto& [op, r] : by_op) std::printf("pace_at_terminal.%s %.4f\n", op.c_str(), r);
-    std::printf("backlog_pictures %.3f\nbacklog_bytes %lld\n", backlog, backlog_bytes);
+    std::printf("backlog_pictures %.3f\nbacklog_bytes %lld\nbacklog_pictures.with_way_out %.3f\n", backlog, backlog_bytes,
+                with_way_out);
     return 0;
 }

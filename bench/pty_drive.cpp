@@ -4,15 +4,18 @@
 // writes a byte to the ready pipe it answers, after the next of the given
 // delays, with a key (a blank).
 //
-//   pty_drive [--answer] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...
+//   pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...
 //
 // With --answer the output also goes through libvterm, which answers the
-// program's queries (the REP probe's cursor position reports) as a terminal
-// does; without, nothing is answered. With --rate the output is taken no
+// program's queries (status requests, cursor position reports) as a terminal
+// does; with --answer-reports the same but for status requests, which go
+// unanswered; without, nothing is answered. With --answer-delay the answers
+// go back that many milliseconds late, as over a link with that round trip. With --rate the output is taken no
 // faster than that, as from a slow line (9,600 baud is 960 bytes a second)
 // that never saves up: after an idle spell it goes on at its rate, with at
 // most a millisecond's worth at once (the driver looks every millisecond),
-// where a rate counted from the start would let a burst through,
+// where a rate counted from the start would let a burst through; and while
+// bytes wait it carries them at its full rate, however late a look comes,
 // and the driver also prints the most the program had written and the
 // driver not yet taken (max_backlog) and the largest update (max_frame). The program gets the ready pipe's
 // descriptor as its last argument. Prints the bytes the terminal received
@@ -28,6 +31,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,14 +80,41 @@ pid_t start_program(const std::vector<std::string>& argv, int ready_write, int& 
 // The end of a picture: a synchronized update closed.
 constexpr char sync_end[] = "\x1b[?2026l";
 
-// libvterm's answers to the program's queries go back to it, as a terminal's.
-void answer(const char* bytes, std::size_t len, void* master) {
+// With --answer-reports the status answer is left out, as a terminal that
+// answers the cursor position report but no status request does.
+bool drop_status_answers = false;
+
+// With --answer-delay each answer goes back this long after libvterm gave
+// it, as over a link with that round trip; answers waiting, in order.
+long long answer_delay_us = 0;
+std::vector<std::pair<long long, std::string>> answers_due;
+
+void write_to(int fd, const std::string& s) {
+    const char* bytes = s.data();
+    std::size_t len = s.size();
     while (len > 0) {
-        const ssize_t n = write(*static_cast<int*>(master), bytes, len);
+        const ssize_t n = write(fd, bytes, len);
         if (n <= 0) return;
         bytes += n;
         len -= static_cast<std::size_t>(n);
     }
+}
+
+// libvterm's answers to the program's queries go back to it, as a terminal's.
+void answer(const char* bytes, std::size_t len, void* master) {
+    std::string kept(bytes, len);
+    for (std::size_t at; drop_status_answers && (at = kept.find("\x1b[0n")) != std::string::npos;) kept.erase(at, 4);
+    if (answer_delay_us > 0)
+        answers_due.emplace_back(now_us() + answer_delay_us, kept);
+    else
+        write_to(*static_cast<int*>(master), kept);
+}
+
+// The delayed answers whose time has come.
+void send_due_answers(int master) {
+    std::size_t n = 0;
+    for (; n < answers_due.size() && answers_due[n].first <= now_us(); ++n) write_to(master, answers_due[n].second);
+    answers_due.erase(answers_due.begin(), answers_due.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 struct driver {
@@ -100,6 +132,7 @@ struct driver {
     bool ready_open = true;
     long long rate = 0;  // bytes a second the output is taken at; 0: as it comes
     double credit = 0;   // bytes the line may carry now
+    bool line_busy = false;  // bytes were left waiting at the last read
     long long credit_at_us = 0;
     std::FILE* log = nullptr;
     long long ready_bytes = 0;  // the program's writes to the ready pipe, which wchar counts too
@@ -126,12 +159,15 @@ struct driver {
     }
 
     // How much may be read now, at the given rate: the line's credit grows
-    // with time but never past a millisecond's worth (at least a byte).
+    // with time; while bytes were left waiting at the last read the line has
+    // been carrying them all along, however late this look comes, but idle it
+    // saves up no more than a millisecond's worth (at least a byte).
     std::size_t allowed(std::size_t most) {
         if (rate <= 0) return most;
         const long long t = now_us();
         const double cap = std::max(1.0, static_cast<double>(rate) / 1000.0);
-        credit = std::min(cap, credit + static_cast<double>(rate) * static_cast<double>(t - credit_at_us) / 1e6);
+        credit += static_cast<double>(rate) * static_cast<double>(t - credit_at_us) / 1e6;
+        if (!line_busy) credit = std::min(cap, credit);
         credit_at_us = t;
         const auto due = static_cast<long long>(credit);
         return due <= 0 ? 0 : static_cast<std::size_t>(std::min<long long>(due, static_cast<long long>(most)));
@@ -165,6 +201,8 @@ struct driver {
             if (rate > 0) max_backlog = std::max(max_backlog, w - received);
             credit -= static_cast<double>(n);
             received += n;
+            int waiting = 0;
+            line_busy = rate > 0 && ioctl(master, FIONREAD, &waiting) == 0 && waiting > 0;
             if (log) std::fprintf(log, "read %lld %lld %lld\n", now_us(), received, w);
             if (vt) vterm_input_write(vt, buf, static_cast<std::size_t>(n));
             note_first_picture(buf, static_cast<std::size_t>(n));
@@ -172,6 +210,8 @@ struct driver {
             note_echo(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             master_open = false;
+        } else {
+            line_busy = false;
         }
     }
 
@@ -216,6 +256,8 @@ struct driver {
 
     // Waits up to max_ms for output or a ready byte and serves them.
     void serve(int max_ms) {
+        send_due_answers(master);
+        if (!answers_due.empty()) max_ms = std::min(max_ms, 1);
         // At a fixed rate the output is not looked at while none may be taken.
         const bool take = master_open && allowed(1) > 0;
         pollfd p[2] = {{take ? master : -1, POLLIN, 0}, {ready_open ? ready : -1, POLLIN, 0}};
@@ -233,8 +275,13 @@ struct driver {
 int main(int argc, char** argv) {
     driver d;
     int i = 1;
-    const bool answering = i < argc && std::strcmp(argv[i], "--answer") == 0;
+    drop_status_answers = i < argc && std::strcmp(argv[i], "--answer-reports") == 0;
+    const bool answering = drop_status_answers || (i < argc && std::strcmp(argv[i], "--answer") == 0);
     if (answering) ++i;
+    if (i + 1 < argc && std::strcmp(argv[i], "--answer-delay") == 0) {
+        answer_delay_us = 1000 * std::atoll(argv[i + 1]);
+        i += 2;
+    }
     if (i + 1 < argc && std::strcmp(argv[i], "--rate") == 0) {
         d.rate = std::atoll(argv[i + 1]);
         i += 2;
@@ -246,7 +293,7 @@ int main(int argc, char** argv) {
     }
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) d.delays.push_back(std::atoll(argv[i]));
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "usage: pty_drive [--answer] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...\n");
+        std::fprintf(stderr, "usage: pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...\n");
         return 2;
     }
     int ready[2];

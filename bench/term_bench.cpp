@@ -425,6 +425,9 @@ int main(int argc, char** argv) {
     if (!link_only && !echo_only) one_sleep_zoom();
     storm();
     if (!link_only && !echo_only) wait_for_key();
+    // Where the way out's bytes begin: its last picture goes unpaced, as a
+    // program that ends must end.
+    result("output.end_byte", static_cast<double>(out_bytes));
     std::FILE* f = std::fopen(results_path, "w");
     if (!f) return 1;
     for (const std::string& line : results) std::fprintf(f, "%s\n", line.c_str());

@@ -9,7 +9,8 @@
 #      after every frame, and the least bytes any renderer could send
 #   3. the terminal console on a pseudo-terminal: pace, frame spacing, CPU
 #      while the window storm animates and while getch waits; and on slow
-#      lines, timed at the terminal, with and without status answers
+#      lines, timed at the terminal, with status answers (also 100 ms
+#      late), with cursor position reports only, and with none
 # Everything lands in build/bench/results; the last lines printed are one per
 # figure, "ratio NAME VALUE". Takes about a minute: the slow lines and the
 # instruction counts run side by side, the timed parts alone.
@@ -88,23 +89,27 @@ echo "CPU time per frame, ours and termbox..." >&2
 # The driver takes the output at a fixed rate (bytes a second: 9,600 and
 # 115,200 baud, 1 and 10 Mbit/s) that never saves up, from a terminal that
 # answers the probe and the status requests, where term_bench paces the zoom
-# and the fill twice and then storms, with a key typed 2 s in; and from one
-# that answers nothing, the storm alone. All eight side by side: each mostly
-# waits on its line.
+# and the fill twice and then storms, with a key typed 2 s in; from one that
+# answers cursor position requests but no status request (as st), and from
+# one that answers nothing, the storm alone; and the first again with its
+# answers 100 ms late, as over a link with that round trip. All sixteen side
+# by side: each mostly waits on its line.
 echo "the terminal console on slow lines, in the background (about 40 s)..." >&2
 links="9600:960 115200:11520 1M:125000 10M:1250000"
+kinds="answering reports_only silent round_trip"
 : >"$out/links.cmds"
 for link in $links; do
     name=${link%%:*}
     rate=${link#*:}
-    for kind in answering silent; do
-        answer=$([ $kind = answering ] && echo --answer || true)
-        mode=$([ $kind = answering ] && echo --link || echo --echo)
+    for kind in $kinds; do
+        answer=$(case $kind in answering) echo --answer ;; reports_only) echo --answer-reports ;;
+            round_trip) echo --answer --answer-delay 100 ;; esac)
+        mode=$(case $kind in answering | round_trip) echo --link ;; *) echo --echo ;; esac)
         echo "'$bin/pty_drive' $answer --rate $rate --log '$out/link.$kind.$name.log' 2000 -- '$bin/term_bench'" \
             "'$mode=$out/link.$kind.$name.txt' >'$out/link.$kind.$name.drive'" >>"$out/links.cmds"
     done
 done
-side_by_side "$out/links.cmds" 8 &
+side_by_side "$out/links.cmds" 16 &
 links_job=$!
 
 # ---- 2, continued: bytes, instructions, equivalence, the bound (side by side) ----
@@ -284,7 +289,7 @@ frame_us=16688.1  # a display frame
 for link in $links; do
     name=${link%%:*}
     rate=${link#*:}
-    for kind in answering silent; do
+    for kind in $kinds; do
         l=$out/link.$kind.$name.txt
         d=$out/link.$kind.$name.drive
         "$bin/link_figures" "$l" "$out/link.$kind.$name.log" "$rate" >"$out/link.$kind.$name.figures"
@@ -299,9 +304,10 @@ for link in $links; do
         # The updates that began to arrive once the program had the key, up to
         # and with the one that shows it.
         echo_updates=$(awk -v b="$key_at" '$1 == "update_after_key_us" && $2 > b { n++ } END { print n + 0 }' "$d")
-        tag=$([ $kind = silent ] && echo ".silent" || true)
+        tag=$([ $kind = answering ] || echo ".$kind")
         note "line $name ($rate bytes a second), $kind: at most $(field backlog_pictures "$f") pictures" \
-            "($(field backlog_bytes "$f") bytes) queued, largest update $(field max_frame "$d") bytes; the key echoed $echo_ms ms" \
+            "($(field backlog_bytes "$f") bytes) queued while it ran ($(field backlog_pictures.with_way_out "$f") with the way out)," \
+            "largest update $(field max_frame "$d") bytes; the key echoed $echo_ms ms" \
             "after the program had it (a picture here $picture_ms ms), in update $echo_updates of those arriving since," \
             "$(field key_echo_ms "$d") ms after it was typed"
         ratio "link_backlog_at_terminal$tag.$name" "$(field backlog_pictures "$f")"
@@ -309,15 +315,15 @@ for link in $links; do
         ratio "link_key_echo_vs_two_pictures$tag.$name" \
             "$(div "$(field key_echo_ms "$d")" "$(awk -v p="$picture_ms" 'BEGIN { print 2 * p }')")"
         ratio "link_key_echo_updates$tag.$name" "$echo_updates"
-        [ $kind = answering ] || continue
+        [ $kind = answering ] || [ $kind = round_trip ] || continue
         program=$(awk '$1 ~ /^pace.*worst_ratio$/ { if ($2 > w) w = $2 } END { printf "%.4f", w }' "$l")
-        note "line $name, answering: at the terminal the worst run $(field pace_at_terminal "$f") of its limit" \
+        note "line $name, $kind: at the terminal the worst run $(field pace_at_terminal "$f") of its limit" \
             "($(field terminal_ms "$f") ms against $(field owed_ms "$f") ms owed, $(field line_ms "$f") ms of line;" \
             "$(field frames_late "$f") frames late; zoombox $(field pace_at_terminal.zoombox "$f"), fill" \
             "$(field pace_at_terminal.fill "$f")), in the program $program"
-        ratio "link_pace_at_terminal.$name" "$(field pace_at_terminal "$f")"
-        ratio "link_frames_late_at_terminal.$name" "$(field frames_late "$f")"
-        ratio "link_pace.$name" "$program"
+        ratio "link_pace_at_terminal$tag.$name" "$(field pace_at_terminal "$f")"
+        ratio "link_frames_late_at_terminal$tag.$name" "$(field frames_late "$f")"
+        ratio "link_pace$tag.$name" "$program"
     done
 done
 

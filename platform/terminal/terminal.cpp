@@ -54,9 +54,13 @@
 //                      Linux console, which has no REP.
 //   CSI 5 n            after each picture, where the terminal answered the
 //                      probe's: its answer CSI 0 n says the picture has been
-//                      taken. While two pictures are unanswered, pictures
-//                      are dropped, and the one a wait is owed goes when an
-//                      answer comes.
+//                      taken. While a picture is unanswered and the line, at
+//                      the rate the answers show, has not yet carried it,
+//                      pictures are dropped, and the one a wait is owed goes
+//                      when an answer comes (flow.h).
+//   CSI 6 n            the same, where the terminal answered the probe's
+//                      cursor position requests but not its status request
+//                      (st): the report says the picture has been taken.
 //   CSI 8 ; rows ; cols t
 //                      resize the window: once at opening where the terminal
 //                      is smaller than 80x25 (termenv.h says where), then on

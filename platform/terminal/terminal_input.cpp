@@ -72,7 +72,8 @@ bool input_ended() {
 }
 
 // Decodes the input read as far as it is complete at now: keys into the
-// type-ahead, the terminal's status answers to the pacing of pictures. In
+// type-ahead, the terminal's answers to the pacing of pictures (its cursor
+// reports, where those pace them, flow.h). In
 // line mode the answers wait in the line until the user ends it, so they
 // say nothing of when pictures were taken, and the next ones would keep
 // the line from ever being empty for the end-of-file key: pacing ends.
@@ -81,9 +82,10 @@ void decode_at(long long now) {
     const int answers = typeahead::take_status_answers(con.ahead);
     const int reports = typeahead::take_reports(con.ahead);
     answers::hear(con.asked, answers, reports);
-    flow::answered(con.link, answers);
+    const int pacing = con.link.by_reports ? reports : answers;
+    flow::answered(con.link, pacing, now);
     if (reports > 0 && !con.probe_settled) take_probe_answers();
-    if (answers > 0 && con.link.on && line_mode()) {
+    if (pacing > 0 && con.link.on && line_mode()) {
         flow::stop(con.link);
         answers::give_up(con.asked);
     }

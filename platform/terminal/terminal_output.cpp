@@ -33,24 +33,33 @@ bool append_update() {
     return true;
 }
 
+// Whether a cursor position report after the picture could not be told
+// from the way out's last questions' answers (column 1 of rows 2 and 3,
+// wayout.h), or says nothing known: that picture goes unpaced.
+bool report_like_way_outs() {
+    const render::view& v = con.view;
+    return v.cursor_row <= 0 || v.cursor_col <= 0 || (v.cursor_col == 1 && (v.cursor_row == 2 || v.cursor_row == 3));
+}
+
 // The same, followed, where the terminal answers, by the request whose
-// answer says it has taken it; false when nothing changed.
+// answer says it has taken it (flow.h says which); false when nothing
+// changed.
 bool append_answered_update() {
     const std::size_t before = con.out_buf.size();
     if (!append_update() || con.out_buf.size() == before) return false;
-    if (con.link.on) {
-        con.out_buf += flow::request;
-        flow::sent(con.link, now_ns());
-        asked_for(answers::kind::status, 1);
+    if (con.link.on && !(con.link.by_reports && report_like_way_outs())) {
+        con.out_buf += flow::request_of(con.link);
+        flow::sent(con.link, now_ns(), static_cast<long long>(con.out_buf.size() - before));
+        asked_for(con.link.by_reports ? answers::kind::report : answers::kind::status, 1);
     }
     return true;
 }
 
 // Whether the terminal has yet to take what was sent before: where it
-// answers, two pictures not yet answered (flow.h); otherwise bytes still
-// queued for it (TIOCOUTQ, where the driver counts them, as a serial line's
-// does), or no room for more (the reader of a pseudo-terminal, such as ssh
-// on a slow link, has fallen behind).
+// answers, pictures unanswered that the line should not yet have carried
+// (flow.h); otherwise bytes still queued for it (TIOCOUTQ, where the driver
+// counts them, as a serial line's does), or no room for more (the reader of
+// a pseudo-terminal, such as ssh on a slow link, has fallen behind).
 bool behind() {
     if (con.link.on) {
         const int before = flow::in_flight(con.link);

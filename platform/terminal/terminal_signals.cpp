@@ -160,6 +160,7 @@ void write_raw(std::string_view s) {
         const ssize_t n = write(con.out, s.data(), s.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
+        con.raw_written += n;
         s.remove_prefix(static_cast<std::size_t>(n));
     }
 }

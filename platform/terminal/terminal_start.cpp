@@ -71,7 +71,8 @@ bool tmux_says_rgb() {
 // byte as a character repeats no glyph of several bytes: its glyphs are of
 // one); and once the last row's has come, after every answer to the first
 // (answers come in the order asked), how many answers the terminal gives to
-// one request. A report of column 1 is the way out's (wayout.h).
+// one request; and that the pictures may be paced by cursor position
+// requests (flow.h). A report of column 1 is the way out's (wayout.h).
 void take_probe_answers() {
     render::options& opt = con.render_opts;
     const int ascii = typeahead::reported_col(con.ahead, ascii_row);
@@ -84,6 +85,7 @@ void take_probe_answers() {
     if (utf8 <= 0) return;
     answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
     con.probe_settled = true;
+    flow::probe_reports(con.link);
 }
 
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
@@ -96,7 +98,8 @@ void take_probe_answers() {
 // key's; it gets no REP and no pacing by answers.
 void probe() {
     con.render_opts.rep = con.render_opts.rep_any_glyph = false;
-    flow::start(con.link);
+    static_assert(probe_seq.starts_with(flow::request), "the probe's status request goes first (flow::start)");
+    flow::start(con.link, now_ns(), con.raw_written + static_cast<long long>(flow::request.size()));
     int cols = 0, rows = 0;
     read_size(cols, rows);
     con.probe_settled = rows < utf8_row || cols < 3;

@@ -38,6 +38,7 @@ struct console_state {
     sizeback::state size_back;   // the old size, where the terminal grew at opening
     bool in_alt = false;         // the alternate screen is up
     std::string out_buf;
+    long long raw_written = 0;   // bytes written by write_raw (the opening's), for flow::start
     typeahead::state ahead;      // input decoded, keys in getkey form
     long long quiet_ns = 0;      // the last time there was no input to read
     long long shown_ns = 0;      // when the picture was last brought up to date

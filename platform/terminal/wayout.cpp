@@ -103,6 +103,10 @@ void count(still_due& d, const answers::answer& a) {
         ++d.first;
         return;
     }
+    if (a.row != 3) {  // a picture's, where pictures are paced by reports (flow.h)
+        --d.reports;
+        return;
+    }
     if (!d.known) d.per = std::clamp(d.first, 1, answers::most_per_request);
     d.known = true;
     ++d.second;

@@ -124,6 +124,7 @@ void write_all(int fd, const char* s, size_t len) {
 void vterm_output(const char* s, size_t len, void* user) {
     auto* a = static_cast<session::answers*>(user);
     const options::answering& plan = a->plan;
+    if (plan.no_status && std::string_view(s, len) == "\x1b[0n") return;
     if (a->hold) {
         a->held.append(s, len);
         return;

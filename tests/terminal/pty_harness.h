@@ -90,13 +90,16 @@ struct options {
     // pump() and the wait_*() calls.
     // The first on_time answers go at once: a link that fills up as the
     // program draws (the start-up probe answered in time, the pictures'
-    // answers late).
+    // answers late). With no_status the status request goes unanswered
+    // (CSI 0 n is never sent), as on a terminal that answers only cursor
+    // position requests.
     struct answering {
         int delay_ms = 0;
         std::size_t split_at = 0;
         int split_gap_ms = 0;
         bool twice = false;
         std::size_t on_time = 0;
+        bool no_status = false;
     } answer_with;
     // Whether the terminal has an alternate screen; without one (xterm with
     // titeInhibit, GNU screen without altscreen) the last picture stays.

@@ -42,12 +42,20 @@ pty::options::answering split(int ms) { return {ms > 60 ? ms - 60 : 0, 3, 60, fa
 pty::options::answering twice(int ms) { return {ms, 0, 0, true, 0}; }
 // Late once the pictures fill the link: the probe's three answers in time.
 pty::options::answering busy(int ms) { return {ms, 0, 0, false, 3}; }
+// Cursor position reports only, no status answer (st): pictures are paced
+// by reports, which must no more reach the program or the shell.
+pty::options::answering reports_only(pty::options::answering a) {
+    a.no_status = true;
+    return a;
+}
 
 const link links[] = {
     {"AtOnce", true, late(0)},          {"Late150ms", true, late(150)},       {"Late500ms", true, late(500)},
     {"SplitAtOnce", true, split(0)},    {"Split150ms", true, split(150)},     {"Split500ms", true, split(500)},
     {"TwiceAtOnce", true, twice(0)},    {"Twice150ms", true, twice(150)},     {"Twice500ms", true, twice(500)},
     {"Busy150ms", true, busy(150)},     {"Busy500ms", true, busy(500)},       {"Never", false, late(0)},
+    {"ReportsOnlyAtOnce", true, reports_only(late(0))}, {"ReportsOnlySplit150ms", true, reports_only(split(150))},
+    {"ReportsOnlyBusy500ms", true, reports_only(busy(500))},
 };
 
 // Test names say which; so do their parameters.
