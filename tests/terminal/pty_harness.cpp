@@ -271,9 +271,33 @@ session::~session() {
     if (vt_) vterm_free(vt_);
 }
 
+namespace {
+
+// Where the last UTF-8 sequence of bytes would end past them: the length of
+// bytes up to its lead byte then, otherwise all of them.
+std::size_t whole_sequences(std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    for (std::size_t back = 1; back <= 4 && back <= n; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? n - back : n;
+    }
+    return n;
+}
+
+}  // namespace
+
+// libvterm 0.1.4 shows U+FFFD for a UTF-8 sequence split across two writes
+// when text came just before it, as a read from the terminal may split one;
+// so it gets whole sequences only, the start of one held until its rest
+// comes.
 void session::feed(const char* bytes, std::size_t n) {
     if (!latin1_) {
-        vterm_input_write(vt_, bytes, n);
+        unfinished_.append(bytes, n);
+        const std::size_t whole = whole_sequences(unfinished_);
+        vterm_input_write(vt_, unfinished_.data(), whole);
+        unfinished_.erase(0, whole);
         return;
     }
     const std::string utf8 = latin1::as_utf8({bytes, n});

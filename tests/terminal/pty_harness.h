@@ -288,6 +288,7 @@ private:
     int rows_ = 25;
     int cols_ = 80;
     bool latin1_ = false;
+    std::string unfinished_;  // a UTF-8 sequence whose rest is still to come
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     term_props props_;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+
 namespace {
 
 const char* const shell = "/bin/sh";
@@ -22,6 +24,23 @@ TEST(PtyHarness, OutputReachesTheEmulatorWithColours) {
     EXPECT_EQ(s.fg(1, 1).kind, pty::colour::default_colour);
     EXPECT_EQ(s.cursor_row(), 2);
     EXPECT_EQ(s.cursor_col(), 6);
+}
+
+// A read from the terminal may end inside a glyph's UTF-8 bytes, right
+// after text: the emulator still shows the glyph, at every place it may be cut.
+TEST(PtyHarness, AGlyphCutBetweenTwoReadsStillShows) {
+    const std::string line = "a\xe2\x98\xba\xf0\x9f\x98\x80" "b";  // a, U+263A, U+1F600, b
+    for (std::size_t cut = 1; cut < line.size(); ++cut) {
+        pty::session s({shell, "-c", "printf ready"});
+        ASSERT_TRUE(s.wait_exit(5000)) << s.describe();
+        s.emulate("\x1b[H\x1b[2J");
+        s.emulate(line.substr(0, cut));
+        s.emulate(line.substr(cut));
+        EXPECT_EQ(s.glyph(1, 1), U'a') << "cut after byte " << cut;
+        EXPECT_EQ(s.glyph(1, 2), U'\u263a') << "cut after byte " << cut;
+        EXPECT_EQ(s.glyph(1, 3), U'\U0001F600') << "cut after byte " << cut;
+        EXPECT_EQ(s.glyph(1, 5), U'b') << "cut after byte " << cut << ": the wide glyph takes two cells";
+    }
 }
 
 TEST(PtyHarness, KeysReachTheProgramAndItsStatusComesBack) {
