@@ -12,8 +12,8 @@
 #      lines, timed at the terminal, with status answers (also 100 ms
 #      late), with cursor position reports only, and with none
 # Everything lands in build/bench/results; the last lines printed are one per
-# figure, "ratio NAME VALUE". Takes about a minute: the slow lines and the
-# instruction counts run side by side, the timed parts alone.
+# figure, "ratio NAME VALUE". Takes about 75 seconds after the build: the
+# slow lines and the instruction counts run side by side, the timed parts alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
