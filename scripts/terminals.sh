@@ -644,9 +644,13 @@ probe_findings() {
         echo "no REP sent"
     fi
     # A status request after the first picture: the emulator answered the
-    # probe's, and the pictures were paced by its answers.
+    # probe's, and the pictures were paced by its answers. Otherwise a
+    # cursor position request straight after a picture's end: paced by
+    # those (the way out's own cursor questions come after a move).
     if LC_ALL=C grep -aq $'\x1b\\[5n' "$after"; then
         echo "pictures paced by its status answers"
+    elif LC_ALL=C grep -aq $'\x1b\\[?2026l\x1b\\[6n' "$after"; then
+        echo "no status answers: pictures paced by its cursor position reports"
     else
         echo "no status answers: pictures not paced by them"
     fi
