@@ -216,13 +216,24 @@ wait_for_file() {
 # ---- Pictures ----
 
 # The window as it shows after a full repaint, focused.
+# The repaint is done once two pictures a quarter of a second apart are the
+# same: on a busy machine an emulator may take seconds over it, and a
+# picture taken halfway has half the old screen. A blinking screen may never
+# hold still; after about 8 s its last picture is taken as it is.
 shot() {
-    local disp=$1 win=$2 png=$3
+    local disp=$1 win=$2 png=$3 tries last='' now
     DISPLAY=":$disp" timeout 10 xdotool windowunmap --sync "$win"
     DISPLAY=":$disp" timeout 10 xdotool windowmap --sync "$win"
     DISPLAY=":$disp" timeout 5 xdotool windowfocus --sync "$win"
     sleep 0.7
-    DISPLAY=":$disp" xwd -nobdrs -id "$win" -out "$png.xwd" && convert "$png.xwd" "$png" && rm -f "$png.xwd"
+    for tries in $(seq 1 30); do
+        DISPLAY=":$disp" xwd -nobdrs -id "$win" -out "$png.xwd" || return 1
+        now=$(md5sum <"$png.xwd" | cut -c1-32)
+        [ "$now" = "$last" ] && break
+        last=$now
+        sleep 0.25
+    done
+    convert "$png.xwd" "$png" && rm -f "$png.xwd"
 }
 
 # A blinking screen: one repaint, then pictures every 0.2 s for a bit over a
