@@ -3,10 +3,13 @@
 // grow and gets its size back on leaving; where it does not grow, the notice
 // stands and keys do not reach the program; dumb terminals are refused; GNU
 // screen and tmux get the colours they can pass on.
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -436,32 +439,67 @@ TEST(CompatPty, TmuxGetsNoDescriptorButItsPipe) {
     EXPECT_EQ(s.fg(1, 1), grey_rgb) << "the answer came through: " << pty::to_string(s.fg(1, 1));
 }
 
-// Whether a set-user-ID copy of a program in dir runs as nobody when the
-// test starts it: as root, where the file system and the process allow it.
-bool set_user_id_takes_effect(const std::string& dir) {
+// Whether a set-ID copy of a program in dir takes effect when the test
+// starts it: as root, where the file system and the process allow it.
+bool set_id_takes_effect(const std::string& dir) {
     struct statvfs fs {};
-    if (geteuid() != 0 || !getpwnam("nobody") || statvfs(dir.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID)) return false;
+    if (geteuid() != 0 || statvfs(dir.c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID)) return false;
 #ifdef PR_GET_NO_NEW_PRIVS
     if (prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 0) return false;
 #endif
     return true;
 }
 
-// A set-user-ID program runs no tmux from the user's PATH, whatever it says
-// its terminal takes: here a copy of the probe that runs as nobody.
+// Whether the loader can start program as uid: a set-user-ID program gets
+// no library path, and its libraries are opened as its owner, so a shared
+// build in a folder closed to others (root's home) cannot start as nobody.
+// The loader's own failure is status 127; the program itself, with no
+// terminal, stops otherwise.
+bool loads_as(const std::string& program, uid_t uid) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        if (setuid(uid) != 0) _exit(126);
+        execl(program.c_str(), program.c_str(), "keys", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+// A set-user-ID or set-group-ID program runs no tmux from the user's PATH,
+// whatever it says its terminal takes: here copies of the probe that run as
+// nobody, or in the group nogroup with root's own user.
 TEST(CompatPty, AnElevatedProgramRunsNoTmux) {
-    const fake_tmux fake("touch \"$0.asked\"; echo RGB,title $(date +%s)");
-    if (!set_user_id_takes_effect(fake.dir())) GTEST_SKIP() << "needs root and a file system that honours set-user-ID";
-    const std::string copy = fake.dir() + "/probe";
-    std::filesystem::copy_file(probe, copy);
-    const passwd* nobody = getpwnam("nobody");
-    ASSERT_EQ(chown(copy.c_str(), nobody->pw_uid, static_cast<gid_t>(-1)), 0);
-    ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
-    ASSERT_EQ(chmod(fake.dir().c_str(), 0777), 0);  // nobody's tmux could leave its mark there
-    pty::session s({copy, "keys"}, inside_tmux(fake));
-    ASSERT_TRUE(ready(s)) << s.stderr_text();
-    EXPECT_FALSE(fake.left("tmux.asked")) << "a program running as another user ran the user's tmux";
-    EXPECT_EQ(s.fg(1, 1), grey_ansi) << "16 colours, as where tmux cannot be asked: " << pty::to_string(s.fg(1, 1));
+    const struct {
+        const char* name;
+        bool set_user;  // else set-group-ID
+    } table[] = {{"set-user-ID nobody", true}, {"set-group-ID nogroup", false}};
+    int ran = 0;
+    for (const auto& c : table) {
+        const fake_tmux fake("touch \"$0.asked\"; echo RGB,title $(date +%s)");
+        const passwd* nobody = getpwnam("nobody");
+        const group* nogroup = getgrnam("nogroup");
+        if (!set_id_takes_effect(fake.dir()) || !nobody || !nogroup) continue;
+        const std::string copy = fake.dir() + "/probe";
+        std::filesystem::copy_file(probe, copy);
+        if (c.set_user && !loads_as(copy, nobody->pw_uid)) continue;  // shared, and out of nobody's reach
+        ASSERT_EQ(chown(copy.c_str(), c.set_user ? nobody->pw_uid : static_cast<uid_t>(-1),
+                        c.set_user ? static_cast<gid_t>(-1) : nogroup->gr_gid),
+                  0)
+            << c.name;
+        ASSERT_EQ(chmod(copy.c_str(), c.set_user ? 04755 : 02755), 0) << c.name;
+        ASSERT_EQ(chmod(fake.dir().c_str(), 0777), 0);  // nobody's tmux could leave its mark there
+        pty::session s({copy, "keys"}, inside_tmux(fake));
+        ASSERT_TRUE(ready(s)) << c.name << ": " << s.stderr_text();
+        EXPECT_FALSE(fake.left("tmux.asked")) << c.name << ": a program running as another user ran the user's tmux";
+        EXPECT_EQ(s.fg(1, 1), grey_ansi) << c.name << ": 16 colours, as where tmux cannot be asked: "
+                                         << pty::to_string(s.fg(1, 1));
+        ++ran;
+    }
+    if (ran == 0) GTEST_SKIP() << "needs root and a file system that honours set-user-ID";
 }
 
 // The real tmux between the program and libvterm, told by its configuration
