@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "cp437.h"
+#include "core/cp437.h"
 
 namespace bench::bound {
 
@@ -35,7 +35,7 @@ bool accepts(const model& m, unsigned char wc, int wa, unsigned char g, int b) {
 int glyph_bytes(unsigned char ch) {
     static const auto table = [] {
         std::array<int, 256> t{};
-        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<int>(std::strlen(platform::cp437_utf8(c)));
+        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<int>(std::strlen(zot::pc::cp437_utf8(c)));
         return t;
     }();
     return table[ch];

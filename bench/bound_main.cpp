@@ -54,7 +54,7 @@ bd::costs first_frame(const bd::model& m, const bench::frame& f) {
         for (std::size_t a = 0; a < best.size(); ++a) best[a] = std::min(best[a], c[a]);
     };
     constexpr std::uint32_t erase_display = 4;  // CSI 2 J
-    std::array<unsigned char, platform::screen_bytes> cleared{};
+    std::array<unsigned char, zot::pc::screen_bytes> cleared{};
     for (int bg = 0; bg < 8; ++bg) {
         bd::start s;
         s.paid.fill(bd::unreachable);

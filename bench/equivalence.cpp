@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "core/cp437.h"
 #include "frames.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 
 namespace {
 
-using platform::screen_cols;
-using platform::screen_rows;
+using zot::pc::screen_cols;
+using zot::pc::screen_rows;
 
 // A colour as the emulator holds it, comparable.
 struct colour {
@@ -109,9 +109,9 @@ shown expected(const bench::frame& f, int row, int col) {
     const auto k = static_cast<std::size_t>(2 * (row * screen_cols + col));
     const int attr = f.cells[k + 1];
     shown s;
-    s.glyph = platform::cp437_unicode(f.cells[k]);
-    s.fg = {1, static_cast<unsigned>(platform::render::ansi_index(attr & 15))};
-    s.bg = {1, static_cast<unsigned>(platform::render::ansi_index((attr >> 4) & 7))};
+    s.glyph = zot::pc::cp437_unicode(f.cells[k]);
+    s.fg = {1, static_cast<unsigned>(zot::pc::render::ansi_index(attr & 15))};
+    s.bg = {1, static_cast<unsigned>(zot::pc::render::ansi_index((attr >> 4) & 7))};
     s.blink = (attr & 0x80) != 0;
     return s;
 }

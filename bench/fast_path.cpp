@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fast_path_loops.h"
-#include "video.h"
+#include "core/video.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ void run(benchmark::State& state) {
     bench::reset_console();
     for (auto _ : state) {
         op();
-        benchmark::DoNotOptimize(platform::video_ram);
+        benchmark::DoNotOptimize(zot::pc::video_ram);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * platform::screen_bytes);
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * zot::pc::screen_bytes);
 }
 
 // Nine repetitions of a tenth of a second each: the medians move by a few

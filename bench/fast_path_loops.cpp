@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "video.h"
+#include "core/video.h"
 #include "zot/zot.h"
 
 namespace bench {
@@ -20,7 +20,7 @@ constexpr unsigned char text_attr = 0x1F;
 // Every printable ASCII character in turn, 2,000 of them.
 std::string make_text() {
     std::string s;
-    for (int i = 0; i < platform::screen_cells; ++i) s += static_cast<char>('!' + i % 94);
+    for (int i = 0; i < zot::pc::screen_cells; ++i) s += static_cast<char>('!' + i % 94);
     return s;
 }
 
@@ -31,29 +31,29 @@ const char* screen_text() {
     return text.c_str();
 }
 
-void zot_fill() { zot::fill(1, 1, platform::screen_rows, platform::screen_cols, fill_attr, static_cast<char>(fill_glyph)); }
-void zot_attribute() { zot::attribute(1, 1, platform::screen_rows, platform::screen_cols, recolour_attr); }
+void zot_fill() { zot::fill(1, 1, zot::pc::screen_rows, zot::pc::screen_cols, fill_attr, static_cast<char>(fill_glyph)); }
+void zot_attribute() { zot::attribute(1, 1, zot::pc::screen_rows, zot::pc::screen_cols, recolour_attr); }
 void zot_display() { zot::display(1, 1, text_attr, screen_text()); }
 
 void byte_loop_fill() {
-    for (int i = 0; i < platform::screen_bytes; i += 2) {
-        platform::video_ram[i] = fill_glyph;
-        platform::video_ram[i + 1] = fill_attr;
+    for (int i = 0; i < zot::pc::screen_bytes; i += 2) {
+        zot::pc::video_ram[i] = fill_glyph;
+        zot::pc::video_ram[i + 1] = fill_attr;
     }
 }
 
 void byte_loop_attribute() {
-    for (int i = 1; i < platform::screen_bytes; i += 2) platform::video_ram[i] = recolour_attr;
+    for (int i = 1; i < zot::pc::screen_bytes; i += 2) zot::pc::video_ram[i] = recolour_attr;
 }
 
 void byte_loop_display() {
     const char* s = screen_text();
-    for (int i = 0; i < platform::screen_cells; ++i) {
-        platform::video_ram[2 * i] = static_cast<unsigned char>(s[i]);
-        platform::video_ram[2 * i + 1] = text_attr;
+    for (int i = 0; i < zot::pc::screen_cells; ++i) {
+        zot::pc::video_ram[2 * i] = static_cast<unsigned char>(s[i]);
+        zot::pc::video_ram[2 * i + 1] = text_attr;
     }
 }
 
-void memset_screen() { std::memset(platform::video_ram, fill_glyph, platform::screen_bytes); }
+void memset_screen() { std::memset(zot::pc::video_ram, fill_glyph, zot::pc::screen_bytes); }
 
 }  // namespace bench

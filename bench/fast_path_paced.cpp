@@ -5,28 +5,28 @@
 #include <cstring>
 
 #include "fast_path_loops.h"
-#include "pacing.h"
-#include "video.h"
+#include "core/pacing.h"
+#include "core/video.h"
 
 namespace bench {
 
 void reset_console() {
-    for (int i = 0; i < platform::screen_bytes; i += 2) {
-        platform::video_ram[i] = ' ';
-        platform::video_ram[i + 1] = 7;
+    for (int i = 0; i < zot::pc::screen_bytes; i += 2) {
+        zot::pc::video_ram[i] = ' ';
+        zot::pc::video_ram[i + 1] = 7;
     }
-    platform::detail::retrace_count = 0;
-    platform::detail::retrace_due = platform::pacing::lines_per_frame;
+    zot::pc::detail::retrace_count = 0;
+    zot::pc::detail::retrace_due = zot::pc::pacing::lines_per_frame;
 }
 
 const char* console_suffix() { return ".terminal"; }
 
 }  // namespace bench
 
-namespace platform {
+namespace zot::pc {
 
 bool monochrome() { return false; }
 
 void detail::retrace_slow() { detail::retrace_due = detail::retrace_count + pacing::lines_per_frame; }
 
-}  // namespace platform
+}  // namespace zot::pc

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "video.h"
+#include "core/video.h"
 
 namespace bench {
 
@@ -25,13 +25,13 @@ enum class frame_kind : unsigned char {
 };
 
 struct frame {
-    std::array<unsigned char, platform::screen_bytes> cells{};
+    std::array<unsigned char, zot::pc::screen_bytes> cells{};
     unsigned char cursor_col = 1;
     unsigned char cursor_row = 1;
     frame_kind kind = frame_kind::retrace;
 };
 
-inline constexpr std::size_t frame_bytes = platform::screen_bytes + 3;
+inline constexpr std::size_t frame_bytes = zot::pc::screen_bytes + 3;
 
 // Writes every frame; false when the file cannot be written whole.
 inline bool write_frames(const char* path, const std::vector<frame>& frames) {

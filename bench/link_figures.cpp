@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "pacing.h"
+#include "core/pacing.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "link_figures: no reads\n");
         return 1;
     }
-    const double frame_ns = static_cast<double>(platform::pacing::frame_ns);
+    const double frame_ns = static_cast<double>(zot::pc::pacing::frame_ns);
     double worst = 0, late = 0, owed = 0, line = 0, seen = 0;
     std::map<std::string, double> by_op;
     for (const auto& [run, s] : spans) {

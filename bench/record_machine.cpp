@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "flow.h"
-#include "platform/console.h"
-#include "platform/terminal.h"
-#include "video.h"
+#include "terminal/proto/flow.h"
+#include "zot/console.h"
+#include "zot/terminal.h"
+#include "core/video.h"
 
 namespace bench::rec {
 
@@ -133,9 +133,9 @@ int other_poll(pollfd* fds, nfds_t n, int timeout_ms) {
 // The frame an update shows: the screen array and cursor as it went out.
 frame snapshot() {
     frame f;
-    std::memcpy(f.cells.data(), platform::video_ram, f.cells.size());
-    f.cursor_col = static_cast<unsigned char>(platform::wherex());
-    f.cursor_row = static_cast<unsigned char>(platform::wherey());
+    std::memcpy(f.cells.data(), zot::pc::video_ram, f.cells.size());
+    f.cursor_col = static_cast<unsigned char>(zot::pc::wherex());
+    f.cursor_row = static_cast<unsigned char>(zot::pc::wherey());
     return f;
 }
 
@@ -146,7 +146,7 @@ bool closes_frame(std::string_view stream) {
     const auto ends_with = [stream](std::string_view end) {
         return stream.size() >= end.size() && stream.substr(stream.size() - end.size()) == end;
     };
-    return ends_with(sync_end) || ends_with(std::string(sync_end) + std::string(platform::flow::request));
+    return ends_with(sync_end) || ends_with(std::string(sync_end) + std::string(zot::pc::flow::request));
 }
 
 // One write to the terminal, kept and shown to libvterm. A write that opens
@@ -179,18 +179,18 @@ int keys_left() { return static_cast<int>(keys.size()); }
 
 bool start() {
     winsize ws{};
-    ws.ws_row = platform::screen_rows;
-    ws.ws_col = platform::screen_cols;
+    ws.ws_row = zot::pc::screen_rows;
+    ws.ws_col = zot::pc::screen_cols;
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return false;
     setenv("TERM", "xterm-256color", 1);
     unsetenv("COLORTERM");
     unsetenv("TMUX");
     unsetenv("STY");
-    vt = vterm_new(platform::screen_rows, platform::screen_cols);
+    vt = vterm_new(zot::pc::screen_rows, zot::pc::screen_cols);
     vterm_set_utf8(vt, 1);
     vterm_screen_reset(vterm_obtain_screen(vt), 1);
     vterm_output_set_callback(vt, answer, nullptr);
-    return platform::terminal::attach(slave, slave);
+    return zot::terminal::attach(slave, slave);
 }
 
 const recording& recorded() { return rec; }

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
+#include "zot/console.h"
 #include "record_machine.h"
 #include "replay_common.h"
-#include "video.h"
+#include "core/video.h"
 #include "zot/zot.h"
 #include "zotdemo.h"
 
@@ -145,13 +145,13 @@ int record_tour() {
 // ---- Scenes ----
 
 // The console shows the screen array as it stands.
-void show() { platform::delay(0); }
+void show() { zot::pc::delay(0); }
 
 // Every cell becomes ch in attr, in one frame.
 void whole_screen(unsigned char ch, unsigned char attr) {
-    for (int i = 0; i < platform::screen_bytes; i += 2) {
-        platform::video_ram[i] = ch;
-        platform::video_ram[i + 1] = attr;
+    for (int i = 0; i < zot::pc::screen_bytes; i += 2) {
+        zot::pc::video_ram[i] = ch;
+        zot::pc::video_ram[i + 1] = attr;
     }
     show();
 }
@@ -189,17 +189,17 @@ void scene_random() {
     whole_screen(' ', 7);
     measure_from_here();
     for (int n = 0; n < 16; ++n) {
-        for (int i = 0; i < platform::screen_bytes; i += 2) {
-            const int step = 1 + platform::rand() % 255;
-            platform::video_ram[i] = static_cast<unsigned char>(platform::video_ram[i] + step);
-            platform::video_ram[i + 1] = static_cast<unsigned char>(platform::rand() & 0xFF);
+        for (int i = 0; i < zot::pc::screen_bytes; i += 2) {
+            const int step = 1 + zot::pc::rand() % 255;
+            zot::pc::video_ram[i] = static_cast<unsigned char>(zot::pc::video_ram[i] + step);
+            zot::pc::video_ram[i + 1] = static_cast<unsigned char>(zot::pc::rand() & 0xFF);
         }
         show();
     }
 }
 
 int record_scene(const std::string& name) {
-    platform::srand(1);
+    zot::pc::srand(1);
     if (name == "fill")
         scene_fill();
     else if (name == "box")

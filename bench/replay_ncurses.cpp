@@ -16,7 +16,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "cp437.h"
+#include "core/cp437.h"
 #include "frames.h"
 #include "replay_common.h"
 
@@ -40,7 +40,7 @@ bool set_up_colours() {
 // Every glyph must take one column, or ncurses and the renderer lay rows out differently.
 bool glyphs_one_wide() {
     for (int c = 0; c < 256; ++c)
-        if (wcwidth(static_cast<wchar_t>(platform::cp437_unicode(c))) != 1) {
+        if (wcwidth(static_cast<wchar_t>(zot::pc::cp437_unicode(c))) != 1) {
             std::fprintf(stderr, "replay_ncurses: glyph of code %d is not one column wide\n", c);
             return false;
         }
@@ -57,10 +57,10 @@ struct cell_change {
 // The cells of f that differ from prev (all of them when there is none).
 void changes(const bench::frame& f, const bench::frame* prev, std::vector<cell_change>& out) {
     out.clear();
-    for (int i = 0; i < platform::screen_cells; ++i) {
+    for (int i = 0; i < zot::pc::screen_cells; ++i) {
         const auto k = static_cast<std::size_t>(2 * i);
         if (prev && prev->cells[k] == f.cells[k] && prev->cells[k + 1] == f.cells[k + 1]) continue;
-        out.push_back({i / platform::screen_cols, i % platform::screen_cols, f.cells[k], f.cells[k + 1]});
+        out.push_back({i / zot::pc::screen_cols, i % zot::pc::screen_cols, f.cells[k], f.cells[k + 1]});
     }
 }
 
@@ -68,7 +68,7 @@ void changes(const bench::frame& f, const bench::frame* prev, std::vector<cell_c
 // and one doupdate.
 void draw(const std::vector<cell_change>& cells, const bench::frame& f) {
     for (const cell_change& c : cells) {
-        const wchar_t wc[2] = {static_cast<wchar_t>(platform::cp437_unicode(c.ch)), L'\0'};
+        const wchar_t wc[2] = {static_cast<wchar_t>(zot::pc::cp437_unicode(c.ch)), L'\0'};
         cchar_t cc;
         setcchar(&cc, wc, (c.attr & 0x80) ? A_BLINK : A_NORMAL, pair_of(c.attr), nullptr);
         mvadd_wch(c.row, c.col, &cc);  // ERR at the last cell (no room to move on), but the cell is set

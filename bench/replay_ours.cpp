@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "frames.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 #include "replay_common.h"
-#include "termopts.h"
+#include "terminal/proto/termopts.h"
 
 namespace {
 
@@ -33,21 +33,21 @@ long long thread_cpu_ns() {
 // The CPU time of update per measured frame, in each of runs runs, each run
 // from a view that shows the last warm frame.
 std::vector<double> time_updates(const std::vector<bench::frame>& frames, std::size_t warm, int runs,
-                                 const platform::render::options& options) {
+                                 const zot::pc::render::options& options) {
     std::vector<double> per_frame;
     std::string bytes;
     bytes.reserve(64 * 1024);
     for (int run = 0; run < runs && frames.size() > warm; ++run) {
-        platform::render::view view;
+        zot::pc::render::view view;
         for (std::size_t i = 0; i < warm; ++i) {
             bytes.clear();
-            platform::render::update(view, frames[i].cells.data(), frames[i].cursor_col, frames[i].cursor_row, options, bytes);
+            zot::pc::render::update(view, frames[i].cells.data(), frames[i].cursor_col, frames[i].cursor_row, options, bytes);
         }
         long long spent = 0;
         for (std::size_t i = warm; i < frames.size(); ++i) {
             bytes.clear();
             const long long t0 = thread_cpu_ns();
-            platform::render::update(view, frames[i].cells.data(), frames[i].cursor_col, frames[i].cursor_row, options, bytes);
+            zot::pc::render::update(view, frames[i].cells.data(), frames[i].cursor_col, frames[i].cursor_row, options, bytes);
             spent += thread_cpu_ns() - t0;
         }
         per_frame.push_back(static_cast<double>(spent) / static_cast<double>(frames.size() - warm));
@@ -70,10 +70,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay_ours: cannot read %s or write %s\n", args.frames, args.stream);
         return 1;
     }
-    platform::render::options options = platform::termopts::decide({"xterm-256color"});
+    zot::pc::render::options options = zot::pc::termopts::decide({"xterm-256color"});
     options.rep = std::strcmp(args.rep, "none") != 0;  // the probe's answers
     options.rep_any_glyph = std::strcmp(args.rep, "any") == 0;
-    platform::render::view view;
+    zot::pc::render::view view;
     std::string bytes;
     bytes.reserve(64 * 1024);
     std::vector<std::size_t> ends;
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         const bool measured = i >= args.warm;
         bytes.clear();
         if (measured) CALLGRIND_TOGGLE_COLLECT;
-        platform::render::update(view, f.cells.data(), f.cursor_col, f.cursor_row, options, bytes);
+        zot::pc::render::update(view, f.cells.data(), f.cursor_col, f.cursor_row, options, bytes);
         if (measured) CALLGRIND_TOGGLE_COLLECT;
         if (measured) totals.add(i, bytes.size());
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return 1;

@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "core/cp437.h"
 #include "frames.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 #include "replay_common.h"
 
 namespace {
 
 // A PC colour as termbox's 256-colour mode takes it.
 std::uint16_t colour(int pc) {
-    const int ansi = platform::render::ansi_index(pc);
+    const int ansi = zot::pc::render::ansi_index(pc);
     return static_cast<std::uint16_t>(ansi == 0 ? 16 : ansi);
 }
 
@@ -44,10 +44,10 @@ std::size_t counted = 0;
 // The frame's cells into termbox's back buffer.
 void load(const bench::frame& f) {
     tb_cell* cells = tb_cell_buffer();
-    for (int i = 0; i < platform::screen_cells; ++i) {
+    for (int i = 0; i < zot::pc::screen_cells; ++i) {
         const unsigned char ch = f.cells[static_cast<std::size_t>(2 * i)];
         const unsigned char attr = f.cells[static_cast<std::size_t>(2 * i + 1)];
-        cells[i].ch = static_cast<std::uint32_t>(platform::cp437_unicode(ch));
+        cells[i].ch = static_cast<std::uint32_t>(zot::pc::cp437_unicode(ch));
         cells[i].fg = colour(attr & 15);
         cells[i].bg = static_cast<std::uint16_t>(colour((attr >> 4) & 7) | ((attr & 0x80) ? TB_BOLD : 0));
     }
@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
     const std::vector<bench::frame> frames = bench::read_frames(args.frames, ok);
     int master = -1;
     winsize ws{};
-    ws.ws_row = platform::screen_rows;
-    ws.ws_col = platform::screen_cols;
+    ws.ws_row = zot::pc::screen_rows;
+    ws.ws_col = zot::pc::screen_cols;
     if (!ok || openpty(&master, &tty, nullptr, nullptr, &ws) != 0) {
         std::fprintf(stderr, "replay_termbox: cannot read %s or open a pseudo-terminal\n", args.frames);
         return 1;
     }
     setenv("TERM", "xterm-256color", 1);
-    if (tb_init_fd(tty) != 0 || tb_width() != platform::screen_cols || tb_height() != platform::screen_rows) {
+    if (tb_init_fd(tty) != 0 || tb_width() != zot::pc::screen_cols || tb_height() != zot::pc::screen_rows) {
         std::fprintf(stderr, "replay_termbox: termbox would not start on an 80x25 terminal\n");
         return 1;
     }

@@ -37,9 +37,9 @@
 #include <string>
 #include <vector>
 
-#include "pacing.h"
-#include "platform/console.h"
-#include "video.h"
+#include "core/pacing.h"
+#include "zot/console.h"
+#include "core/video.h"
 #include "zot/zot.h"
 
 namespace {
@@ -110,7 +110,7 @@ long long out_bytes = 0;  // written to the terminal so far
 
 // A delay that counts into the emulated time once it is over.
 void timed_delay(unsigned ms) {
-    platform::delay(ms);
+    zot::pc::delay(ms);
     delays_ns += 1'000'000LL * ms;
 }
 
@@ -140,7 +140,7 @@ double quantile(std::vector<double> v, double q) {
 // operation's stores at once and showed one picture after one sleep of that
 // whole time would keep every gap exact.
 double owed_ms(const stamp& a, const stamp& b) {
-    namespace pacing = platform::pacing;
+    namespace pacing = zot::pc::pacing;
     const long long stores_ns = std::min(static_cast<long long>(b.stores - a.stores) * pacing::line_ns, pacing::frame_ns);
     return static_cast<double>(b.delays_ns - a.delays_ns + stores_ns) / 1e6;
 }
@@ -192,7 +192,7 @@ void ready() {
 }
 
 // Every store so far paid for and shown: a wait of no time settles the console.
-void settle() { platform::delay(0); }
+void settle() { zot::pc::delay(0); }
 
 // The title screen of the tour, settled on the terminal.
 void background() {
@@ -228,7 +228,7 @@ void report_bytes(const char* name, int rep, std::size_t before, long long end_n
     const std::string p = std::string("span.") + name + "." + std::to_string(rep);
     result(p + ".first_byte", static_cast<double>(first.bytes));
     result(p + ".end_byte", static_cast<double>(out_bytes));
-    result(p + ".owed_ns", static_cast<double>((platform::detail::retrace_count - first.stores) * platform::pacing::line_ns +
+    result(p + ".owed_ns", static_cast<double>((zot::pc::detail::retrace_count - first.stores) * zot::pc::pacing::line_ns +
                                                delays_ns - first.delays_ns));
     result(p + ".program_ns", static_cast<double>(end_ns - first.wall_ns));
 }
@@ -238,7 +238,7 @@ std::vector<std::pair<std::size_t, std::size_t>> zoom_spans;
 
 template <typename F>
 void pace_one(const char* name, int rep, F draw, pace_figures& f) {
-    const long s0 = platform::detail::retrace_count;
+    const long s0 = zot::pc::detail::retrace_count;
     const std::size_t first = last_picture();
     const long long c0 = cpu_ns();
     const long long t0 = now_ns();
@@ -248,13 +248,13 @@ void pace_one(const char* name, int rep, F draw, pace_figures& f) {
     f.cpu += static_cast<double>(cpu_ns() - c0);
     if (std::string(name) == "zoombox") zoom_spans.emplace_back(first, stamps.size());
     report_bytes(name, rep, first, t1);
-    const long stores = platform::detail::retrace_count - s0;
-    const double emulated = static_cast<double>(stores) * platform::pacing::line_ns;
+    const long stores = zot::pc::detail::retrace_count - s0;
+    const double emulated = static_cast<double>(stores) * zot::pc::pacing::line_ns;
     const double wall = static_cast<double>(t1 - t0);
     const double off = wall > emulated ? wall - emulated : emulated - wall;
     if (off / emulated >= f.worst_fraction) {
         f.worst_fraction = off / emulated;
-        f.worst_frames = off / platform::pacing::frame_ns;
+        f.worst_frames = off / zot::pc::pacing::frame_ns;
         f.worst_ratio = wall / emulated;
     }
     f.wall += wall;
@@ -271,7 +271,7 @@ int reps = 5;
 // Every printable ASCII character in turn, a full screen of them.
 std::string screen_text() {
     std::string s;
-    for (int i = 0; i < platform::screen_cells; ++i) s += static_cast<char>('!' + i % 94);
+    for (int i = 0; i < zot::pc::screen_cells; ++i) s += static_cast<char>('!' + i % 94);
     return s;
 }
 
@@ -311,20 +311,20 @@ void pace(bool full_screen) {
 void one_sleep_zoom() {
     background();
     const std::size_t first = last_picture();
-    const long s0 = platform::detail::retrace_count;
-    const long due = platform::detail::retrace_due;
-    platform::detail::retrace_due = LONG_MAX;
+    const long s0 = zot::pc::detail::retrace_count;
+    const long due = zot::pc::detail::retrace_due;
+    zot::pc::detail::retrace_due = LONG_MAX;
     const long long t0 = now_ns();
     fill_window_zoom();
     settle();
     const long long t1 = now_ns();
-    platform::detail::retrace_due = due;  // passed by now: the next store shows a frame and sets it anew
+    zot::pc::detail::retrace_due = due;  // passed by now: the next store shows a frame and sets it anew
     const spacing s = spacing_of({{first, stamps.size()}});
     result("spacing.check.one_sleep.error_p99_ms", s.error_p99_ms);
     result("spacing.check.one_sleep.pictures", static_cast<double>(stamps.size() - first - 1));
     result("spacing.check.one_sleep.wall_vs_emulated",
            static_cast<double>(t1 - t0) /
-               static_cast<double>((platform::detail::retrace_count - s0) * platform::pacing::line_ns));
+               static_cast<double>((zot::pc::detail::retrace_count - s0) * zot::pc::pacing::line_ns));
 }
 
 // How long the program waits after the echo: at 9,600 baud the two
@@ -345,12 +345,12 @@ void storm() {
     zot::newwin(14, 40, 5, 33, 30, 1, "", zot::SH_LEFT);
     zot::wdisp(2, 4, 30, "And newwin()s are fast, too!");
     settle();
-    const auto below = [](int n) { return static_cast<int>(platform::rand() * static_cast<long>(n) / 32768); };
+    const auto below = [](int n) { return static_cast<int>(zot::pc::rand() * static_cast<long>(n) / 32768); };
     ready();
     const usage a = take_usage();
     const std::size_t first_stamp = last_picture();
     long windows = 0;
-    while (!platform::kbhit()) {
+    while (!zot::pc::kbhit()) {
         const int r = below(14) + 4;
         const int c = below(78 - cs) + 3;
         const int attr = below(127) + 1;
@@ -369,9 +369,9 @@ void storm() {
     // terminal. The key taken, the echo drawn, then a wait as a program's
     // next screen makes one: the picture it is owed goes as soon as the
     // terminal has caught up, which on the slowest link takes a second or two.
-    platform::getch();
+    zot::pc::getch();
     zot::display(25, 1, 0x4F, key_echo);
-    platform::delay(echo_wait_ms);
+    zot::pc::delay(echo_wait_ms);
     report_span("storm", a, b);
     result("storm.windows", static_cast<double>(windows));
     zot::killwins();
@@ -384,7 +384,7 @@ void wait_for_key() {
     settle();
     ready();
     const usage a = take_usage();
-    platform::getch();
+    zot::pc::getch();
     const usage b = take_usage();
     report_span("wait", a, b);
 }
@@ -396,7 +396,7 @@ void wait_for_key() {
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     if (stamping && fd == 1 && n >= sizeof sync_begin - 1 && std::memcmp(buf, sync_begin, sizeof sync_begin - 1) == 0 &&
         stamps.size() < stamps.capacity())
-        stamps.push_back({now_ns(), platform::detail::retrace_count, delays_ns, out_bytes});
+        stamps.push_back({now_ns(), zot::pc::detail::retrace_count, delays_ns, out_bytes});
     const ssize_t r = syscall(SYS_write, fd, buf, n);
     if (fd == 1 && r > 0) out_bytes += r;
     return r;
@@ -408,7 +408,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ready_fd = std::atoi(argv[2]);
-    platform::srand(1);
+    zot::pc::srand(1);
     if (std::strcmp(argv[1], "--first") == 0) {
         settle();  // takes the terminal over: the probe and the first picture
         return 0;

@@ -13,7 +13,7 @@ install(EXPORT zot-targets NAMESPACE zot:: DESTINATION ${zot_cmake_dir})
 
 install(DIRECTORY zot/include/zot DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 get_property(zot_platform_headers GLOBAL PROPERTY zot_platform_headers)
-install(FILES ${zot_platform_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform)
+install(FILES ${zot_platform_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zot)
 
 configure_package_config_file(cmake/zot-config.cmake.in ${PROJECT_BINARY_DIR}/zot-config.cmake
     INSTALL_DESTINATION ${zot_cmake_dir})

@@ -21,7 +21,7 @@ else()
   set(zot_whole_consoles OFF)
 endif()
 
-# A shared build exports the namespaces zot and platform and the C
+# A shared build exports the namespace zot and the C
 # interface, and nothing else: no C++ library instantiations, no helpers.
 set(zot_export_map ${CMAKE_CURRENT_LIST_DIR}/exports.map)
 if(BUILD_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
@@ -44,30 +44,45 @@ endif()
 # come from paced_console.cpp, the rest of what it defines beside its hooks:
 # platform/core/console_contract.h).
 if(MSVC)
-  set(zot_console_anchor "/INCLUDE:?retrace_slow@detail@platform@@YAXXZ")
+  set(zot_console_anchor "/INCLUDE:?retrace_slow@detail@pc@zot@@YAXXZ")
 elseif(APPLE)
-  set(zot_console_anchor "LINKER:-u,__ZN8platform6detail12retrace_slowEv")
+  set(zot_console_anchor "LINKER:-u,__ZN3zot2pc6detail12retrace_slowEv")
 else()
-  set(zot_console_anchor "LINKER:-u,_ZN8platform6detail12retrace_slowEv")
+  set(zot_console_anchor "LINKER:-u,_ZN3zot2pc6detail12retrace_slowEv")
 endif()
 # The same for pkg-config's line, read by a compiler driver.
 string(REPLACE "LINKER:" "-Wl," zot_console_anchor_flag "${zot_console_anchor}")
 
-# zot_headers: the public headers, of the library and of the consoles, and
-# the C++ standard they ask of a program that includes them. Every part
-# links it; installed, it is zot::headers.
+# The public headers, in two folders that both install into include/zot:
+# platform/include holds the consoles' (zot/console.h, zot/headless.h, ...),
+# zot/include the library's (zot/zot.h, zot/zot_c.h). The platform sees only
+# the first, so that it cannot call up into the library; a program gets both
+# (zot_headers, installed as zot::headers), with the C++ standard the headers
+# ask of it.
 get_filename_component(zot_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
-add_library(zot_headers INTERFACE)
-set_target_properties(zot_headers PROPERTIES EXPORT_NAME headers)
-target_include_directories(zot_headers INTERFACE
-    $<BUILD_INTERFACE:${zot_root}/zot/include>
+add_library(zot_pc_headers INTERFACE)
+set_target_properties(zot_pc_headers PROPERTIES EXPORT_NAME pc_headers)
+target_include_directories(zot_pc_headers INTERFACE
     $<BUILD_INTERFACE:${zot_root}/platform/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-target_compile_features(zot_headers INTERFACE cxx_std_17)
+target_compile_features(zot_pc_headers INTERFACE cxx_std_17)
+set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_pc_headers)
+add_library(zot_headers INTERFACE)
+set_target_properties(zot_headers PROPERTIES EXPORT_NAME headers)
+target_include_directories(zot_headers INTERFACE $<BUILD_INTERFACE:${zot_root}/zot/include>)
+target_link_libraries(zot_headers INTERFACE zot_pc_headers)
 set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_headers)
 
+# zot_internal: the headers that are not installed, included by their path
+# from platform/ ("core/video.h", "terminal/proto/render.h"). ZOT's own
+# targets link it PRIVATE, and so do the tests, benchmarks and fuzzers, on
+# purpose; nothing of it reaches a program that takes ZOT in, whose own
+# headers of the same names therefore stay its own.
+add_library(zot_internal INTERFACE)
+target_include_directories(zot_internal INTERFACE ${zot_root}/platform)
+
 # zot_part(<target> <export name>|LOCAL [INSTALLED_IF <variable>]
-#          [HEADERS_IN <folder>] [USES <part>...] SOURCES <file>...)
+#          [USES <part>...] SOURCES <file>...)
 # A part of ZOT beneath the consoles. Static, it is installed and exported as
 # zot::<export name> (a static console needs its parts on the link line),
 # unless LOCAL, or INSTALLED_IF names a variable that is false (the part of
@@ -75,13 +90,11 @@ set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_headers)
 # this build's tests alone;
 # shared, its objects go into every console that takes it, and the static
 # library <target> of the same objects serves this build's own tests and
-# tools alone. HEADERS_IN is the folder of its internal headers, beside its
-# sources: they are included by name (every file name in ZOT is unique), by
-# its own sources and by whatever links it, in this build only, since they
-# are never installed. USES are the parts beneath it, whose headers its
-# sources include and whose code it calls.
+# tools alone. USES are the parts beneath it, whose code it calls. Its
+# sources see the consoles' public headers and zot_internal, never the
+# library's headers.
 function(zot_part target export_name)
-  cmake_parse_arguments(arg "" "INSTALLED_IF;HEADERS_IN" "USES;SOURCES" ${ARGN})
+  cmake_parse_arguments(arg "" "INSTALLED_IF" "USES;SOURCES" ${ARGN})
   if(arg_INSTALLED_IF AND NOT ${arg_INSTALLED_IF})
     set(export_name LOCAL)
   endif()
@@ -89,7 +102,7 @@ function(zot_part target export_name)
     set(compiled ${target}_objects)
     add_library(${compiled} OBJECT ${arg_SOURCES})
     set_target_properties(${compiled} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_libraries(${compiled} PUBLIC zot_headers PRIVATE zot_warnings)
+    target_link_libraries(${compiled} PUBLIC zot_pc_headers PRIVATE zot_warnings zot_internal)
     add_library(${target} STATIC)
     target_link_libraries(${target} PUBLIC ${compiled})
     # Only the usage of the parts beneath: an object library's objects go
@@ -101,24 +114,20 @@ function(zot_part target export_name)
     set(compiled ${target})
     add_library(${target} STATIC ${arg_SOURCES})
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
-    target_link_libraries(${target} PUBLIC zot_headers PRIVATE $<BUILD_INTERFACE:zot_warnings>)
+    target_link_libraries(${target} PUBLIC zot_pc_headers
+        PRIVATE $<BUILD_INTERFACE:zot_warnings> $<BUILD_INTERFACE:zot_internal>)
     if(NOT export_name STREQUAL "LOCAL")
       set_property(GLOBAL APPEND PROPERTY zot_installed_targets ${target})
     endif()
   endif()
   target_link_libraries(${target} PUBLIC ${arg_USES})
-  if(arg_HEADERS_IN)
-    get_filename_component(folder ${arg_HEADERS_IN} ABSOLUTE)
-    target_include_directories(${compiled} PUBLIC $<BUILD_INTERFACE:${folder}>)
-    set_property(TARGET ${target} PROPERTY zot_headers_in ${folder})
-  endif()
 endfunction()
 
 # zot_console(<name> [PACED] SOURCES <file>... [HEADERS <file>...] [PARTS <target>...])
 # A console: the library zot_<name>, linked as zot::<name>, with its own
 # zot-<name>.pc, declared in its own folder (platform/<folder>). PARTS are
 # the parts it needs beside the library and the shared core; HEADERS are the
-# public headers it adds to platform/include/platform, by name. PACED: it
+# public headers it adds to platform/include/zot, by name. PACED: it
 # fills in the hooks of platform/core/console_contract.h, and the shared
 # implementation of the rest of its half, paced_console.cpp, is compiled
 # into it, so that its retrace_slow, getch and monochrome are in one object
@@ -131,21 +140,13 @@ function(zot_console name)
   set(target zot_${name})
   add_library(${target} ${arg_SOURCES})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
-  target_link_libraries(${target} PUBLIC zot PRIVATE $<BUILD_INTERFACE:zot_warnings>)
-  # Its own internal headers, beside its sources, for its tests.
-  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+  # A program that links the console gets the library too; the console's
+  # own sources see only the consoles' headers, as the core's do.
+  target_link_libraries(${target} INTERFACE zot PUBLIC zot_pc_headers
+      PRIVATE $<BUILD_INTERFACE:zot_warnings> $<BUILD_INTERFACE:zot_internal>)
   if(zot_whole_consoles)
     foreach(part IN ITEMS zot_code zot_platform_core LISTS arg_PARTS)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}_objects>)
-      # The parts' internal headers, which the console's sources include and
-      # its tests too: the objects alone bring none.
-      set(folder "")
-      if(TARGET ${part})  # the library is declared after the consoles, and has none
-        get_target_property(folder ${part} zot_headers_in)
-      endif()
-      if(folder)
-        target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${folder}>)
-      endif()
     endforeach()
     set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${zot_soversion})
     set(pc_libs "-lzot_${name}")
@@ -175,6 +176,6 @@ function(zot_console name)
   set_property(GLOBAL APPEND PROPERTY zot_consoles ${name})
   set_property(GLOBAL PROPERTY zot_console_${name}_pc_libs "${pc_libs}")
   foreach(header IN LISTS arg_HEADERS)
-    set_property(GLOBAL APPEND PROPERTY zot_platform_headers ${zot_root}/platform/include/platform/${header})
+    set_property(GLOBAL APPEND PROPERTY zot_platform_headers ${zot_root}/platform/include/zot/${header})
   endforeach()
 endfunction()

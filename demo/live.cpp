@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "demo_internal.h"
-#include "platform/console.h"
+#include "zot/console.h"
 #include "zot/zot.h"
 
 namespace zotdemo {
@@ -16,7 +16,7 @@ namespace {
 // A draw below n: rand() * n / 32768 in 32-bit arithmetic, truncated toward
 // zero, so 0..n-1 for a positive n, 0 for n = 0, and -(|n|-1)..0 below that.
 int below(int n) {
-    const std::int32_t product = static_cast<std::int32_t>(platform::rand()) * static_cast<std::int32_t>(n);
+    const std::int32_t product = static_cast<std::int32_t>(zot::pc::rand()) * static_cast<std::int32_t>(n);
     return static_cast<int>(product / 32768);
 }
 
@@ -83,7 +83,7 @@ int open_name_window(const char* title) {
 // releases and wheel steps waiting are taken and passed over: the release
 // of the click that closed the page before must not end the storm.
 int waiting_key() {
-    while (platform::kbhit()) {
+    while (zot::pc::kbhit()) {
         const int key = zot::getkey();
         if (zot::isanykey(key)) return key;
     }
@@ -99,7 +99,7 @@ int storm() {
         random_window();
         const int td = below(100) + 5;
         rs = open_name_window("");
-        platform::delay(td);
+        zot::pc::delay(td);
         if (rs == 1) zot::rmwin();
     }
     return key;
@@ -114,7 +114,7 @@ int pile() {
     do {
         random_window();
         ++k;
-        platform::itoa(k, num, 10);
+        zot::pc::itoa(k, num, 10);
         temp[0] = '\0';
         zot::mcat(temp, "#", num, "");
         rs = open_name_window(temp);
@@ -153,7 +153,7 @@ int wndemo() {
     if (page(wnmsg2, "[ rmwin() ]") == esc) return esc;
     zot::helpline(white_on_blue, "Press any key for the next newwin() demo screen");
     // Just wide enough for the name with a blank either side inside the frame.
-    cs = static_cast<int>(platform::strlen(name)) + 4;
+    cs = static_cast<int>(zot::pc::strlen(name)) + 4;
     zot::newwin(7, 10, 5, 55, yellow_on_blue, zot::BORDER_SINGLE, "", zot::SH_LEFT);
     zot::wdisp(2, 4, yellow_on_blue, "Notice how the pop-ups don't destroy these windows!");
     zot::newwin(14, 40, 5, 33, yellow_on_blue, zot::BORDER_SINGLE, "", zot::SH_LEFT);

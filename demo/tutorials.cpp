@@ -1,7 +1,7 @@
 // The tutorial pages for clearscr(), helpline() and display(), and the
 // help-line demonstration with its colour sweep.
 #include "demo_internal.h"
-#include "platform/console.h"
+#include "zot/console.h"
 #include "zot/zot.h"
 
 namespace zotdemo {
@@ -19,16 +19,16 @@ int page(const char* const* lines, const char* title) {
 void show_off_helpline() {
     const char* const notice = "Now we're REALLY trying be noticed!";
     zot::helpline(grey_on_black, "LOOK!" "\xFF\x1E" "  Here's some help text down here!");
-    platform::delay(3000);
+    zot::pc::delay(3000);
     zot::helpline(white_on_black, "Using a brighter color helps attract attention...");
-    platform::delay(3000);
+    zot::pc::delay(3000);
     // All 16 foregrounds on blue, green and cyan, then the first 15 on red.
     for (int attr = 16; attr <= 78; ++attr) {
         zot::helpline(attr, notice);
-        platform::delay(10);
+        zot::pc::delay(10);
     }
     zot::helpline(blinking_yellow_on_red, notice);
-    platform::delay(2000);
+    zot::pc::delay(2000);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "zotdemo.h"
 
 #include "demo_internal.h"
-#include "platform/console.h"
+#include "zot/console.h"
 #include "zot/zot.h"
 
 namespace zotdemo {
@@ -68,10 +68,10 @@ int open_prompt(int* row, int* col) {
 // there was no heap for its window, so ESC at the prompt always takes effect
 // at the same moment; only a window of our own is written into and closed.
 void greet() {
-    const int l = static_cast<int>(platform::strlen(temp));
+    const int l = static_cast<int>(zot::pc::strlen(temp));
     const int opened = zot::newwin(6, 38 - l / 2, 5, l + 4, yellow_on_red, zot::BORDER_DOUBLE, "", zot::SH_RIGHT);
     if (opened) zot::wcenter(2, white_on_red, temp);
-    platform::sleep(2);
+    zot::pc::sleep(2);
     if (opened) zot::rmwin();
 }
 
@@ -105,18 +105,18 @@ void run_item(int item) {
 
 // A run in the same process as an earlier one must not see its name or texts.
 void reset_state() {
-    platform::memset(name, 0, sizeof name);
-    platform::memset(temp, 0, sizeof temp);
-    platform::memset(num, 0, sizeof num);
+    zot::pc::memset(name, 0, sizeof name);
+    zot::pc::memset(temp, 0, sizeof temp);
+    zot::pc::memset(num, 0, sizeof num);
     k = a = b = c = r = cs = rs = 0;
 }
 
 // Title screen, name prompt and greeting. Whatever key ended the name field,
 // the greeting shows first; the caller decides what that key means.
 int startup() {
-    platform::clrscr();
+    zot::pc::clrscr();
     // The seed is the calendar time; srand keeps its low 16 bits.
-    platform::srand(static_cast<unsigned>(platform::time(nullptr)));
+    zot::pc::srand(static_cast<unsigned>(zot::pc::time(nullptr)));
     zot::clearscr(yellow_on_blue, white_on_blue, "ZOT Screen Stuff Demo");
     zot::fill(4, 2, 19, 78, yellow_on_blue, '\xB0');  // light shade over the work area
     zot::helpline(yellow_on_blue, "Enter your name now.  Press ESC to exit.");
@@ -124,7 +124,7 @@ int startup() {
     int col = 0;
     const int prompt = open_prompt(&row, &col);
     const int key = zot::getline(row, col, field_len, black_on_grey, yellow_on_red, name, zot::GL_ANY);
-    if (name[0] == '\0') platform::strcpy(name, "Friend");
+    if (name[0] == '\0') zot::pc::strcpy(name, "Friend");
     zot::mcat(temp, "Thanks, ", name, "!", "");
     if (prompt) zot::rmwin();
     greet();
@@ -136,7 +136,7 @@ int startup() {
 int checkdone(int r) {
     if (r != esc) return 0;
     cleanup(0);
-    platform::exit(1);
+    zot::pc::exit(1);
 }
 
 // The way out: the closing message when asked for, then a screen of grey

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <platform/console.h>
+#include <zot/console.h>
 #include <zot/zot.h>
 
 namespace {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::atexit(print_choice);
-    if (const char* why = platform::start_console(platform::CONSOLE_TTY)) {
+    if (const char* why = zot::pc::start_console(zot::pc::CONSOLE_TTY)) {
         std::fprintf(stderr, "%s\n", why);
         return 2;
     }

@@ -34,12 +34,12 @@
 #include <utility>
 #include <vector>
 
-#include "keydecode.h"
-#include "mouse.h"
+#include "terminal/proto/keydecode.h"
+#include "core/mouse.h"
 
 namespace {
 
-namespace keys = platform::keys;
+namespace keys = zot::pc::keys;
 
 constexpr int lowest_code = 1;    // 0 is never a key
 constexpr int highest_code = 511; // 256 + the largest scan code
@@ -76,7 +76,7 @@ struct run {
 // Whether code is a mouse event at a cell of the screen: packed again from
 // its parts, it comes out the same.
 bool screen_event(int code) {
-    namespace mouse = platform::mouse;
+    namespace mouse = zot::pc::mouse;
     return mouse::is_event(code) &&
            mouse::event(mouse::kind_of(code), mouse::row_of(code), mouse::col_of(code), mouse::button_of(code)) == code;
 }

@@ -41,16 +41,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "video.h"
+#include "zot/console.h"
+#include "zot/headless.h"
+#include "core/video.h"
 #include "zot/zot.h"
 
 namespace {
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
-using screen_copy = std::array<unsigned char, platform::screen_bytes>;
+using screen_copy = std::array<unsigned char, zot::pc::screen_bytes>;
 
 // What one window record costs the heap.
 constexpr std::size_t record_bytes = zot::zotwin_heap_bytes;
@@ -79,7 +79,7 @@ void expect(bool ok, const char* what) {
 // The screen equals want; the first differing cell goes into the failure message.
 void expect_screen(const screen_copy& want, const char* what) {
     const unsigned char* got = hl::screen();
-    for (int i = 0; i < platform::screen_bytes; ++i) {
+    for (int i = 0; i < zot::pc::screen_bytes; ++i) {
         if (got[i] != want[static_cast<std::size_t>(i)]) {
             std::fprintf(stderr, "library fuzz: row %d col %d %s byte is %d, expected %d\n", i / 160 + 1,
                          (i % 160) / 2 + 1, i % 2 ? "attribute" : "character", got[i],
@@ -611,9 +611,9 @@ int widest(const text_list& t, const std::string& title) {
 // wheel, wheel steps too; with presses, presses as well.
 void queue_mouse(input& in, bool wheel, bool presses) {
     for (int j = in.in(0, 3); j > 0; --j) {
-        int kind = platform::mouse_release;
-        if (wheel && in.flag()) kind = in.flag() ? platform::mouse_wheel_up : platform::mouse_wheel_down;
-        if (presses && in.flag()) kind = platform::mouse_press;
+        int kind = zot::pc::mouse_release;
+        if (wheel && in.flag()) kind = in.flag() ? zot::pc::mouse_wheel_up : zot::pc::mouse_wheel_down;
+        if (presses && in.flag()) kind = zot::pc::mouse_press;
         hl::mouse_event(kind, in.in(1, 25), in.in(1, 80), in.in(0, 3));
     }
 }
@@ -907,7 +907,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zot::mouseon();
     stack.clear();
     // Mostly the full heap; sometimes so little that pushes fail part way.
-    heap_room = in.flag() ? platform::heap_default_room : static_cast<std::size_t>(in.in(0, 12000));
+    heap_room = in.flag() ? zot::pc::heap_default_room : static_cast<std::size_t>(in.in(0, 12000));
     hl::set_heap_limit(heap_room);
     try {
         for (int n = 0; n < max_calls && fdp.remaining_bytes() > 0; ++n) run_one(in, in.in(0, op_count - 1));

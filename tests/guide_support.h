@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless.h"
+#include "zot/headless.h"
 
 namespace zot_test {
 
@@ -19,7 +19,7 @@ namespace zot_test {
 inline std::string screen_picture() {
     std::string s;
     for (int row = 1; row <= 25; ++row) {
-        std::string line = platform::headless::row_text(row);
+        std::string line = zot::headless::row_text(row);
         line.erase(line.find_last_not_of(' ') + 1);
         s += line + "\n";
     }

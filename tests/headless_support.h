@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "video.h"
+#include "zot/headless.h"
+#include "core/video.h"
 #include "zot/zot.h"
 
 namespace zot_test {
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 // The colour escape as a string, to build colour-coded strings with.
 inline const std::string esc(1, zot::color_escape);
@@ -32,7 +32,7 @@ protected:
 };
 
 // The whole screen array as it stands.
-inline std::vector<unsigned char> snapshot() { return {hl::screen(), hl::screen() + platform::screen_bytes}; }
+inline std::vector<unsigned char> snapshot() { return {hl::screen(), hl::screen() + zot::pc::screen_bytes}; }
 
 // The character bytes of n cells of row from column col on.
 inline std::string cells(int row, int col, int n) {

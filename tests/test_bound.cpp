@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../bench/bound.h"
-#include "cp437.h"
+#include "core/cp437.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ int brute_force(const screen_case& t) {
         for (int gi = 0; gi < ng; ++gi) {
             int r = row, c = col, w = wait, f = frontier;
             const int g = glyphs[static_cast<std::size_t>(gi)];
-            if (put(g, 1, r, c, w, f)) push({r, c, w, ai, gi + 1, f}, d + static_cast<int>(std::strlen(platform::cp437_utf8(g))));
+            if (put(g, 1, r, c, w, f)) push({r, c, w, ai, gi + 1, f}, d + static_cast<int>(std::strlen(zot::pc::cp437_utf8(g))));
         }
         if (last)
             for (int count = 1; count <= n; ++count) {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "zot/console.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 namespace {
 

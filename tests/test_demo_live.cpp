@@ -33,8 +33,8 @@ picture empty_interior() {
 
 // Starts the generator as the tour does, then skips what came before.
 void replay_from(int draws_before) {
-    platform::srand(seed);
-    for (int j = 0; j < draws_before; ++j) platform::rand();
+    zot::pc::srand(seed);
+    for (int j = 0; j < draws_before; ++j) zot::pc::rand();
 }
 
 // The 750 blocks of the fill demonstration.
@@ -239,7 +239,7 @@ TEST_P(PileUntilTheHeapIsFull, EveryWindowWhereItsDrawsPutIt) {
     EXPECT_EQ(hl::cell_attr(last.r + 2, last.c + 2), last.a);
     // The storm closed every window it opened; the pile stopped for want of heap.
     EXPECT_EQ(hl::heap_used(), held);
-    EXPECT_LT(platform::heap_default_room - hl::heap_used(), window_bytes(5, cs, zot::SH_LEFT));
+    EXPECT_LT(zot::pc::heap_default_room - hl::heap_used(), window_bytes(5, cs, zot::SH_LEFT));
     expect_helpline(to_menu_help, 30, pc.name);
 }
 

@@ -162,7 +162,7 @@ TEST_F(DemoMouse, AReleaseOrTheWheelEndsNoWait) {
     fresh_console();
     enter_name("Ada");
     queue(menu_keys(cs_item));
-    hl::mouse_event(platform::mouse_release, 12, 40, platform::mouse_left);
+    hl::mouse_event(zot::pc::mouse_release, 12, 40, zot::pc::mouse_left);
     hl::wheel(12, 40, 3);
     hl::wheel(12, 40, -3);
     ASSERT_EQ(run().how, outcome::waiting);
@@ -180,7 +180,7 @@ TEST_F(DemoMouse, AReleaseOrTheWheelEndsNoWait) {
     fresh_console();
     enter_name("Ada");
     queue(then(menu_keys(wn_item), xs(2)));
-    hl::mouse_event(platform::mouse_release, 12, 40, platform::mouse_left);
+    hl::mouse_event(zot::pc::mouse_release, 12, 40, zot::pc::mouse_left);
     hl::press_later(4, 's');
     const outcome o = run();
     const state_after by_release_and_key{zot_test::snapshot(), hl::elapsed_ms(), hl::heap_used(), windows().size(), o.how,

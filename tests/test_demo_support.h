@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "zot/console.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 #include "zotdemo.h"
 
 namespace demo_test {
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 // A clock well past 16 bits, so that the seed is its low 16 bits.
 inline constexpr long start_time = 1766361600L;
@@ -220,7 +220,7 @@ inline std::size_t window_bytes(int rows, int cols, int shadow) {
 
 // A draw below n as the tour makes it, for replaying its pictures.
 inline int below(int n) {
-    return static_cast<int>(static_cast<std::int32_t>(platform::rand()) * static_cast<std::int32_t>(n) / 32768);
+    return static_cast<int>(static_cast<std::int32_t>(zot::pc::rand()) * static_cast<std::int32_t>(n) / 32768);
 }
 
 }  // namespace demo_test

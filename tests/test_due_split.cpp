@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "video.h"
+#include "core/video.h"
 #include "zot/zot.h"
 
 namespace {
 
-using platform::screen_bytes;
+using zot::pc::screen_bytes;
 using screen = std::array<unsigned char, screen_bytes>;
 
 // What the console saw each time it came due.
@@ -34,12 +34,12 @@ void start(long first_due, long every) {
     visits.clear();
     interval = every;
     for (int i = 0; i < screen_bytes; i += 2) {
-        platform::video_ram[i] = ' ';
-        platform::video_ram[i + 1] = 7;
+        zot::pc::video_ram[i] = ' ';
+        zot::pc::video_ram[i + 1] = 7;
     }
-    platform::detail::retrace_count = 0;
-    platform::detail::retrace_due = first_due;
-    platform::detail::retrace_step = 1;
+    zot::pc::detail::retrace_count = 0;
+    zot::pc::detail::retrace_due = first_due;
+    zot::pc::detail::retrace_step = 1;
 }
 
 // The model: a wait before every single store, the console due as above.
@@ -75,7 +75,7 @@ model start_model(long first_due) {
     return m;
 }
 
-long offset(int row, int col) { return (row - 1L) * platform::row_bytes + 2L * (col - 1); }
+long offset(int row, int col) { return (row - 1L) * zot::pc::row_bytes + 2L * (col - 1); }
 
 void model_fill(model& m, int row, int col, int rows, int cols, unsigned char at, unsigned char ch, bool attr_only) {
     for (int r = 0; r < rows; ++r)
@@ -107,7 +107,7 @@ std::string text(std::size_t n) {
 // The first difference between what the console saw and the model, or empty.
 std::string difference(const model& m) {
     screen now;
-    std::memcpy(now.data(), platform::video_ram, screen_bytes);
+    std::memcpy(now.data(), zot::pc::video_ram, screen_bytes);
     if (visits.size() != m.visits.size())
         return "the console came due " + std::to_string(visits.size()) + " times, want " +
                std::to_string(m.visits.size());
@@ -118,7 +118,7 @@ std::string difference(const model& m) {
         if (visits[i].cells != m.visits[i].cells) return "visit " + std::to_string(i) + ": another screen";
     }
     if (now != m.cells) return "the screen afterwards differs";
-    if (platform::detail::retrace_count != m.count) return "store count " + std::to_string(platform::detail::retrace_count);
+    if (zot::pc::detail::retrace_count != m.count) return "store count " + std::to_string(zot::pc::detail::retrace_count);
     return {};
 }
 
@@ -190,19 +190,19 @@ TEST(DueSplit, StretchesOfEveryLengthFromEveryPlaceInA64ByteBlock) {
 
 TEST(DueSplit, WithThePaceOffTheConsoleIsNeverDue) {
     start(5, 262);
-    platform::detail::retrace_step = 0;
+    zot::pc::detail::retrace_step = 0;
     zot::fill(1, 1, 25, 80, 0x1E, '\xB1');
     zot::display(3, 1, 0x1F, text(1000).c_str());
     EXPECT_TRUE(visits.empty());
-    EXPECT_EQ(platform::detail::retrace_count, 0);
-    EXPECT_EQ(platform::video_ram[2 * 160], 'a');
-    EXPECT_EQ(platform::video_ram[screen_bytes - 1], 0x1E) << "the fill's last cell";
-    platform::detail::retrace_step = 1;
+    EXPECT_EQ(zot::pc::detail::retrace_count, 0);
+    EXPECT_EQ(zot::pc::video_ram[2 * 160], 'a');
+    EXPECT_EQ(zot::pc::video_ram[screen_bytes - 1], 0x1E) << "the fill's last cell";
+    zot::pc::detail::retrace_step = 1;
 }
 
 }  // namespace
 
-namespace platform {
+namespace zot::pc {
 
 bool monochrome() { return false; }
 
@@ -215,4 +215,4 @@ void detail::retrace_slow() {
     detail::retrace_due = detail::retrace_count + interval;
 }
 
-}  // namespace platform
+}  // namespace zot::pc

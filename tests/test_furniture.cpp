@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "zot/console.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(Furniture, McatAppendsUpToTheFirstEmptyString) {
     };
     for (const auto& k : cases) {
         char buf[64] = {};
-        platform::strcpy(buf, k.start.c_str());
+        zot::pc::strcpy(buf, k.start.c_str());
         std::vector<const char*> list = k.parts;
         list.push_back("");
         EXPECT_EQ(zot::mcat_list(buf, list.data()), buf) << k.what;
@@ -94,7 +94,7 @@ TEST_F(Furniture, McatnStopsAtTheBufferSize) {
     };
     for (const auto& k : cases) {
         char buf[64] = {};
-        platform::strcpy(buf, k.start.c_str());
+        zot::pc::strcpy(buf, k.start.c_str());
         buf[k.size] = '#';  // the byte past the buffer
         std::vector<const char*> list = k.parts;
         list.push_back("");

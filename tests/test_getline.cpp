@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "zot/console.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 namespace {
 
@@ -39,14 +39,14 @@ constexpr int ROW = 10, COL = 5, EC = 0x1F, XC = 0x70;
 // screen is put back as it was, and the mode stays as it is.
 std::string label_while_editing() {
     std::vector<unsigned char> screen(4000);
-    platform::gettext(1, 1, 80, 25, screen.data());
+    zot::pc::gettext(1, 1, 80, 25, screen.data());
     char buf[4] = "";
     try {
         zot::getline(1, 1, 3, 7, 7, buf, zot::GL_ANY);
     } catch (const hl::out_of_keys&) {
     }
     std::string label = hl::row_text(25).substr(69, 5);
-    platform::puttext(1, 1, 80, 25, screen.data());
+    zot::pc::puttext(1, 1, 80, 25, screen.data());
     return label;
 }
 
@@ -328,7 +328,7 @@ TEST_F(Getline, LeavesTheTextAttributeAtEc) {
     char buf[4] = "";
     hl::press(ENTER);
     zot::getline(ROW, COL, 3, 0x5B, XC, buf, 0);
-    platform::clrscr();
+    zot::pc::clrscr();
     EXPECT_EQ(hl::cell_attr(1, 1), 0x5B);
 }
 

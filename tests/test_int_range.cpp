@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "zot/console.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 namespace {
 
@@ -38,8 +38,8 @@ void queue(const std::vector<input>& script) {
         switch (i.what) {
             case input::key: hl::press(i.a); break;
             case input::click: hl::click(i.a, i.col, i.extra); break;
-            case input::press: hl::mouse_event(platform::mouse_press, i.a, i.col, i.extra); break;
-            case input::release: hl::mouse_event(platform::mouse_release, i.a, i.col, i.extra); break;
+            case input::press: hl::mouse_event(zot::pc::mouse_press, i.a, i.col, i.extra); break;
+            case input::release: hl::mouse_event(zot::pc::mouse_release, i.a, i.col, i.extra); break;
             case input::wheel: hl::wheel(i.a, i.col, i.extra); break;
         }
     }
@@ -67,7 +67,7 @@ TEST_F(Mouse, IsOffUnlessTheProgramTurnsItOn) {
     queue({click(5, 10), wheel(5, 10, 2), key('a')});
     EXPECT_EQ(zot::getkey(), 'a');
     queue({click(5, 10)});
-    EXPECT_EQ(platform::kbhit(), 0);
+    EXPECT_EQ(zot::pc::kbhit(), 0);
     EXPECT_EQ(hl::keys_left(), 0);
     zot::mouseon();
     EXPECT_EQ(hl::mouse_on(), 1);

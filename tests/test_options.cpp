@@ -4,7 +4,7 @@
 #include <string>
 
 #include "headless_support.h"
-#include "platform/console.h"
+#include "zot/console.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ class options : public console_test {
 protected:
     void TearDown() override {
         killwins();
-        platform::set_pace(1);
+        zot::pc::set_pace(1);
     }
 };
 
@@ -46,12 +46,12 @@ TEST_F(options, the_heap_room_decides_how_many_windows_open) {
         {w - 1, 0},
         {w, 1},
         {3 * w + w - 1, 3},
-        {platform::heap_default_room, static_cast<int>(platform::heap_default_room / w)},
+        {zot::pc::heap_default_room, static_cast<int>(zot::pc::heap_default_room / w)},
         {40 * w, 40},
     };
     for (const room_case& c : cases) {
         fresh_console();
-        platform::set_heap_room(c.room);
+        zot::pc::set_heap_room(c.room);
         EXPECT_EQ(open_full_windows(100), c.windows) << "room " << c.room;
     }
 }
@@ -59,13 +59,13 @@ TEST_F(options, the_heap_room_decides_how_many_windows_open) {
 TEST_F(options, the_default_room_is_too_small_for_twenty_full_screen_windows) {
     EXPECT_LT(open_full_windows(20), 20);
     killwins();
-    platform::set_heap_room(20 * full_window_bytes());
+    zot::pc::set_heap_room(20 * full_window_bytes());
     EXPECT_EQ(open_full_windows(20), 20);
 }
 
 TEST_F(options, a_room_below_what_is_held_keeps_the_windows_and_refuses_more) {
     ASSERT_EQ(open_full_windows(3), 3);
-    platform::set_heap_room(0);
+    zot::pc::set_heap_room(0);
     const auto before = snapshot();
     EXPECT_EQ(newwin(5, 5, 5, 20, 0x4E, BORDER_DOUBLE, "no room", SH_RIGHT), 0);
     EXPECT_EQ(snapshot(), before);
@@ -89,12 +89,12 @@ TEST_F(options, drawing_with_the_pace_off_stores_the_same_cells_and_waits_for_no
     ASSERT_GT(paced_stores, 4000);
 
     fresh_console();
-    platform::set_pace(0);
+    zot::pc::set_pace(0);
     draw();
     EXPECT_EQ(snapshot(), paced);
     EXPECT_EQ(hl::stores(), 0);
 
-    platform::set_pace(1);
+    zot::pc::set_pace(1);
     draw();
     EXPECT_EQ(hl::stores(), paced_stores);
 }
@@ -102,7 +102,7 @@ TEST_F(options, drawing_with_the_pace_off_stores_the_same_cells_and_waits_for_no
 TEST_F(options, the_pace_is_on_at_start) {
     fill(1, 1, 25, 80, 7, ' ');
     EXPECT_EQ(hl::stores(), 2000);
-    platform::set_pace(0);
+    zot::pc::set_pace(0);
     hl::reset();
     fill(1, 1, 25, 80, 7, ' ');
     EXPECT_EQ(hl::stores(), 2000) << "reset() puts the pace back on";

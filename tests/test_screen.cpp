@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "zot/console.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST_F(Screen, EmptyBlocksChangeNothing) {
 TEST_F(Screen, AttributeLeavesCharactersAlone) {
     zot::display(5, 1, 7, "Hello, world");
     std::vector<unsigned char> chars_before(2 * 12), after(2 * 12);
-    platform::gettext(1, 5, 12, 5, chars_before.data());
+    zot::pc::gettext(1, 5, 12, 5, chars_before.data());
     zot::attribute(5, 3, 1, 6, 0x1F);
-    platform::gettext(1, 5, 12, 5, after.data());
+    zot::pc::gettext(1, 5, 12, 5, after.data());
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(after[2 * i], chars_before[2 * i]) << "column " << i + 1;
         EXPECT_EQ(after[2 * i + 1], (i >= 2 && i < 8) ? 0x1F : 7) << "column " << i + 1;
@@ -105,7 +105,7 @@ TEST_F(Screen, DisplayCellsAndCursor) {
 }
 
 TEST_F(Screen, DisplayWrapsIntoTheNextRowAndLeavesTheCursor) {
-    platform::gotoxy(20, 20);
+    zot::pc::gotoxy(20, 20);
     zot::display(4, 75, 7, "ABCDEFGHIJKL");
     EXPECT_EQ(hl::row_text(4).substr(74), "ABCDEF");
     EXPECT_EQ(hl::row_text(5).substr(0, 7), "GHIJKL ");

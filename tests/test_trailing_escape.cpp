@@ -30,7 +30,7 @@ std::unique_ptr<char[]> exact_copy() {
 
 // Whether any row of the screen holds text.
 bool on_screen(const std::string& text) {
-    for (int row = 1; row <= platform::screen_rows; ++row)
+    for (int row = 1; row <= zot::pc::screen_rows; ++row)
         if (hl::row_text(row).find(text) != std::string::npos) return true;
     return false;
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "zot/console.h"
+#include "zot/headless.h"
 #include "zot/zot.h"
 #include "headless_support.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 namespace {
 
@@ -221,7 +221,7 @@ TEST_F(Windows, AResetWithWindowsOpenLeavesNoStackBehind) {
 
 TEST_F(Windows, RemovingWithNoWindowChangesNothing) {
     paint_pattern();
-    platform::gotoxy(33, 17);
+    zot::pc::gotoxy(33, 17);
     const Screen before = snapshot();
     const long stores = hl::stores();
     zot::rmwin();

@@ -39,14 +39,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "console_contract.h"
-#include "core_state.h"
-#include "cp437.h"
-#include "mouse.h"
-#include "pacing.h"
-#include "platform/console.h"
-#include "video.h"
-#include "webkeys.h"
+#include "core/console_contract.h"
+#include "core/core_state.h"
+#include "core/cp437.h"
+#include "core/mouse.h"
+#include "core/pacing.h"
+#include "zot/console.h"
+#include "core/video.h"
+#include "browser/webkeys.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ constexpr int max_args = 64;
 
 }  // namespace
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 
@@ -155,7 +155,7 @@ void set_mouse(int on) {
 // The page is always there to draw on, wherever the program asks for it.
 const char* start_console(int) { return nullptr; }
 
-}  // namespace platform
+}  // namespace zot::pc
 
 // ---- What the page calls ----
 
@@ -165,28 +165,28 @@ EMSCRIPTEN_KEEPALIVE char* zot_web_buffer() { return buffer; }
 
 EMSCRIPTEN_KEEPALIVE int zot_web_key(int mods) {
     buffer[code_offset - 1] = buffer[buffer_bytes - 1] = '\0';
-    const int code = platform::webkeys::map_key(buffer, buffer + code_offset, mods);
+    const int code = zot::pc::webkeys::map_key(buffer, buffer + code_offset, mods);
     if (code == 0) return 0;
-    platform::webkeys::push(platform::con.keys, code);
+    zot::pc::webkeys::push(zot::pc::con.keys, code);
     return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE void zot_web_paste(int bytes) {
     if (bytes < 0) return;
     const auto n = static_cast<std::size_t>(bytes);
-    platform::webkeys::paste(platform::con.keys, std::string_view(buffer, n < buffer_bytes ? n : buffer_bytes));
+    zot::pc::webkeys::paste(zot::pc::con.keys, std::string_view(buffer, n < buffer_bytes ? n : buffer_bytes));
 }
 
 // The program's arguments, its name first: count strings in the buffer, each
 // ended by a zero, made into the argv the page passes to main (at most
 // max_args, as far as the buffer holds them).
 EMSCRIPTEN_KEEPALIVE int zot_web_mouse(int kind, int row, int col, int button) {
-    if (!platform::con.mouse) return 0;
-    if (const int code = platform::mouse::event(kind, row, col, button)) platform::keyqueue::push(platform::con.keys, code);
+    if (!zot::pc::con.mouse) return 0;
+    if (const int code = zot::pc::mouse::event(kind, row, col, button)) zot::pc::keyqueue::push(zot::pc::con.keys, code);
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE int zot_web_mouse_on() { return platform::con.mouse ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int zot_web_mouse_on() { return zot::pc::con.mouse ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE char** zot_web_argv(int count) {
     static char bytes[buffer_bytes];
@@ -202,12 +202,12 @@ EMSCRIPTEN_KEEPALIVE char** zot_web_argv(int count) {
     return argv;
 }
 
-EMSCRIPTEN_KEEPALIVE int zot_web_unicode(int code) { return static_cast<int>(platform::cp437_unicode(code)); }
+EMSCRIPTEN_KEEPALIVE int zot_web_unicode(int code) { return static_cast<int>(zot::pc::cp437_unicode(code)); }
 
 EMSCRIPTEN_KEEPALIVE int zot_web_waiting() {
-    return platform::con.waiting_for_key && !platform::webkeys::has_key(platform::con.keys) ? 1 : 0;
+    return zot::pc::con.waiting_for_key && !zot::pc::webkeys::has_key(zot::pc::con.keys) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE double zot_web_stores() { return static_cast<double>(platform::detail::retrace_count); }
+EMSCRIPTEN_KEEPALIVE double zot_web_stores() { return static_cast<double>(zot::pc::detail::retrace_count); }
 
 }  // extern "C"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "core/cp437.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> out = {static_cast<unsigned char>(width), static_cast<unsigned char>(height)};
     for (int code = 0; code < 256; ++code) {
         std::vector<contour> outline;
-        const char32_t cp = platform::cp437_unicode(code);
+        const char32_t cp = zot::pc::cp437_unicode(code);
         const unsigned glyph = glyph_of(f, cp);
         if (glyph == 0 && cp != 0x20 && cp != 0xA0) fail("no glyph for code " + std::to_string(code));
         add_outline(f, glyph, 0, 0, outline, 0);

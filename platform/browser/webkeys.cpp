@@ -1,12 +1,12 @@
 // A page's key events to PC key codes, and the queue; see webkeys.h.
-#include "webkeys.h"
+#include "browser/webkeys.h"
 
 #include <array>
 
-#include "cp437.h"
-#include "pckeys.h"
+#include "core/cp437.h"
+#include "core/pckeys.h"
 
-namespace platform::webkeys {
+namespace zot::pc::webkeys {
 
 namespace {
 
@@ -106,4 +106,4 @@ void paste(queue& q, std::string_view utf8) {
     keyqueue::paste_ends(q);
 }
 
-}  // namespace platform::webkeys
+}  // namespace zot::pc::webkeys

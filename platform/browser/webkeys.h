@@ -31,10 +31,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "keyqueue.h"
-#include "pckeys.h"
+#include "core/keyqueue.h"
+#include "core/pckeys.h"
 
-namespace platform::webkeys {
+namespace zot::pc::webkeys {
 
 // Modifier bits; the first three are pckeys' own.
 inline constexpr int mod_shift = pckeys::mod_shift;
@@ -59,4 +59,4 @@ inline bool has_key(const queue& q) { return keyqueue::has_key(q); }
 // The oldest key waiting; has_key must hold.
 inline int take(queue& q) { return keyqueue::take(q); }
 
-}  // namespace platform::webkeys
+}  // namespace zot::pc::webkeys

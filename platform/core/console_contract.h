@@ -23,9 +23,9 @@
 // the library may call is in the objects the anchor brings.
 #pragma once
 
-#include "keyqueue.h"
+#include "core/keyqueue.h"
 
-namespace platform::paced {
+namespace zot::pc::paced {
 
 // ---- The hooks each paced console fills in ----
 
@@ -80,4 +80,4 @@ long calendar_time();
 // for is not the display's.
 void start_display();
 
-}  // namespace platform::paced
+}  // namespace zot::pc::paced

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace platform::detail {
+namespace zot::pc::detail {
 
 extern int cursor_x;   // column 1..80
 extern int cursor_y;   // row 1..25
@@ -38,4 +38,4 @@ inline int second_half(int& second) {
 // No mouse event delivered yet, as at the start of a program.
 void reset_mouse();
 
-}  // namespace platform::detail
+}  // namespace zot::pc::detail

@@ -3,9 +3,9 @@
 // character generator drew for it.
 #include <array>
 
-#include "cp437.h"
+#include "core/cp437.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 
@@ -191,4 +191,4 @@ utf8_input cp437_from_utf8(std::string_view s) {
 
 byte_glyph cp437_byte_glyph(int code) { return byte_glyphs[code & 0xFF]; }
 
-}  // namespace platform
+}  // namespace zot::pc

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform {
+namespace zot::pc {
 
 // The glyph of a code as a zero-ended UTF-8 string: 0 as a blank, 1..31 and
 // 127 as their pictures, 255 as a no-break space. Never a control character.
@@ -45,4 +45,4 @@ struct byte_glyph {
 };
 byte_glyph cp437_byte_glyph(int code);
 
-}  // namespace platform
+}  // namespace zot::pc

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core_state.h"
-#include "platform/console.h"
+#include "core/core_state.h"
+#include "zot/console.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 
@@ -78,4 +78,4 @@ void heap_set_room(std::size_t new_room) { room = new_room; }
 
 }  // namespace detail
 
-}  // namespace platform
+}  // namespace zot::pc

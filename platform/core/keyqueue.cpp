@@ -1,9 +1,9 @@
 // The bounded queue of keys and mouse events; see keyqueue.h.
-#include "keyqueue.h"
+#include "core/keyqueue.h"
 
-#include "mouse.h"
+#include "core/mouse.h"
 
-namespace platform::keyqueue {
+namespace zot::pc::keyqueue {
 
 namespace {
 
@@ -40,4 +40,4 @@ void set_mouse(queue& q, bool on) {
     }
 }
 
-}  // namespace platform::keyqueue
+}  // namespace zot::pc::keyqueue

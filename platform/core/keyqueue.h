@@ -19,7 +19,7 @@
 #include <array>
 #include <cstddef>
 
-namespace platform::keyqueue {
+namespace zot::pc::keyqueue {
 
 inline constexpr std::size_t capacity = 128;
 inline constexpr std::size_t kept_for_typing = 16;
@@ -57,4 +57,4 @@ inline void paste_begins(queue& q) {
 }
 inline void paste_ends(queue& q) { q.in_paste = false; }
 
-}  // namespace platform::keyqueue
+}  // namespace zot::pc::keyqueue

@@ -1,10 +1,10 @@
 // The mouse event the program was last handed, and the split of a queued
 // code into getch's two halves, which every console shares.
-#include "core_state.h"
-#include "mouse.h"
-#include "platform/console.h"
+#include "core/core_state.h"
+#include "core/mouse.h"
+#include "zot/console.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 int last_event = 0;  // 0: none yet
@@ -31,4 +31,4 @@ void reset_mouse() { last_event = 0; }
 
 }  // namespace detail
 
-}  // namespace platform
+}  // namespace zot::pc

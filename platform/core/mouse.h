@@ -9,10 +9,10 @@
 // queue, detail::first_half (core_state.h) turns it into getch's two halves.
 #pragma once
 
-#include "platform/console.h"
-#include "video.h"
+#include "zot/console.h"
+#include "core/video.h"
 
-namespace platform::mouse {
+namespace zot::pc::mouse {
 
 // Every event code is at least this; every key code is below it.
 inline constexpr int first_code = 1 << 20;
@@ -37,4 +37,4 @@ constexpr int button_of(int code) { return code >> button_shift & 3; }
 constexpr int row_of(int code) { return code >> row_shift & 31; }
 constexpr int col_of(int code) { return code & 127; }
 
-}  // namespace platform::mouse
+}  // namespace zot::pc::mouse

@@ -1,15 +1,15 @@
 // What every paced console does alike, written once over the hooks of
 // console_contract.h: the console's half of console.h and video.h. Compiled
 // into each paced console's own library (zot_console's PACED).
-#include "console_contract.h"
+#include "core/console_contract.h"
 
-#include "core_state.h"
-#include "keyqueue.h"
-#include "pacing.h"
-#include "platform/console.h"
-#include "video.h"
+#include "core/core_state.h"
+#include "core/keyqueue.h"
+#include "core/pacing.h"
+#include "zot/console.h"
+#include "core/video.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 
@@ -97,4 +97,4 @@ void exit(int status) {
     paced::end(status);
 }
 
-}  // namespace platform
+}  // namespace zot::pc

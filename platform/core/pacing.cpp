@@ -1,7 +1,7 @@
 // The emulated display clock; see pacing.h.
-#include "pacing.h"
+#include "core/pacing.h"
 
-namespace platform::pacing {
+namespace zot::pc::pacing {
 
 namespace {
 
@@ -38,4 +38,4 @@ void catch_up(clock& c, long stores, long long now) {
     if (c.emulated_ns < now) c.emulated_ns = now;
 }
 
-}  // namespace platform::pacing
+}  // namespace zot::pc::pacing

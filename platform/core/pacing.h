@@ -14,7 +14,7 @@
 // sets it to the wall clock, so idle time is never paid back as a burst.
 #pragma once
 
-namespace platform::pacing {
+namespace zot::pc::pacing {
 
 // One character line of the colour display: 114 character times of 8 dots
 // at 14.31818 MHz.
@@ -46,4 +46,4 @@ bool done(const clock& c, long stores, long long now);
 // picture would never be due.
 void catch_up(clock& c, long stores, long long now);
 
-}  // namespace platform::pacing
+}  // namespace zot::pc::pacing

@@ -1,10 +1,10 @@
 // The PC's scan codes for named keys and Alt combinations; see pckeys.h.
-#include "pckeys.h"
+#include "core/pckeys.h"
 
 #include <array>
 #include <cstddef>
 
-namespace platform::pckeys {
+namespace zot::pc::pckeys {
 
 namespace {
 
@@ -53,4 +53,4 @@ int alt_code(int c) {
     return 0;
 }
 
-}  // namespace platform::pckeys
+}  // namespace zot::pc::pckeys

@@ -6,7 +6,7 @@
 // Ctrl-Left 371, Alt-X 301, Shift-F1 340).
 #pragma once
 
-namespace platform::pckeys {
+namespace zot::pc::pckeys {
 
 inline constexpr int extended = 256;
 
@@ -31,4 +31,4 @@ int named_code(int key, int mods);
 // minus and equals; 0 for every other.
 int alt_code(int c);
 
-}  // namespace platform::pckeys
+}  // namespace zot::pc::pckeys

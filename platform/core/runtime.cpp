@@ -2,9 +2,9 @@
 // upper-casing and the string operations.
 #include <cstring>
 
-#include "platform/console.h"
+#include "zot/console.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 // A generator of our own, so that a seed gives the same sequence everywhere:
@@ -44,4 +44,4 @@ char* strcpy(char* dst, const char* src) { return std::strcpy(dst, src); }
 char* strcat(char* dst, const char* src) { return std::strcat(dst, src); }
 void* memset(void* dst, int c, std::size_t n) { return std::memset(dst, c, n); }
 
-}  // namespace platform
+}  // namespace zot::pc

@@ -2,11 +2,11 @@
 // cursor, rectangle save and restore, clear.
 #include <cstring>
 
-#include "core_state.h"
-#include "platform/console.h"
-#include "video.h"
+#include "core/core_state.h"
+#include "zot/console.h"
+#include "core/video.h"
 
-namespace platform {
+namespace zot::pc {
 
 // On a cache line of its own start, so that the fast path's aligned blocks
 // fall on the same cells in every program.
@@ -91,4 +91,4 @@ void clrscr() {
     gotoxy(1, 1);
 }
 
-}  // namespace platform
+}  // namespace zot::pc

@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstdint>
 
-namespace platform {
+namespace zot::pc {
 
 inline constexpr int screen_rows = 25;
 inline constexpr int screen_cols = 80;
@@ -78,4 +78,4 @@ inline void store_attr(long off, unsigned char attr) {
     if (static_cast<unsigned long>(off) < static_cast<unsigned long>(screen_bytes)) video_ram[off] = attr;
 }
 
-}  // namespace platform
+}  // namespace zot::pc

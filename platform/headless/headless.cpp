@@ -1,19 +1,19 @@
 // The headless console: keys come from a queue the test fills, time passes
 // only on paper, and the screen is there to be looked at. Not paced, so it
 // defines the whole of a console's half itself (console_contract.h).
-#include "platform/headless.h"
+#include "zot/headless.h"
 
 #include <climits>
 #include <deque>
 #include <string>
 
-#include "core_state.h"
-#include "cp437.h"
-#include "mouse.h"
-#include "platform/console.h"
-#include "video.h"
+#include "core/core_state.h"
+#include "core/cp437.h"
+#include "core/mouse.h"
+#include "zot/console.h"
+#include "core/video.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 
@@ -85,7 +85,12 @@ void exit(int status) { throw headless::exit_called{status}; }
 // Always there, wherever asked for, unless a test has it refuse.
 const char* start_console(int) { return start_refusal.empty() ? nullptr : start_refusal.c_str(); }
 
-namespace headless {
+}  // namespace zot::pc
+
+namespace zot::headless {
+
+// The console's own state, above, is the headless console's to show.
+using namespace zot::pc;
 
 void reset() {
     detail::reset_screen();
@@ -154,6 +159,4 @@ long stores() { return detail::retrace_count; }
 std::size_t heap_used() { return detail::heap_held(); }
 void set_heap_limit(std::size_t bytes) { detail::heap_set_room(bytes); }
 
-}  // namespace headless
-
-}  // namespace platform
+}  // namespace zot::headless

@@ -1,12 +1,12 @@
-// The headless console's C calls (platform/headless_c.h), each handing over
-// to its namesake in platform/headless.h.
-#include "platform/headless_c.h"
+// The headless console's C calls (zot/headless_c.h), each handing over
+// to its namesake in zot/headless.h.
+#include "zot/headless_c.h"
 
 #include <string>
 
-#include "platform/headless.h"
+#include "zot/headless.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 extern "C" {
 

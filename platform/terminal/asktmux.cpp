@@ -1,6 +1,6 @@
 // The tmux question, asked without handing the helper any privilege or
 // descriptor of the program's.
-#include "asktmux.h"
+#include "terminal/asktmux.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,12 +12,12 @@
 #include <sys/auxv.h>
 #endif
 
-#include "ttyio.h"
+#include "terminal/ttyio.h"
 
 // POSIX has the program declare it; the C library declares it only as an extension.
 extern char** environ;
 
-namespace platform::asktmux {
+namespace zot::pc::asktmux {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::string features(std::string_view format, int wait_ms) {
     return out;
 }
 
-}  // namespace platform::asktmux
+}  // namespace zot::pc::asktmux

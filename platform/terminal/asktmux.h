@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::asktmux {
+namespace zot::pc::asktmux {
 
 // Whether the program runs with privileges beyond its user's own (set-user-ID
 // or set-group-ID, or file capabilities): such a program runs no helper,
@@ -19,4 +19,4 @@ bool elevated();
 // so it cannot touch the terminal or anything else the program has open.
 std::string features(std::string_view format, int wait_ms);
 
-}  // namespace platform::asktmux
+}  // namespace zot::pc::asktmux

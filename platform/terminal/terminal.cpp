@@ -84,7 +84,7 @@
 // answers due out of the input (wayout.h). Leaving never waits long for a
 // terminal that has stopped reading (ttyio.h, wayout.h). Ctrl-Z, SIGCONT
 // and SIGWINCH only set flags, served at the next wait or frame.
-#include "platform/terminal.h"
+#include "zot/terminal.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -95,13 +95,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console_contract.h"
-#include "keyqueue.h"
-#include "platform/console.h"
-#include "terminal_state.h"
-#include "typeahead.h"
+#include "core/console_contract.h"
+#include "core/keyqueue.h"
+#include "zot/console.h"
+#include "terminal/terminal_state.h"
+#include "terminal/proto/typeahead.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace termcon {
 
@@ -241,12 +241,13 @@ const char* start_console(int where) {
     return nullptr;
 }
 
+}  // namespace zot::pc
+
 // Only before opening: the descriptors are fixed from then on.
-bool terminal::attach(int in_fd, int out_fd) {
+bool zot::terminal::attach(int in_fd, int out_fd) {
+    using pc::termcon::con;
     if (con.opened || !isatty(in_fd) || !isatty(out_fd)) return false;
     con.in = in_fd;
     con.out = out_fd;
     return true;
 }
-
-}  // namespace platform

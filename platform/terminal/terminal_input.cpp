@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "pacing.h"
-#include "terminal_state.h"
+#include "core/pacing.h"
+#include "terminal/terminal_state.h"
 
-namespace platform::termcon {
+namespace zot::pc::termcon {
 
 namespace {
 
@@ -203,4 +203,4 @@ void sleep_until(long long t) {
     }
 }
 
-}  // namespace platform::termcon
+}  // namespace zot::pc::termcon

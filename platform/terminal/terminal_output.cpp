@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <string>
 
-#include "core_state.h"
-#include "terminal_state.h"
-#include "video.h"
+#include "core/core_state.h"
+#include "terminal/terminal_state.h"
+#include "core/video.h"
 
-namespace platform::termcon {
+namespace zot::pc::termcon {
 
 namespace {
 
@@ -131,9 +131,9 @@ void repaint_all() {
     }
 }
 
-}  // namespace platform::termcon
+}  // namespace zot::pc::termcon
 
-namespace platform {
+namespace zot::pc {
 
 // The one way the picture goes to the terminal:
 // - a frame, while the program draws: dropped where the terminal is behind,
@@ -169,4 +169,4 @@ void paced::show(occasion why) {
     con.owed = append_answered_update() && !send_what_fits();  // the rest goes first next time
 }
 
-}  // namespace platform
+}  // namespace zot::pc

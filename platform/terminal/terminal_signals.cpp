@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "terminal_state.h"
+#include "terminal/terminal_state.h"
 
-namespace platform::termcon {
+namespace zot::pc::termcon {
 
 // What the signal handlers may touch.
 volatile sig_atomic_t active = 0;
@@ -129,7 +129,7 @@ void install_fatal_handlers() {
 }
 
 // The end of main, or exit() from anywhere: the picture owed goes first, as
-// platform::exit sends it, so that a terminal without an alternate screen
+// zot::pc::exit sends it, so that a terminal without an alternate screen
 // is left with the last picture whole.
 void at_exit_restore() {
     if (active) paced::show(paced::occasion::last);
@@ -222,4 +222,4 @@ void serve_signals() {
     }
 }
 
-}  // namespace platform::termcon
+}  // namespace zot::pc::termcon

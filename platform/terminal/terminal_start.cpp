@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "asktmux.h"
-#include "termopts.h"
-#include "terminal_state.h"
-#include "video.h"
+#include "terminal/asktmux.h"
+#include "terminal/proto/termopts.h"
+#include "terminal/terminal_state.h"
+#include "core/video.h"
 
-namespace platform::termcon {
+namespace zot::pc::termcon {
 
 namespace {
 
@@ -156,4 +156,4 @@ render::options choose_options(const char* term) {
     return termopts::decide(env);
 }
 
-}  // namespace platform::termcon
+}  // namespace zot::pc::termcon

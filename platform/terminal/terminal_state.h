@@ -12,17 +12,17 @@
 #include <string>
 #include <string_view>
 
-#include "answers.h"
-#include "console_contract.h"
-#include "flow.h"
-#include "render.h"
-#include "sizeback.h"
-#include "termenv.h"
-#include "ttyio.h"
-#include "typeahead.h"
-#include "wayout.h"
+#include "terminal/proto/answers.h"
+#include "core/console_contract.h"
+#include "terminal/proto/flow.h"
+#include "terminal/proto/render.h"
+#include "terminal/proto/sizeback.h"
+#include "terminal/proto/termenv.h"
+#include "terminal/ttyio.h"
+#include "terminal/proto/typeahead.h"
+#include "terminal/wayout.h"
 
-namespace platform::termcon {
+namespace zot::pc::termcon {
 
 struct console_state {
     int in = 0;
@@ -128,4 +128,4 @@ bool input_waiting();
 // Sleeps until t, sending the picture owed and serving signals meanwhile.
 void sleep_until(long long t);
 
-}  // namespace platform::termcon
+}  // namespace zot::pc::termcon

@@ -1,4 +1,4 @@
-#include "ttyio.h"
+#include "terminal/ttyio.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include <sys/prctl.h>
 #endif
 
-namespace platform::ttyio {
+namespace zot::pc::ttyio {
 
 namespace {
 
@@ -163,4 +163,4 @@ bool pipe_cloexec(int fds[2]) {
     return true;
 }
 
-}  // namespace platform::ttyio
+}  // namespace zot::pc::ttyio

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace platform::ttyio {
+namespace zot::pc::ttyio {
 
 // How long the way out waits for a terminal that takes nothing: long enough
 // for a busy local terminal or a remote link to drain, short enough that a
@@ -54,4 +54,4 @@ bool sleep_until_readable(int fd, long long t);
 // A pipe whose ends are closed on exec (pipe2 is not everywhere).
 bool pipe_cloexec(int fds[2]);
 
-}  // namespace platform::ttyio
+}  // namespace zot::pc::ttyio

@@ -1,5 +1,5 @@
 // The way out's wait for the terminal's answers. See wayout.h.
-#include "wayout.h"
+#include "terminal/wayout.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "ttyio.h"
+#include "terminal/ttyio.h"
 
-namespace platform::wayout {
+namespace zot::pc::wayout {
 
 namespace {
 
@@ -197,4 +197,4 @@ outcome take_answers(int in, int out, const expected& e, long long deadline) {
     return o;
 }
 
-}  // namespace platform::wayout
+}  // namespace zot::pc::wayout

@@ -6,7 +6,7 @@
 // and every way out (return from main, exit(), Ctrl-C, Ctrl-Break, the window
 // closed, a crash) puts it back as it was. When standard input or output is
 // not a console, that first call prints one line on stderr and ends the
-// program with status 2; platform::start_console returns that line instead,
+// program with status 2; zot::pc::start_console returns that line instead,
 // and with CONSOLE_TTY takes the console's own CONIN$ and CONOUT$.
 //
 // Picture: a screen buffer of its own, made the active one, so the user's
@@ -44,17 +44,17 @@
 #include <exception>
 #include <string>
 
-#include "console_contract.h"
-#include "core_state.h"
-#include "cp437.h"
-#include "keyqueue.h"
-#include "mouse.h"
-#include "platform/console.h"
-#include "video.h"
-#include "winframe.h"
-#include "winkeys.h"
+#include "core/console_contract.h"
+#include "core/core_state.h"
+#include "core/cp437.h"
+#include "core/keyqueue.h"
+#include "core/mouse.h"
+#include "zot/console.h"
+#include "core/video.h"
+#include "windows/winframe.h"
+#include "windows/winkeys.h"
 
-namespace platform {
+namespace zot::pc {
 
 namespace {
 
@@ -460,4 +460,4 @@ void set_mouse(int on) {
     LeaveCriticalSection(&con.lock);
 }
 
-}  // namespace platform
+}  // namespace zot::pc

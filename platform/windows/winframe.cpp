@@ -1,7 +1,7 @@
 // The Windows console's picture as data; see winframe.h.
-#include "winframe.h"
+#include "windows/winframe.h"
 
-namespace platform::winframe {
+namespace zot::pc::winframe {
 
 int console_attr(int pc_attr, bool blink_on) {
     const int a = pc_attr & 0x7F;
@@ -65,4 +65,4 @@ std::vector<rect> changed(const frame& shown, const frame& next) {
     return out;
 }
 
-}  // namespace platform::winframe
+}  // namespace zot::pc::winframe

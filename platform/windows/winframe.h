@@ -13,10 +13,10 @@
 #include <array>
 #include <vector>
 
-#include "pacing.h"
-#include "video.h"
+#include "core/pacing.h"
+#include "core/video.h"
 
-namespace platform::winframe {
+namespace zot::pc::winframe {
 
 // The colour adapter blinks at 16 frames on, 16 frames off.
 inline constexpr long long blink_phase_ns = 16 * pacing::frame_ns;
@@ -50,4 +50,4 @@ void compose(const unsigned char* screen, bool blink_on, frame& out);
 // column in that run. Empty when nothing changed.
 std::vector<rect> changed(const frame& shown, const frame& next);
 
-}  // namespace platform::winframe
+}  // namespace zot::pc::winframe

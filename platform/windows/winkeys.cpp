@@ -1,11 +1,11 @@
 // Windows console key events to PC key codes; see winkeys.h for the rules.
-#include "winkeys.h"
+#include "windows/winkeys.h"
 
-#include "cp437.h"
-#include "mouse.h"
-#include "pckeys.h"
+#include "core/cp437.h"
+#include "core/mouse.h"
+#include "core/pckeys.h"
 
-namespace platform::winkeys {
+namespace zot::pc::winkeys {
 
 namespace {
 
@@ -153,4 +153,4 @@ void queue_events(keyqueue::queue& q, const event* events, std::size_t n) {
     if (together) keyqueue::paste_ends(q);
 }
 
-}  // namespace platform::winkeys
+}  // namespace zot::pc::winkeys

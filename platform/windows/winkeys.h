@@ -26,9 +26,9 @@
 
 #include <cstddef>
 
-#include "keyqueue.h"
+#include "core/keyqueue.h"
 
-namespace platform::winkeys {
+namespace zot::pc::winkeys {
 
 // dwControlKeyState bits.
 inline constexpr unsigned right_alt = 0x0001;
@@ -124,4 +124,4 @@ mouse_events map_mouse(const mouse_record& r, unsigned& held);
 // moments, however many came. A key read alone is typed, as the terminal's.
 void queue_events(keyqueue::queue& q, const event* events, std::size_t n);
 
-}  // namespace platform::winkeys
+}  // namespace zot::pc::winkeys

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "video.h"
+#include "zot/headless.h"
+#include "core/video.h"
 #include "zotdemo.h"
 
 int hello_main();
@@ -29,7 +29,7 @@ int picker_main(int argc, char** argv);
 
 namespace {
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 struct outcome {
     const char* how;
@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
     const outcome o = run(program, args);
     std::printf("{\"screen\":\"");
     const unsigned char* s = hl::screen();
-    for (int i = 0; i < platform::screen_bytes; ++i) std::printf("%02x", s[i]);
+    for (int i = 0; i < zot::pc::screen_bytes; ++i) std::printf("%02x", s[i]);
     std::printf("\",\"text\":[");
-    for (int row = 1; row <= platform::screen_rows; ++row)
+    for (int row = 1; row <= zot::pc::screen_rows; ++row)
         std::printf("%s\"%s\"", row > 1 ? "," : "", json_text(hl::row_text(row)).c_str());
     std::printf("],\"col\":%d,\"row\":%d,\"how\":\"%s\",\"status\":%d,\"heap\":%llu}\n", hl::cursor_col(),
                 hl::cursor_row(), o.how, o.status, static_cast<unsigned long long>(hl::heap_used()));

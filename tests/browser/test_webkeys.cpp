@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "keyqueue.h"
-#include "webkeys.h"
+#include "core/keyqueue.h"
+#include "browser/webkeys.h"
 
 namespace {
 
-namespace wk = platform::webkeys;
+namespace wk = zot::pc::webkeys;
 
 constexpr int shift = wk::mod_shift, alt = wk::mod_alt, ctrl = wk::mod_ctrl;
 constexpr int meta = wk::mod_meta, altgr = wk::mod_altgr;
@@ -154,7 +154,7 @@ std::vector<int> drain(wk::queue& q) {
 
 TEST(WebKeyQueue, KeysComeOutInOrderAndTheOverflowIsDropped) {
     wk::queue q;
-    const std::size_t cap = platform::keyqueue::capacity;
+    const std::size_t cap = zot::pc::keyqueue::capacity;
     for (std::size_t i = 0; i < cap + 5; ++i) EXPECT_EQ(wk::push(q, static_cast<int>(i)), i < cap) << "key " << i;
     EXPECT_EQ(q.dropped, 5u);
     const std::vector<int> out = drain(q);
@@ -191,7 +191,7 @@ TEST(WebKeyQueue, APasteGoesInAsTyped) {
 // Cut as the terminal cuts a bracketed paste: the first keys kept, all the
 // rest lost, and room left for keys typed after it.
 TEST(WebKeyQueue, ALongPasteKeepsItsStartAndRoomForTyping) {
-    const std::size_t cap = platform::keyqueue::capacity, kept = platform::keyqueue::kept_for_typing;
+    const std::size_t cap = zot::pc::keyqueue::capacity, kept = zot::pc::keyqueue::kept_for_typing;
     for (const std::size_t already : {std::size_t{0}, std::size_t{10}}) {
         wk::queue q;
         for (std::size_t i = 0; i < already; ++i) wk::push(q, 'x');
@@ -208,7 +208,7 @@ TEST(WebKeyQueue, ALongPasteKeepsItsStartAndRoomForTyping) {
 
 // A paste that lost a key loses everything after it, even what would fit.
 TEST(WebKeyQueue, APasteNeverLosesKeysFromItsMiddle) {
-    const std::size_t room = platform::keyqueue::capacity - platform::keyqueue::kept_for_typing;
+    const std::size_t room = zot::pc::keyqueue::capacity - zot::pc::keyqueue::kept_for_typing;
     wk::queue q;
     wk::paste(q, std::string(room, 'a') + "bc");
     ASSERT_EQ(q.count, room);

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <platform/headless_c.h>
+#include <zot/headless_c.h>
 #include <zot/zot_c.h>
 
 /* Prints what went wrong and gives the failing status. */

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include <platform/headless.h>
+#include <zot/headless.h>
 #include <zot/zot.h>
 
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // Prints what went wrong and gives the failing status.
 int fail(const char* what) {
     std::printf("consumer: %s\n", what);
-    for (int row = 4; row <= 11; ++row) std::printf("%2d|%s|\n", row, platform::headless::row_text(row).c_str());
+    for (int row = 4; row <= 11; ++row) std::printf("%2d|%s|\n", row, zot::headless::row_text(row).c_str());
     return 1;
 }
 
@@ -19,12 +19,12 @@ int fail(const char* what) {
 
 int main() {
     using namespace zot;
-    platform::headless::reset();
+    zot::headless::reset();
     constexpr int frame = makeattr(YELLOW, BLUE);
     if (!newwin(5, 10, 6, 30, frame, BORDER_DOUBLE, "[ App ]", SH_RIGHT)) return fail("newwin failed");
     wcenter(3, makeattr(WHITE, BLUE), "Hello");
 
-    namespace hl = platform::headless;
+    namespace hl = zot::headless;
     if (hl::cell_char(5, 10) != 0xC9 || hl::cell_attr(5, 10) != frame) return fail("no top-left corner at 5,10");
     if (hl::cell_char(10, 39) != 0xBC) return fail("no bottom-right corner at 10,39");
     if (hl::row_text(5).find("[ App ]") == std::string::npos) return fail("no title on row 5");

@@ -145,11 +145,11 @@ check_sonames() {
     fi
 }
 
-# Fails when a shared library under $1 exports a name outside zot and platform.
+# Fails when a shared library under $1 exports a name outside the namespace zot and the C interface.
 check_exports() {
     local leaked
     leaked=$(find "$1" -name 'libzot*.so' -exec nm -D --defined-only {} + | awk 'NF >= 3 { print $3 }' |
-        c++filt | grep -vE '^(zot::|platform::|typeinfo for (zot|platform)::|typeinfo name for (zot|platform)::|zot_)' |
+        c++filt | grep -vE '^(zot::|typeinfo for zot::|typeinfo name for zot::|zot_)' |
         grep -vE '^(_init|_fini|_edata|_end|__bss_start)$' || true)
     if [ -n "$leaked" ]; then
         echo "error: the shared libraries export more than ZOT's names:" >&2

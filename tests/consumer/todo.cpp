@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include <platform/headless.h>
+#include <zot/headless.h>
 #include <zot/zot.h>
 
 #include "screens.h"
 
-namespace hl = platform::headless;
+namespace hl = zot::headless;
 
 namespace {
 

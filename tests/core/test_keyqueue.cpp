@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "keyqueue.h"
-#include "mouse.h"
-#include "platform/console.h"
+#include "core/keyqueue.h"
+#include "core/mouse.h"
+#include "zot/console.h"
 
 namespace {
 
-namespace kq = platform::keyqueue;
+namespace kq = zot::pc::keyqueue;
 
 std::vector<int> take_all(kq::queue& q) {
     std::vector<int> out;
@@ -67,7 +67,7 @@ TEST(KeyQueue, ACutPasteLosesItsRestEvenWhenRoomComes) {
 
 // The mouse turned off drops the events waiting, and only them, in place.
 TEST(KeyQueue, MouseOffDropsOnlyTheMouseEventsWaiting) {
-    const int click = platform::mouse::event(platform::mouse_press, 3, 4, platform::mouse_left);
+    const int click = zot::pc::mouse::event(zot::pc::mouse_press, 3, 4, zot::pc::mouse_left);
     kq::queue q;
     kq::set_mouse(q, true);
     for (std::size_t i = 0; i < kq::capacity - 3; ++i) {  // so that the events wrap round the ring

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "console_contract.h"
-#include "keyqueue.h"
-#include "mouse.h"
-#include "pacing.h"
-#include "platform/console.h"
-#include "video.h"
+#include "core/console_contract.h"
+#include "core/keyqueue.h"
+#include "core/mouse.h"
+#include "core/pacing.h"
+#include "zot/console.h"
+#include "core/video.h"
 
 namespace {
 
-namespace paced = platform::paced;
-namespace pacing = platform::pacing;
+namespace paced = zot::pc::paced;
+namespace pacing = zot::pc::pacing;
 using occasion = paced::occasion;
 
 struct ended {
@@ -36,7 +36,7 @@ struct fake_console {
     std::vector<occasion> shows;
     std::vector<long long> waits;  // each wait_until's time
     std::deque<int> typed;         // what wait_for_key brings in, one at a time
-    platform::keyqueue::queue keys;
+    zot::pc::keyqueue::queue keys;
 };
 fake_console con;
 
@@ -68,13 +68,13 @@ void paced::wait_for_key() {
     }
 }
 void paced::look_for_keys() {}
-platform::keyqueue::queue& paced::keys() { return con.keys; }
+zot::pc::keyqueue::queue& paced::keys() { return con.keys; }
 long paced::calendar_time() { return 1234; }
 void paced::end(int status) { throw ended{status}; }
 
 namespace {
 
-namespace detail = platform::detail;
+namespace detail = zot::pc::detail;
 
 constexpr long frame_stores = pacing::lines_per_frame;
 
@@ -82,14 +82,14 @@ constexpr long frame_stores = pacing::lines_per_frame;
 void store(long n) {
     const long due = detail::retrace_due;
     detail::retrace_due = LONG_MAX;
-    for (long i = 0; i < n; ++i) platform::retrace_wait();
+    for (long i = 0; i < n; ++i) zot::pc::retrace_wait();
     detail::retrace_due = due;
 }
 
 // The display's clock caught up and the picture shown, as after any wait;
 // what the hooks noted is cleared.
 void settled() {
-    platform::delay(0);
+    zot::pc::delay(0);
     con.shows.clear();
     con.waits.clear();
 }
@@ -97,10 +97,10 @@ void settled() {
 class PacedConsole : public ::testing::Test {
 protected:
     void SetUp() override {
-        while (keyqueue_has_key()) platform::getch();
+        while (keyqueue_has_key()) zot::pc::getch();
         settled();
     }
-    static bool keyqueue_has_key() { return platform::keyqueue::has_key(con.keys); }
+    static bool keyqueue_has_key() { return zot::pc::keyqueue::has_key(con.keys); }
 };
 
 // A picture from kbhit only once a frame has passed since the last, and
@@ -124,7 +124,7 @@ TEST_F(PacedConsole, KbhitShowsAPictureOnlyOnceAFrameAndItsStoresAreDone) {
         settled();
         store(c.stores);
         con.now += c.later_ns;
-        EXPECT_EQ(platform::kbhit(), 0) << c.what;
+        EXPECT_EQ(zot::pc::kbhit(), 0) << c.what;
         const std::vector<occasion> want = c.shows ? std::vector<occasion>{occasion::frame} : std::vector<occasion>{};
         EXPECT_EQ(con.shows, want) << c.what;
         EXPECT_TRUE(con.waits.empty()) << c.what << ": kbhit never waits";
@@ -140,7 +140,7 @@ TEST_F(PacedConsole, APictureComesToAProgramThatPollsWithoutDrawing) {
     long long shown_at = 0;
     for (int polls = 0; polls < 3 * 17'000 && shown_at == 0; ++polls) {
         con.now += 1'000;
-        EXPECT_EQ(platform::kbhit(), 0);
+        EXPECT_EQ(zot::pc::kbhit(), 0);
         if (!con.shows.empty()) shown_at = con.now;
     }
     EXPECT_EQ(con.shows, std::vector<occasion>{occasion::frame});
@@ -153,9 +153,9 @@ TEST_F(PacedConsole, APictureComesToAProgramThatPollsWithoutDrawing) {
 // a kbhit that showed, the next is a frame away.
 TEST_F(PacedConsole, KbhitShowsNoTwoPicturesInAFrame) {
     con.now += pacing::frame_ns;
-    platform::kbhit();
+    zot::pc::kbhit();
     con.now += pacing::frame_ns / 2;
-    platform::kbhit();
+    zot::pc::kbhit();
     EXPECT_EQ(con.shows, std::vector<occasion>{occasion::frame});
 }
 
@@ -164,12 +164,12 @@ TEST_F(PacedConsole, KbhitShowsNoTwoPicturesInAFrame) {
 TEST_F(PacedConsole, DelayPaysForTheStoresThenWaitsFromThere) {
     const long long start = con.now;
     store(frame_stores);
-    platform::delay(50);
+    zot::pc::delay(50);
     EXPECT_EQ(con.shows, std::vector<occasion>{occasion::wait});
     ASSERT_EQ(con.waits.size(), 2u);
     EXPECT_EQ(con.waits[0], start + pacing::frame_ns) << "a frame's stores take a frame";
     EXPECT_EQ(con.waits[1], start + pacing::frame_ns + 50'000'000);
-    platform::sleep(2);
+    zot::pc::sleep(2);
     EXPECT_EQ(con.waits.back(), con.now);
     EXPECT_EQ(con.now, start + pacing::frame_ns + 50'000'000 + 2'000'000'000LL);
 }
@@ -179,11 +179,11 @@ TEST_F(PacedConsole, DelayPaysForTheStoresThenWaitsFromThere) {
 TEST_F(PacedConsole, IdleTimeIsNotPaidBack) {
     con.typed.push_back('a');
     con.now += 5'000'000'000LL;
-    EXPECT_EQ(platform::getch(), 'a');
+    EXPECT_EQ(zot::pc::getch(), 'a');
     con.waits.clear();
     const long long after = con.now;
     store(frame_stores);
-    platform::delay(0);
+    zot::pc::delay(0);
     ASSERT_FALSE(con.waits.empty());
     EXPECT_EQ(con.waits[0], after + pacing::frame_ns);
 }
@@ -191,21 +191,21 @@ TEST_F(PacedConsole, IdleTimeIsNotPaidBack) {
 // getch shows the picture before it waits, and hands out an extended key
 // and a mouse event in two halves, the second without a wait or picture.
 TEST_F(PacedConsole, GetchHandsOutTwoHalves) {
-    const int click = platform::mouse::event(platform::mouse_press, 5, 10, platform::mouse_left);
+    const int click = zot::pc::mouse::event(zot::pc::mouse_press, 5, 10, zot::pc::mouse_left);
     con.typed = {'x', 256 + 72, click};
-    EXPECT_EQ(platform::getch(), 'x');
+    EXPECT_EQ(zot::pc::getch(), 'x');
     EXPECT_EQ(con.shows, std::vector<occasion>{occasion::wait});
-    EXPECT_EQ(platform::getch(), 0);
+    EXPECT_EQ(zot::pc::getch(), 0);
     con.shows.clear();
-    EXPECT_EQ(platform::kbhit(), 1) << "the second half waits";
-    EXPECT_EQ(platform::getch(), 72);
+    EXPECT_EQ(zot::pc::kbhit(), 1) << "the second half waits";
+    EXPECT_EQ(zot::pc::getch(), 72);
     EXPECT_TRUE(con.shows.empty());
-    EXPECT_EQ(platform::getch(), 0);
-    EXPECT_EQ(platform::getch(), platform::mouse_scan);
-    EXPECT_EQ(platform::mouse_kind(), platform::mouse_press);
-    EXPECT_EQ(platform::mouse_row(), 5);
-    EXPECT_EQ(platform::mouse_col(), 10);
-    EXPECT_THROW(platform::getch(), no_key_typed);
+    EXPECT_EQ(zot::pc::getch(), 0);
+    EXPECT_EQ(zot::pc::getch(), zot::pc::mouse_scan);
+    EXPECT_EQ(zot::pc::mouse_kind(), zot::pc::mouse_press);
+    EXPECT_EQ(zot::pc::mouse_row(), 5);
+    EXPECT_EQ(zot::pc::mouse_col(), 10);
+    EXPECT_THROW(zot::pc::getch(), no_key_typed);
 }
 
 // Once a frame of stores while the program draws: the pace kept, then the
@@ -213,7 +213,7 @@ TEST_F(PacedConsole, GetchHandsOutTwoHalves) {
 TEST_F(PacedConsole, TheRetraceWaitPacesAndShowsAFrame) {
     const long long start = con.now;
     detail::retrace_due = detail::retrace_count + 1;
-    platform::retrace_wait();
+    zot::pc::retrace_wait();
     EXPECT_EQ(con.shows, std::vector<occasion>{occasion::frame});
     ASSERT_EQ(con.waits.size(), 1u);
     EXPECT_EQ(con.waits[0], start + pacing::line_ns);
@@ -222,11 +222,11 @@ TEST_F(PacedConsole, TheRetraceWaitPacesAndShowsAFrame) {
 
 TEST_F(PacedConsole, TimeIsTheConsolesAndExitShowsTheLastPicture) {
     long t = 0;
-    EXPECT_EQ(platform::time(&t), 1234);
+    EXPECT_EQ(zot::pc::time(&t), 1234);
     EXPECT_EQ(t, 1234);
-    EXPECT_FALSE(platform::monochrome());
+    EXPECT_FALSE(zot::pc::monochrome());
     try {
-        platform::exit(3);
+        zot::pc::exit(3);
         ADD_FAILURE() << "exit returned";
     } catch (const ended& e) {
         EXPECT_EQ(e.status, 3);

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 
-#include "pacing.h"
-#include "video.h"
+#include "core/pacing.h"
+#include "core/video.h"
 
 namespace {
 
-namespace pacing = platform::pacing;
+namespace pacing = zot::pc::pacing;
 
 TEST(Pacing, AFullScreenTakesAbout127Milliseconds) {
     pacing::clock c;
     pacing::start(c, 1'000'000'000, 0);
-    const long long done = pacing::advance(c, platform::screen_cells, 1'000'000'000);
+    const long long done = pacing::advance(c, zot::pc::screen_cells, 1'000'000'000);
     EXPECT_NEAR(static_cast<double>(done - 1'000'000'000) / 1e6, 127.4, 0.5);
     EXPECT_NEAR(1e9 / static_cast<double>(pacing::frame_ns), 59.92, 0.05) << "frames a second";
 }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dump.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ constexpr int top_rows = 12;
 constexpr unsigned char full_block = 219;
 
 void set_cell(unsigned char* screen, int row, int col, unsigned char ch, int attr) {
-    const int at = (row - 1) * platform::row_bytes + 2 * (col - 1);
+    const int at = (row - 1) * zot::pc::row_bytes + 2 * (col - 1);
     screen[at] = ch;
     screen[at + 1] = static_cast<unsigned char>(attr);
 }
 
 void draw_chart(unsigned char* screen) {
-    for (int row = 1; row <= platform::screen_rows; ++row) {
-        for (int col = 1; col <= platform::screen_cols; ++col) {
+    for (int row = 1; row <= zot::pc::screen_rows; ++row) {
+        for (int col = 1; col <= zot::pc::screen_cols; ++col) {
             const int colour = (col - 1) / block_cols;
             if (row <= top_rows && colour < 8)
                 set_cell(screen, row, col, ' ', colour << 4 | 7);
@@ -43,17 +43,17 @@ void draw_chart(unsigned char* screen) {
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "24") != 0 && std::strcmp(argv[1], "16") != 0)) return 2;
-    const auto mode = std::strcmp(argv[1], "24") == 0 ? platform::render::colours::truecolor
-                                                       : platform::render::colours::ansi16;
+    const auto mode = std::strcmp(argv[1], "24") == 0 ? zot::pc::render::colours::truecolor
+                                                       : zot::pc::render::colours::ansi16;
     emu::dump d;
     unsigned char* screen = d.cells.data();
     draw_chart(screen);
     d.cursor_col = 1;
-    d.cursor_row = platform::screen_rows;
+    d.cursor_row = zot::pc::screen_rows;
     if (!emu::write_dump(argv[2], d)) return 1;
-    platform::render::view v;
+    zot::pc::render::view v;
     std::string out = "\x1b[?1049h";
-    platform::render::repaint(v, screen, d.cursor_col, d.cursor_row, mode, out);
+    zot::pc::render::repaint(v, screen, d.cursor_col, d.cursor_row, mode, out);
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = write(1, out.data() + done, out.size() - done);

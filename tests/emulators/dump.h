@@ -7,18 +7,18 @@
 #include <array>
 #include <cstdio>
 
-#include "video.h"
+#include "core/video.h"
 
 namespace emu {
 
 struct dump {
-    std::array<unsigned char, platform::screen_bytes> cells{};
+    std::array<unsigned char, zot::pc::screen_bytes> cells{};
     int cursor_col = 1;
     int cursor_row = 1;
 };
 
 // The cells, then the cursor's two bytes.
-inline constexpr std::size_t cell_bytes = platform::screen_bytes;
+inline constexpr std::size_t cell_bytes = zot::pc::screen_bytes;
 inline constexpr std::size_t dump_bytes = cell_bytes + 2;
 
 // Reads a dump; false when the file is missing or of the wrong size.

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "cp437.h"
+#include "core/cp437.h"
 #include "dump.h"
 #include "palette.h"
 
@@ -50,12 +50,12 @@ std::string sgr(int attr, bool truecolor) {
 
 std::string picture(const emu::dump& d, bool truecolor) {
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    for (int row = 1; row <= platform::screen_rows; ++row) {
+    for (int row = 1; row <= zot::pc::screen_rows; ++row) {
         out += "\x1b[" + std::to_string(row) + ";1H";
-        for (int col = 1; col <= platform::screen_cols; ++col) {
-            const std::size_t at = static_cast<std::size_t>((row - 1) * platform::row_bytes + 2 * (col - 1));
+        for (int col = 1; col <= zot::pc::screen_cols; ++col) {
+            const std::size_t at = static_cast<std::size_t>((row - 1) * zot::pc::row_bytes + 2 * (col - 1));
             out += sgr(d.cells[at + 1], truecolor);
-            out += platform::cp437_utf8(d.cells[at]);
+            out += zot::pc::cp437_utf8(d.cells[at]);
         }
     }
     out += "\x1b[" + std::to_string(d.cursor_row) + ";" + std::to_string(d.cursor_col) + "H";

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "dump.h"
-#include "platform/headless.h"
+#include "zot/headless.h"
 #include "xdotool_keys.h"
 #include "zotdemo.h"
 
@@ -24,26 +24,26 @@ bool queue(std::string_view word) {
     if (word.substr(0, click.size()) == click) {
         int row = 0, col = 0;
         if (std::sscanf(std::string(word.substr(click.size())).c_str(), "%d:%d", &row, &col) != 2) return false;
-        platform::headless::click(row, col);
+        zot::headless::click(row, col);
         return true;
     }
     if (word.substr(0, text.size()) == text) {
-        for (const char c : word.substr(text.size())) platform::headless::press(static_cast<unsigned char>(c));
+        for (const char c : word.substr(text.size())) zot::headless::press(static_cast<unsigned char>(c));
         return true;
     }
     const int code = emu::key_code(word);
     if (code < 0) return false;
-    platform::headless::press(code);
+    zot::headless::press(code);
     return true;
 }
 
 // The screen and cursor as the program left them.
 emu::dump snapshot() {
     emu::dump d;
-    const unsigned char* s = platform::headless::screen();
+    const unsigned char* s = zot::headless::screen();
     for (std::size_t i = 0; i < emu::cell_bytes; ++i) d.cells[i] = s[i];
-    d.cursor_col = platform::headless::cursor_col();
-    d.cursor_row = platform::headless::cursor_row();
+    d.cursor_col = zot::headless::cursor_col();
+    d.cursor_row = zot::headless::cursor_row();
     return d;
 }
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tour_screen OUT.scr KEY...\n");
         return 2;
     }
-    platform::headless::reset();
+    zot::headless::reset();
     for (int i = 2; i < argc; ++i) {
         if (!queue(argv[i])) {
             std::fprintf(stderr, "tour_screen: unknown key %s\n", argv[i]);
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         zotdemo_main();
         std::fprintf(stderr, "tour_screen: the tour ended before the keys ran out\n");
         return 1;
-    } catch (const platform::headless::out_of_keys&) {
-    } catch (const platform::headless::exit_called&) {
+    } catch (const zot::headless::out_of_keys&) {
+    } catch (const zot::headless::exit_called&) {
         std::fprintf(stderr, "tour_screen: the tour ended before the keys ran out\n");
         return 1;
     }

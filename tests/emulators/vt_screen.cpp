@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "cp437.h"
+#include "core/cp437.h"
 #include "dump.h"
 #include "palette.h"
 
@@ -45,7 +45,7 @@ std::vector<char> read_all(const char* path) {
 // (the keyboard's table leaves those out); a blank is 32, never 0.
 int cp437_code(std::uint32_t cp) {
     for (int code = 1; code < 256; ++code)
-        if (platform::cp437_unicode(code) == cp) return code;
+        if (zot::pc::cp437_unicode(code) == cp) return code;
     return -1;
 }
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<char> bytes = read_all(argv[1]);
-    VTerm* vt = vterm_new(platform::screen_rows, platform::screen_cols);
+    VTerm* vt = vterm_new(zot::pc::screen_rows, zot::pc::screen_cols);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, discard, nullptr);
     VTermScreen* screen = vterm_obtain_screen(vt);
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
 
     emu::dump d;
     int bad = 0;
-    for (int row = 0; row < platform::screen_rows; ++row) {
-        for (int col = 0; col < platform::screen_cols; ++col) {
+    for (int row = 0; row < zot::pc::screen_rows; ++row) {
+        for (int col = 0; col < zot::pc::screen_cols; ++col) {
             VTermScreenCell cell{};
             vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
             const int ch = cell.chars[0] ? cp437_code(cell.chars[0]) : ' ';
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
                                  col + 1, static_cast<unsigned>(cell.chars[0]));
                 continue;
             }
-            const std::size_t at = static_cast<std::size_t>(row * platform::row_bytes + 2 * col);
+            const std::size_t at = static_cast<std::size_t>(row * zot::pc::row_bytes + 2 * col);
             d.cells[at] = static_cast<unsigned char>(ch);
             d.cells[at + 1] = static_cast<unsigned char>(fg | bg << 4 | (cell.attrs.blink ? 0x80 : 0));
         }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp437.h"
+#include "core/cp437.h"
 
 namespace latin1 {
 
@@ -50,7 +50,7 @@ inline char32_t dec_drawn(unsigned char b) {
 // The character a code page 437 code shows as on such a terminal, sent as
 // the terminal console sends it there.
 inline char32_t shown(int code) {
-    const platform::byte_glyph g = platform::cp437_byte_glyph(code);
+    const zot::pc::byte_glyph g = zot::pc::cp437_byte_glyph(code);
     return g.dec ? dec_drawn(g.byte) : char32_t{g.byte};
 }
 

@@ -36,46 +36,46 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
+#include "zot/console.h"
 #include "probe_pattern.h"
-#include "video.h"
+#include "core/video.h"
 
 namespace {
 
 // Stores like the library's fill: one retrace wait per cell.
 void store(int cell, unsigned char ch, unsigned char attr) {
-    platform::retrace_wait();
-    platform::store_cell(2L * cell, ch, attr);
+    zot::pc::retrace_wait();
+    zot::pc::store_cell(2L * cell, ch, attr);
 }
 
 void draw_pattern(int variant) {
-    for (int cell = 0; cell < platform::screen_cells; ++cell)
+    for (int cell = 0; cell < zot::pc::screen_cells; ++cell)
         store(cell, probe::pattern_char(cell, variant), probe::pattern_attr(cell, variant));
-    platform::gotoxy(probe::pattern_cursor_col(variant), probe::pattern_cursor_row(variant));
+    zot::pc::gotoxy(probe::pattern_cursor_col(variant), probe::pattern_cursor_row(variant));
 }
 
 void write_text(int row, const std::string& s) {
-    for (int col = 1; col <= platform::screen_cols; ++col) {
+    for (int col = 1; col <= zot::pc::screen_cols; ++col) {
         const unsigned char ch = col <= static_cast<int>(s.size()) ? static_cast<unsigned char>(s[col - 1]) : ' ';
-        store((row - 1) * platform::screen_cols + col - 1, ch, 0x07);
+        store((row - 1) * zot::pc::screen_cols + col - 1, ch, 0x07);
     }
 }
 
 int getkey() {
-    const int c = platform::getch();
-    return c ? c : 256 + platform::getch();
+    const int c = zot::pc::getch();
+    return c ? c : 256 + zot::pc::getch();
 }
 
 // The next picture straight into the screen array, with no frame shown on the way.
 void store_at_once(int variant) {
-    for (int cell = 0; cell < platform::screen_cells; ++cell)
-        platform::store_cell(2L * cell, probe::pattern_char(cell, variant), probe::pattern_attr(cell, variant));
+    for (int cell = 0; cell < zot::pc::screen_cells; ++cell)
+        zot::pc::store_cell(2L * cell, probe::pattern_char(cell, variant), probe::pattern_attr(cell, variant));
 }
 
 void draw_runs(int variant) {
-    for (int cell = 0; cell < platform::screen_cells; ++cell)
+    for (int cell = 0; cell < zot::pc::screen_cells; ++cell)
         store(cell, probe::runs_char(cell, variant), probe::runs_attr(cell, variant));
-    platform::gotoxy(probe::pattern_cursor_col(variant), probe::pattern_cursor_row(variant));
+    zot::pc::gotoxy(probe::pattern_cursor_col(variant), probe::pattern_cursor_row(variant));
 }
 
 int run_pattern(void (*draw)(int), int variant = 0) {
@@ -84,11 +84,11 @@ int run_pattern(void (*draw)(int), int variant = 0) {
         const int key = getkey();
         if (key == 'n') draw(++variant);
         if (key == 'q') return 0;
-        if (key == 'x') platform::exit(3);
+        if (key == 'x') zot::pc::exit(3);
         if (key == 'a') std::abort();
         if (key == 'e') {
             store_at_once(variant + 1);
-            platform::exit(4);
+            zot::pc::exit(4);
         }
         if (key == 'r') {
             store_at_once(variant + 1);
@@ -100,7 +100,7 @@ int run_pattern(void (*draw)(int), int variant = 0) {
 
 int run_keys() {
     write_text(1, "ready " + std::string(20, '='));  // a run, sent with REP where the terminal repeats
-    for (int row = 2;; row = row < platform::screen_rows ? row + 1 : 2) {
+    for (int row = 2;; row = row < zot::pc::screen_rows ? row + 1 : 2) {
         const int key = getkey();
         write_text(row, std::to_string(key));
         if (key == 'q') return 0;
@@ -110,27 +110,27 @@ int run_keys() {
 // One line for a mouse event getch has just handed over.
 std::string mouse_line() {
     static const char* const kinds[] = {"press", "release", "up", "down"};
-    const int kind = platform::mouse_kind();
-    return std::string(kind >= 0 && kind <= 3 ? kinds[kind] : "?") + " " + std::to_string(platform::mouse_row()) + " " +
-           std::to_string(platform::mouse_col()) + " " + std::to_string(platform::mouse_button());
+    const int kind = zot::pc::mouse_kind();
+    return std::string(kind >= 0 && kind <= 3 ? kinds[kind] : "?") + " " + std::to_string(zot::pc::mouse_row()) + " " +
+           std::to_string(zot::pc::mouse_col()) + " " + std::to_string(zot::pc::mouse_button());
 }
 
 int run_mouse() {
-    platform::set_mouse(1);
+    zot::pc::set_mouse(1);
     write_text(1, "mouse " + std::string(20, '='));
-    for (int row = 2;; row = row < platform::screen_rows ? row + 1 : 2) {
-        const int c = platform::getch();
-        const int second = c ? -1 : platform::getch();
-        if (second == platform::mouse_scan) {
+    for (int row = 2;; row = row < zot::pc::screen_rows ? row + 1 : 2) {
+        const int c = zot::pc::getch();
+        const int second = c ? -1 : zot::pc::getch();
+        if (second == zot::pc::mouse_scan) {
             write_text(row, mouse_line());
             continue;
         }
         const int key = c ? c : 256 + second;
         write_text(row, std::to_string(key));
-        if (key == 'o') platform::set_mouse(0);
-        if (key == 'i') platform::set_mouse(1);
+        if (key == 'o') zot::pc::set_mouse(0);
+        if (key == 'i') zot::pc::set_mouse(1);
         if (key == 'q') return 0;
-        if (key == 'x') platform::exit(3);
+        if (key == 'x') zot::pc::exit(3);
         if (key == 'a') std::abort();
     }
 }
@@ -143,7 +143,7 @@ int run_frames() {
 }
 
 int run_animate() {
-    for (int frame = 0; !platform::kbhit(); ++frame) draw_pattern(frame % 16);
+    for (int frame = 0; !zot::pc::kbhit(); ++frame) draw_pattern(frame % 16);
     getkey();
     return 0;
 }
@@ -153,11 +153,11 @@ int run_animate() {
 int run_storm() {
     for (int frame = 0;; ++frame) {
         draw_pattern(frame % 16);
-        if (!platform::kbhit()) continue;
+        if (!zot::pc::kbhit()) continue;
         const int key = getkey();
         if (key != 'q' && key != 'x') continue;
         write_text(1, "bye");
-        if (key == 'x') platform::exit(3);
+        if (key == 'x') zot::pc::exit(3);
         return 0;
     }
 }
@@ -167,13 +167,13 @@ constexpr unsigned delay_ms = 6000;
 
 int run_delay() {
     draw_pattern(0);
-    platform::delay(delay_ms);
+    zot::pc::delay(delay_ms);
     return run_pattern(draw_pattern, 1);
 }
 
 // A program that does without the console where there is none.
 int run_start() {
-    if (const char* why = platform::start_console(platform::CONSOLE_STDIO)) {
+    if (const char* why = zot::pc::start_console(zot::pc::CONSOLE_STDIO)) {
         std::printf("carried on: %s\n", why);
         return 0;
     }

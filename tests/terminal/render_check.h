@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "cell_look.h"
-#include "cp437.h"
+#include "core/cp437.h"
 #include "latin1_terminal.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 
 namespace render_check {
 
-namespace render = platform::render;
+namespace render = zot::pc::render;
 using render::colours;
 using screen_array = std::vector<unsigned char>;
 
-constexpr int cells = platform::screen_cells;
+constexpr int cells = zot::pc::screen_cells;
 
 // A libvterm terminal fed directly with the renderer's bytes: one that
 // decodes UTF-8, or with latin1 one that takes each byte as a character.
@@ -62,7 +62,7 @@ using shown_as = char32_t (*)(int code);
 // What a cell should look like for character ch and attribute attr, or the
 // first difference from what the emulator shows.
 inline std::string cell_mismatch(const emulator& e, int row, int col, unsigned char ch, unsigned char attr,
-                                 colours mode, shown_as shown_code = platform::cp437_unicode) {
+                                 colours mode, shown_as shown_code = zot::pc::cp437_unicode) {
     const VTermScreenCell c = e.cell(row, col);
     const char32_t want = shown_code(ch);
     const char32_t shown = c.chars[0] ? c.chars[0] : U' ';  // an erased cell shows a blank
@@ -94,7 +94,7 @@ inline std::string cell_mismatch(const emulator& e, int row, int col, unsigned c
 
 // The first cell where the emulator differs from the array, or empty.
 inline std::string screen_mismatch(const emulator& e, const screen_array& s, colours mode,
-                                   shown_as shown_code = platform::cp437_unicode) {
+                                   shown_as shown_code = zot::pc::cp437_unicode) {
     for (int i = 0; i < cells; ++i) {
         std::string m = cell_mismatch(e, i / 80 + 1, i % 80 + 1, s[2 * i], s[2 * i + 1], mode, shown_code);
         if (!m.empty()) return m;

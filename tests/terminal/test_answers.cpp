@@ -1,7 +1,7 @@
 // The terminal's answers on their own: which bytes are one, which may still
 // become one, taking them out of input a byte at a time, and the count of
 // those due.
-#include "answers.h"
+#include "terminal/proto/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace answers = platform::answers;
+namespace answers = zot::pc::answers;
 using answers::kind;
 
 constexpr long long ms = 1'000'000;

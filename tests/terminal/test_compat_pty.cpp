@@ -24,7 +24,7 @@
 #include <string>
 
 #include "pty_harness.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 
 namespace {
 
@@ -564,8 +564,8 @@ TEST(CompatPty, ThroughTheRealGnuScreen) {
         // Cell 20 of the probe's pattern (probe_pattern.h) is in attribute
         // 0x14: red on blue, 1 on 4 in ANSI's order.
         const int cell = 20;
-        const pty::colour red{pty::colour::indexed, platform::render::ansi_index(4), 0};
-        const pty::colour blue{pty::colour::indexed, platform::render::ansi_index(1), 0};
+        const pty::colour red{pty::colour::indexed, zot::pc::render::ansi_index(4), 0};
+        const pty::colour blue{pty::colour::indexed, zot::pc::render::ansi_index(1), 0};
         EXPECT_TRUE(s.wait_until([&] { return s.fg(1, cell + 1) == red && s.bg(1, cell + 1) == blue; }, patience_ms))
             << "fg " << pty::to_string(s.fg(1, cell + 1)) << " bg " << pty::to_string(s.bg(1, cell + 1)) << "\n"
             << s.describe();

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "keydecode.h"
+#include "terminal/proto/keydecode.h"
 
 namespace {
 
-namespace keys = platform::keys;
+namespace keys = zot::pc::keys;
 
 // Decodes bytes arriving one at a time, each within the ESC wait, as the
 // terminal console does; at the end what is left counts as complete.

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "flow.h"
+#include "terminal/proto/flow.h"
 
 namespace {
 
-namespace flow = platform::flow;
+namespace flow = zot::pc::flow;
 
 constexpr long long t0 = 1'000'000'000LL;
 constexpr long long picture = 1000;  // bytes

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "keydecode.h"
+#include "terminal/proto/keydecode.h"
 
 namespace {
 
-using platform::keys::decode;
-using platform::keys::decode_all;
-using platform::keys::step;
+using zot::pc::keys::decode;
+using zot::pc::keys::decode_all;
+using zot::pc::keys::step;
 
 constexpr int ext = 256;
 
@@ -224,7 +224,7 @@ const std::vector<key_case> key_table = {
 std::vector<int> decode_pieces(const std::vector<std::string>& pieces) {
     std::vector<int> out;
     std::string buf;
-    platform::keys::inside state = platform::keys::inside::nothing;
+    zot::pc::keys::inside state = zot::pc::keys::inside::nothing;
     const auto run = [&](bool more) {
         while (!buf.empty()) {
             const auto d = decode(buf, more, state);
@@ -297,21 +297,21 @@ TEST(KeyDecode, PrefixesAskForMoreAndCompleteKeysDoNot) {
 TEST(KeyDecode, AnOverlongSequenceIsCutTheSameHoweverItArrives) {
     // No key is that long: the decoder stops waiting at max_sequence bytes,
     // at the same place whether the run came in one read or byte by byte.
-    for (const std::size_t digits : {platform::keys::max_sequence - 3, platform::keys::max_sequence,
-                                     platform::keys::max_sequence + 10, std::size_t{200}}) {
+    for (const std::size_t digits : {zot::pc::keys::max_sequence - 3, zot::pc::keys::max_sequence,
+                                     zot::pc::keys::max_sequence + 10, std::size_t{200}}) {
         const std::string run = "\x1b[" + std::string(digits, '1') + "A";
         std::vector<std::string> bytewise;
         for (const char ch : run) bytewise.emplace_back(1, ch);
         EXPECT_EQ(decode_pieces(bytewise), decode_all(run)) << digits << " digits";
         std::string buf = run;
-        platform::keys::inside state = platform::keys::inside::nothing;
+        zot::pc::keys::inside state = zot::pc::keys::inside::nothing;
         while (!buf.empty()) {
             const auto d = decode(buf, true, state);
             if (d.kind == step::need_more) break;
             state = d.after;
             buf.erase(0, d.used);
         }
-        EXPECT_LT(buf.size(), platform::keys::max_sequence) << digits << " digits: waits on a run it can never finish";
+        EXPECT_LT(buf.size(), zot::pc::keys::max_sequence) << digits << " digits: waits on a run it can never finish";
     }
 }
 
@@ -331,7 +331,7 @@ TEST(KeyDecode, ASequenceOfAnyLengthIsSwallowedInBoundedMemory) {
         std::vector<int> out;
         std::string buf;
         std::size_t most = 0;
-        platform::keys::inside state = platform::keys::inside::nothing;
+        zot::pc::keys::inside state = zot::pc::keys::inside::nothing;
         for (const auto& p : pieces) {
             buf += p;
             while (!buf.empty()) {
@@ -344,7 +344,7 @@ TEST(KeyDecode, ASequenceOfAnyLengthIsSwallowedInBoundedMemory) {
             most = std::max(most, buf.size());
         }
         EXPECT_EQ(out, std::vector<int>{'x'}) << show(start.substr(0, 4)) << "...";
-        EXPECT_LE(most, platform::keys::max_sequence) << show(start.substr(0, 4)) << "...";
+        EXPECT_LE(most, zot::pc::keys::max_sequence) << show(start.substr(0, 4)) << "...";
     }
 }
 
@@ -354,7 +354,7 @@ TEST(KeyDecode, AControlStringIsOneOnlyWhenWholeOrLongerThanAnyKey) {
     // that much at once); what ends short of it, at an ESC that is no ST or
     // where the bytes stop, was typed and comes out as keys. Each also byte
     // by byte, each byte "more may come".
-    const std::size_t most = platform::keys::max_sequence;
+    const std::size_t most = zot::pc::keys::max_sequence;
     const std::string body_chars = "0;abc:/=+? ";
     for (const char intro : std::string("]PX^_")) {
         const std::string head = std::string("\x1b") + intro;
@@ -398,7 +398,7 @@ TEST(KeyDecode, AnIntroducerWithKeysWaitsOnlyWhileMoreMayCome) {
     EXPECT_EQ(typed.kind, step::key);
     EXPECT_EQ(typed.code, ext + 25);
     EXPECT_EQ(typed.used, 2u);
-    EXPECT_EQ(typed.after, platform::keys::inside::nothing);
+    EXPECT_EQ(typed.after, zot::pc::keys::inside::nothing);
 }
 
 TEST(KeyDecode, ReportsAndPasteMarkersAreNamed) {

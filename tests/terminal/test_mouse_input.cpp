@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "keydecode.h"
-#include "mouse.h"
-#include "platform/console.h"
-#include "termenv.h"
-#include "typeahead.h"
+#include "terminal/proto/keydecode.h"
+#include "core/mouse.h"
+#include "zot/console.h"
+#include "terminal/proto/termenv.h"
+#include "terminal/proto/typeahead.h"
 
 namespace {
 
-namespace keys = platform::keys;
-namespace mouse = platform::mouse;
-namespace typeahead = platform::typeahead;
+namespace keys = zot::pc::keys;
+namespace mouse = zot::pc::mouse;
+namespace typeahead = zot::pc::typeahead;
 
 std::string show(const std::string& bytes) {
     std::string s;
@@ -170,8 +170,8 @@ TEST(MouseDecode, ATornReportWhoseRestNeverComesCostsAtMostWhatFollowsItsShape) 
 }
 
 TEST(MouseDecode, EventsAreAboveEveryKeyCodeAndCarryTheirParts) {
-    for (const int kind : {platform::mouse_press, platform::mouse_release, platform::mouse_wheel_up, platform::mouse_wheel_down}) {
-        for (const int button : {platform::mouse_no_button, platform::mouse_left, platform::mouse_middle, platform::mouse_right}) {
+    for (const int kind : {zot::pc::mouse_press, zot::pc::mouse_release, zot::pc::mouse_wheel_up, zot::pc::mouse_wheel_down}) {
+        for (const int button : {zot::pc::mouse_no_button, zot::pc::mouse_left, zot::pc::mouse_middle, zot::pc::mouse_right}) {
             for (const auto& [row, col] : {std::pair{1, 1}, std::pair{25, 80}, std::pair{13, 40}}) {
                 const int e = mouse::event(kind, row, col, button);
                 ASSERT_GT(e, 511) << kind << " " << button << " at " << row << "," << col;
@@ -184,7 +184,7 @@ TEST(MouseDecode, EventsAreAboveEveryKeyCodeAndCarryTheirParts) {
         }
     }
     for (const auto& [row, col] : {std::pair{0, 1}, std::pair{26, 1}, std::pair{1, 0}, std::pair{1, 81}, std::pair{-1, -1}})
-        EXPECT_EQ(mouse::event(platform::mouse_press, row, col, platform::mouse_left), 0) << row << "," << col;
+        EXPECT_EQ(mouse::event(zot::pc::mouse_press, row, col, zot::pc::mouse_left), 0) << row << "," << col;
     EXPECT_EQ(mouse::event(4, 1, 1, 1), 0) << "no such kind";
     EXPECT_EQ(mouse::event(0, 1, 1, 4), 0) << "no such button";
     for (int key = 1; key <= 511; ++key) ASSERT_FALSE(mouse::is_event(key)) << key;
@@ -251,7 +251,7 @@ TEST(MouseTypeahead, EventsCountAgainstTheBoundAsKeysDo) {
 // ---- Where ----
 
 TEST(MouseWhere, EverywhereButInsideGnuScreen) {
-    namespace termenv = platform::termenv;
+    namespace termenv = zot::pc::termenv;
     const struct {
         const char* name;
         const char* term;

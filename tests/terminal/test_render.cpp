@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "cell_look.h"
-#include "cp437.h"
-#include "render.h"
+#include "core/cp437.h"
+#include "terminal/proto/render.h"
 #include "render_check.h"
-#include "termenv.h"
+#include "terminal/proto/termenv.h"
 
 namespace {
 
 using namespace render_check;
-namespace termenv = platform::termenv;
+namespace termenv = zot::pc::termenv;
 
 screen_array blank_screen() {
     screen_array s(2 * cells);
@@ -618,7 +618,7 @@ TEST(Render, ACellThatShowsOnlyItsBackgroundGoesAsASpaceOrNotAtAll) {
         if (want == "space") {
             EXPECT_EQ(shown.chars[0], U' ') << c.name << ": " << out;
         } else {
-            EXPECT_EQ(shown.chars[0], platform::cp437_unicode(c.ch)) << c.name << ": " << out;
+            EXPECT_EQ(shown.chars[0], zot::pc::cp437_unicode(c.ch)) << c.name << ": " << out;
             EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == render::ansi_index(c.attr & 15))
                 << c.name;
         }

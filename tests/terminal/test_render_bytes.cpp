@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "cp437.h"
+#include "core/cp437.h"
 #include "latin1_terminal.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 #include "render_check.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The terminal's old size put back on leaving, on its own: which sizes taken
 // after the request to grow are the terminal's answer to it, and which the
 // user's.
-#include "sizeback.h"
+#include "terminal/proto/sizeback.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace sizeback = platform::sizeback;
+namespace sizeback = zot::pc::sizeback;
 
 const std::string plain = "\x1b[?1049l";
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "termenv.h"
+#include "terminal/proto/termenv.h"
 
 namespace {
 
-namespace termenv = platform::termenv;
+namespace termenv = zot::pc::termenv;
 using termenv::multiplexer;
 
 // Null shows as "(unset)" in failure messages.

@@ -18,15 +18,15 @@
 
 #include <string>
 
-#include "pacing.h"
-#include "platform/console.h"
-#include "platform/terminal.h"
-#include "ttyio.h"
-#include "video.h"
+#include "core/pacing.h"
+#include "zot/console.h"
+#include "zot/terminal.h"
+#include "terminal/ttyio.h"
+#include "core/video.h"
 
 namespace {
 
-namespace pacing = platform::pacing;
+namespace pacing = zot::pc::pacing;
 
 // The console on a fresh 80x25 pseudo-terminal, opened by a first wait; the
 // test reads what it sends from master.
@@ -38,15 +38,15 @@ struct console_on_pty {
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
         slave = open(ptsname(master), O_RDWR | O_NOCTTY);
         winsize ws{};
-        ws.ws_row = platform::screen_rows;
-        ws.ws_col = platform::screen_cols;
+        ws.ws_row = zot::pc::screen_rows;
+        ws.ws_col = zot::pc::screen_cols;
         if (slave < 0 || ioctl(slave, TIOCSWINSZ, &ws) != 0) return;
         setenv("TERM", "xterm-256color", 1);
         unsetenv("COLORTERM");
         unsetenv("TMUX");
         unsetenv("STY");
-        if (!platform::terminal::attach(slave, slave)) return;
-        platform::delay(0);  // opens: the probe (unanswered here) and the first picture
+        if (!zot::terminal::attach(slave, slave)) return;
+        zot::pc::delay(0);  // opens: the probe (unanswered here) and the first picture
         taken();
         attached = true;
     }
@@ -75,14 +75,14 @@ console_on_pty& console() {
 
 // One store into the screen, at the display's pace, as the library makes it.
 void store(int cell, unsigned char ch) {
-    platform::retrace_wait();
-    platform::store_cell(2L * (cell % platform::screen_cells), ch, 0x1E);
+    zot::pc::retrace_wait();
+    zot::pc::store_cell(2L * (cell % zot::pc::screen_cells), ch, 0x1E);
 }
 
 // Stores until the console's once-a-frame picture comes due and has gone,
 // so that the next frame's worth of stores is all the test's own.
 void to_a_frame(unsigned char ch) {
-    for (const long due = platform::detail::retrace_due; platform::detail::retrace_due == due;) store(0, ch);
+    for (const long due = zot::pc::detail::retrace_due; zot::pc::detail::retrace_due == due;) store(0, ch);
 }
 
 constexpr int stores = 200;       // under a frame (262), so no frame falls among them
@@ -104,16 +104,16 @@ TEST(TerminalFrames, KbhitShowsNoPictureBeforeItsStoresAreDone) {
         c.taken();
         const std::string run = letters(attempt);
         const std::string shown = run.substr(0, 10);  // within row 2, so sent as it stands
-        const long long before_delay = platform::ttyio::now_ns();
-        platform::delay(idle_ms);  // a picture, then the display's clock stands at the wall clock
-        const long long after_delay = platform::ttyio::now_ns();
+        const long long before_delay = zot::pc::ttyio::now_ns();
+        zot::pc::delay(idle_ms);  // a picture, then the display's clock stands at the wall clock
+        const long long after_delay = zot::pc::ttyio::now_ns();
         for (int i = 0; i < stores; ++i) store(100 + i, static_cast<unsigned char>(run[static_cast<std::size_t>(i)]));
         // The clock stood between before_delay + idle_ms and after_delay
         // when the stores began: they are done between these two.
         const long long done_soonest = before_delay + idle_ms * 1'000'000LL + stores * pacing::line_ns;
         const long long done_latest = after_delay + stores * pacing::line_ns;
-        platform::kbhit();
-        const long long asked_at = platform::ttyio::now_ns();
+        zot::pc::kbhit();
+        const long long asked_at = zot::pc::ttyio::now_ns();
         const std::string early = c.taken();  // the delay's picture, and kbhit's if it sent one
         if (asked_at >= done_soonest) continue;  // held up past the moment: this attempt proves nothing
         ++judged;
@@ -121,8 +121,8 @@ TEST(TerminalFrames, KbhitShowsNoPictureBeforeItsStoresAreDone) {
             << "attempt " << attempt << ": kbhit showed \"" << shown << "\" " << (done_soonest - asked_at) / 1000
             << " us or more before its stores were done";
         // Once they are done, kbhit shows them.
-        while (platform::ttyio::now_ns() <= done_latest) poll(nullptr, 0, 1);
-        platform::kbhit();
+        while (zot::pc::ttyio::now_ns() <= done_latest) poll(nullptr, 0, 1);
+        zot::pc::kbhit();
         EXPECT_NE(c.taken(1000).find(shown), std::string::npos)
             << "attempt " << attempt << ": kbhit did not show \"" << shown << "\" once its stores were done";
     }

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "cell_look.h"
-#include "cp437.h"
+#include "core/cp437.h"
 #include "latin1_terminal.h"
 #include "probe_pattern.h"
 #include "pty_expect.h"
 #include "pty_harness.h"
-#include "render.h"
+#include "terminal/proto/render.h"
 
 extern char** environ;
 
@@ -43,19 +43,19 @@ pty::options truecolor(pty::options opt = {}) {
 struct picture {
     unsigned char (*glyph)(int cell, int variant);
     unsigned char (*attr)(int cell, int variant);
-    char32_t (*shown)(int code) = platform::cp437_unicode;
+    char32_t (*shown)(int code) = zot::pc::cp437_unicode;
 };
 constexpr picture pattern_picture{probe::pattern_char, probe::pattern_attr};
 constexpr picture runs_picture{probe::runs_char, probe::runs_attr};
 
 // The first cell where the terminal differs from the probe's picture, or empty.
 std::string pattern_mismatch(const pty::session& s, int variant, bool rgb, const picture& pic = pattern_picture) {
-    for (int cell = 0; cell < platform::screen_cells; ++cell) {
+    for (int cell = 0; cell < zot::pc::screen_cells; ++cell) {
         const int row = cell / 80 + 1, col = cell % 80 + 1;
         const int ch = pic.glyph(cell, variant), attr = pic.attr(cell, variant);
         const auto colour_of = [&](int pc) {
-            return rgb ? pty::colour{pty::colour::rgb, -1, platform::render::pc_rgb(pc)}
-                       : pty::colour{pty::colour::indexed, platform::render::ansi_index(pc), 0};
+            return rgb ? pty::colour{pty::colour::rgb, -1, zot::pc::render::pc_rgb(pc)}
+                       : pty::colour{pty::colour::indexed, zot::pc::render::ansi_index(pc), 0};
         };
         const auto c = static_cast<unsigned char>(ch), a = static_cast<unsigned char>(attr);
         const bool ok = look::blank_cell(c, a)
@@ -456,7 +456,7 @@ TEST(TerminalPty, ATerminalThatTakesEachByteAsACharacterGetsOneByteAGlyph) {
         pty::options opt;
         opt.decodes_utf8 = decodes;
         pty::session s({probe, "pattern"}, opt);
-        const picture pic{probe::pattern_char, probe::pattern_attr, decodes ? platform::cp437_unicode : latin1::shown};
+        const picture pic{probe::pattern_char, probe::pattern_attr, decodes ? zot::pc::cp437_unicode : latin1::shown};
         ASSERT_TRUE(shows_pattern(s, 0, false, pic)) << "decodes UTF-8: " << decodes;
         s.send("n");
         ASSERT_TRUE(shows_pattern(s, 1, false, pic)) << "decodes UTF-8: " << decodes;

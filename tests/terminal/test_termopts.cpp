@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "termenv.h"
-#include "termopts.h"
+#include "terminal/proto/termenv.h"
+#include "terminal/proto/termopts.h"
 
 namespace {
 
-namespace termenv = platform::termenv;
-namespace termopts = platform::termopts;
-namespace render = platform::render;
+namespace termenv = zot::pc::termenv;
+namespace termopts = zot::pc::termopts;
+namespace render = zot::pc::render;
 using render::colours;
 using termenv::multiplexer;
 

@@ -1,6 +1,6 @@
 // The terminal console's way-out writes on descriptors that take nothing: a
 // full pipe, and a pseudo-terminal whose reader has stopped.
-#include "ttyio.h"
+#include "terminal/ttyio.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace ttyio = platform::ttyio;
+namespace ttyio = zot::pc::ttyio;
 
 constexpr long long ms = 1'000'000;
 

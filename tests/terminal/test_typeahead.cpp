@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "typeahead.h"
+#include "terminal/proto/typeahead.h"
 
 namespace {
 
-namespace ta = platform::typeahead;
+namespace ta = zot::pc::typeahead;
 
 constexpr long long ms = 1'000'000;
 constexpr long long start = 1'000 * ms;
@@ -60,7 +60,7 @@ TEST(TypeAhead, PiledUpInputIsDecodedWithoutMovingItOverAndOver) {
             for (std::size_t at = 0; at < in.bytes.size(); at += piece, ++reads)
                 arrive(t, in.bytes.substr(at, piece), start);
             ta::decode(t, start + ta::longest_wait_ns);
-            EXPECT_LE(t.shifted, reads * platform::keys::max_sequence) << in.name << " in pieces of " << piece;
+            EXPECT_LE(t.shifted, reads * zot::pc::keys::max_sequence) << in.name << " in pieces of " << piece;
             EXPECT_EQ(t.queued.count + t.queued.dropped, in.keys) << in.name << " in pieces of " << piece;
             EXPECT_EQ(take_all(t), std::vector<int>(ta::capacity, in.first)) << in.name;
             EXPECT_TRUE(t.bytes.empty()) << in.name;
@@ -527,7 +527,7 @@ TEST(TypeAhead, ACursorReportOfRowOneIsAReportWhileReportsAreDueAndAKeyOtherwise
         ta::state later;
         later.reports_due_until = start;
         arrive(later, report, start);
-        EXPECT_EQ(take_all(later), platform::keys::decode_all(report)) << report.substr(1);
+        EXPECT_EQ(take_all(later), zot::pc::keys::decode_all(report)) << report.substr(1);
         EXPECT_EQ(ta::take_reports(later), 0) << report.substr(1);
     }
 }

@@ -3,7 +3,7 @@
 // reads the slave side in raw mode. Answers come out of the input, whole,
 // split, late or twice; every other byte stays for the shell, in the order
 // typed.
-#include "wayout.h"
+#include "terminal/wayout.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "ttyio.h"
+#include "terminal/ttyio.h"
 
 namespace {
 
-namespace ttyio = platform::ttyio;
-namespace wayout = platform::wayout;
+namespace ttyio = zot::pc::ttyio;
+namespace wayout = zot::pc::wayout;
 
 constexpr long long ms = 1'000'000;
 constexpr long long patience_ns = 10'000 * ms;  // a bound for slow machines, never a speed goal

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "core/cp437.h"
 #include "probe_pattern.h"
 #include "pty_expect.h"
 #include "pty_harness.h"
-#include "video.h"
+#include "core/video.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ std::vector<std::string> probe(const char* mode) { return {env_or_empty("ZOT_WIN
 // empty; the cursor where the program put it for a variant. Glyphs only:
 // Wine 8 loses some backgrounds (see docs/windows.md).
 std::string pattern_mismatch(const pty::session& s, int variant, int cursor_variant) {
-    for (int cell = 0; cell < platform::screen_cells; ++cell) {
+    for (int cell = 0; cell < zot::pc::screen_cells; ++cell) {
         const int row = cell / 80 + 1, col = cell % 80 + 1;
         const int ch = probe::pattern_char(cell, variant);
-        if (s.glyph(row, col) != platform::cp437_unicode(ch))
+        if (s.glyph(row, col) != zot::pc::cp437_unicode(ch))
             return "row " + std::to_string(row) + " col " + std::to_string(col) + ": code " + std::to_string(ch) +
                    " shows U+" + std::to_string(static_cast<unsigned>(s.glyph(row, col)));
     }

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "winframe.h"
+#include "windows/winframe.h"
 
 namespace {
 
-using namespace platform::winframe;
-using platform::row_bytes;
-using platform::screen_bytes;
-using platform::screen_cols;
-using platform::screen_rows;
+using namespace zot::pc::winframe;
+using zot::pc::row_bytes;
+using zot::pc::screen_bytes;
+using zot::pc::screen_cols;
+using zot::pc::screen_rows;
 
 struct attr_case {
     int pc_attr;
@@ -40,7 +40,7 @@ TEST(WinFrame, ConsoleAttributes) {
 }
 
 TEST(WinFrame, BlinkIsSixteenFramesOnSixteenOff) {
-    EXPECT_EQ(blink_phase_ns, 16 * platform::pacing::frame_ns);
+    EXPECT_EQ(blink_phase_ns, 16 * zot::pc::pacing::frame_ns);
     const long long t0 = 1000 * blink_phase_ns;  // an even phase: on
     EXPECT_TRUE(blink_on(t0));
     EXPECT_TRUE(blink_on(t0 + blink_phase_ns - 1));

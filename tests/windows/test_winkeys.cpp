@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "winkeys.h"
+#include "windows/winkeys.h"
 
 namespace {
 
-using namespace platform::winkeys;
+using namespace zot::pc::winkeys;
 
 constexpr int ext = 256;
 constexpr unsigned lalt = left_alt;

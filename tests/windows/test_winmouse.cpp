@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "mouse.h"
-#include "platform/console.h"
-#include "winkeys.h"
+#include "core/mouse.h"
+#include "zot/console.h"
+#include "windows/winkeys.h"
 
 namespace {
 
-using namespace platform::winkeys;
-namespace mouse = platform::mouse;
+using namespace zot::pc::winkeys;
+namespace mouse = zot::pc::mouse;
 
 constexpr unsigned none = 0;
 constexpr unsigned left = left_button;

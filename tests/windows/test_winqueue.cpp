@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "keyqueue.h"
-#include "winkeys.h"
+#include "core/keyqueue.h"
+#include "windows/winkeys.h"
 
 namespace {
 
-using namespace platform;
+using namespace zot::pc;
 using winkeys::event;
 namespace vk = winkeys::vk;
 

@@ -1,5 +1,5 @@
 // Framed boxes and the zoom that grows one out of its centre.
-#include "platform/console.h"
+#include "zot/console.h"
 #include "wide.h"
 #include "zot/zot.h"
 
@@ -44,7 +44,7 @@ void build_line(char (&line)[max_line + 1], coord cols, char left, char mid, cha
 // Draws the title over the top edge, centred by byte length so that colour
 // escapes count as two columns, as everywhere in the library.
 void draw_title(coord row, coord col, coord cols, int color, const char* s) {
-    const auto len = static_cast<coord>(platform::strlen(s));
+    const auto len = static_cast<coord>(zot::pc::strlen(s));
     wide::display(row, col + (cols - 1) / 2 - len / 2 + 1, color, s);
 }
 

@@ -1,11 +1,11 @@
 // The C interface (zot/zot_c.h): each call hands its arguments to its
-// namesake in zot.h or platform/console.h, and nothing else.
+// namesake in zot.h or zot/console.h, and nothing else.
 #include "zot/zot_c.h"
 
 #include <cstdarg>
 #include <cstddef>
 
-#include "platform/console.h"
+#include "zot/console.h"
 #include "zot/zot.h"
 
 // The C window record is the C++ one, read through another name.
@@ -18,7 +18,7 @@ static_assert(offsetof(zot_window, prev) == offsetof(zot::zotwin, prev));
 // The constants are zot.h's own, written a second time for C.
 static_assert(ZOT_KEY_UP == zot::KEY_UP && ZOT_KEY_DEL == zot::KEY_DEL && ZOT_KEY_SHIFT_TAB == zot::KEY_SHIFT_TAB);
 static_assert(ZOT_GL_TEXT == zot::GL_TEXT && ZOT_MENU_MAX_ITEMS == zot::menu_max_items);
-static_assert(ZOT_CONSOLE_TTY == platform::CONSOLE_TTY && ZOT_SH_RIGHT == zot::SH_RIGHT);
+static_assert(ZOT_CONSOLE_TTY == zot::pc::CONSOLE_TTY && ZOT_SH_RIGHT == zot::SH_RIGHT);
 static_assert(ZOT_WHITE == zot::WHITE && ZOT_BORDER_DOUBLE_TOP == zot::BORDER_DOUBLE_TOP);
 static_assert(ZOT_KEY_MOUSE_PRESS == zot::KEY_MOUSE_PRESS && ZOT_KEY_MOUSE_RELEASE == zot::KEY_MOUSE_RELEASE);
 static_assert(ZOT_KEY_WHEEL_UP == zot::KEY_WHEEL_UP && ZOT_KEY_WHEEL_DOWN == zot::KEY_WHEEL_DOWN);
@@ -99,10 +99,10 @@ int zot_showmenu(int clrn, int clrr, const char* s, const char* const* m) { retu
 int zot_from_utf8(char* out, int size, const char* s) { return zot::from_utf8(out, size, s); }
 int zot_to_utf8(char* out, int size, const char* s) { return zot::to_utf8(out, size, s); }
 
-const char* zot_start_console(int where) { return platform::start_console(where); }
-void zot_set_pace(int on) { platform::set_pace(on); }
-void zot_set_heap_room(unsigned long bytes) { platform::set_heap_room(bytes); }
-void zot_delay(unsigned milliseconds) { platform::delay(milliseconds); }
-int zot_kbhit(void) { return platform::kbhit(); }
+const char* zot_start_console(int where) { return zot::pc::start_console(where); }
+void zot_set_pace(int on) { zot::pc::set_pace(on); }
+void zot_set_heap_room(unsigned long bytes) { zot::pc::set_heap_room(bytes); }
+void zot_delay(unsigned milliseconds) { zot::pc::delay(milliseconds); }
+int zot_kbhit(void) { return zot::pc::kbhit(); }
 
 }  // extern "C"

@@ -2,9 +2,9 @@
 // the centred message window and the string joiner they are built with.
 #include <cstddef>
 
-#include "platform/console.h"
+#include "zot/console.h"
 #include "popup.h"
-#include "video.h"
+#include "core/video.h"
 #include "zot/zot.h"
 
 namespace zot {
@@ -15,8 +15,8 @@ constexpr char glyph_double_h = '\xCD';       // ═
 constexpr char glyph_shade = '\xB0';          // ░
 constexpr const char* join_left = "\xC6";     // ╞: the single side meets the double line
 constexpr const char* join_right = "\xB5";    // ╡
-constexpr int last_row = platform::screen_rows;
-constexpr int last_col = platform::screen_cols;
+constexpr int last_row = zot::pc::screen_rows;
+constexpr int last_col = zot::pc::screen_cols;
 constexpr int title_row = 2;
 constexpr int help_row = last_row - 1;
 constexpr int inner_cols = last_col - 2;      // columns 2..79, inside the sides
@@ -53,7 +53,7 @@ void cut_title(const char* title, char* out) {
 
 // Joins in place, so callers build a string in a buffer of their own sizing.
 char* mcat_list(char* s1, const char* const* strings) {
-    for (; (*strings)[0] != '\0'; ++strings) platform::strcat(s1, *strings);
+    for (; (*strings)[0] != '\0'; ++strings) zot::pc::strcat(s1, *strings);
     return s1;
 }
 
@@ -78,7 +78,7 @@ char* mcatn_list(char* s1, int size, const char* const* strings) {
 // Paints the whole screen as the program's frame; nothing beneath is kept.
 void clearscr(int color, int color2, const char* title) {
     char hz[hz_size];
-    platform::memset(hz, static_cast<unsigned char>(glyph_double_h), inner_cols);
+    zot::pc::memset(hz, static_cast<unsigned char>(glyph_double_h), inner_cols);
     hz[inner_cols] = '\0';
     drawbox(1, 1, last_row, last_col, color, BORDER_DOUBLE_TOP, "");
     draw_separator(title_row + 1, hz, color);

@@ -1,5 +1,5 @@
 // Key reading, the mouse and the line editor.
-#include "platform/console.h"
+#include "zot/console.h"
 #include "wide.h"
 #include "zot/zot.h"
 
@@ -9,10 +9,10 @@ namespace {
 
 // The mouse code of the event the console has just handed over.
 int mouse_code() {
-    switch (platform::mouse_kind()) {
-        case platform::mouse_press: return KEY_MOUSE_PRESS;
-        case platform::mouse_release: return KEY_MOUSE_RELEASE;
-        case platform::mouse_wheel_up: return KEY_WHEEL_UP;
+    switch (zot::pc::mouse_kind()) {
+        case zot::pc::mouse_press: return KEY_MOUSE_PRESS;
+        case zot::pc::mouse_release: return KEY_MOUSE_RELEASE;
+        case zot::pc::mouse_wheel_up: return KEY_WHEEL_UP;
         default: return KEY_WHEEL_DOWN;
     }
 }
@@ -23,17 +23,17 @@ int mouse_code() {
 // mouse event as 0 and then mouse_scan, which no scan code is; fold the two
 // into one code above 255 so that callers compare a single int.
 int getkey() {
-    const int ch = platform::getch();
+    const int ch = zot::pc::getch();
     if (ch != 0) return ch;
-    const int scan = platform::getch();
-    return scan == platform::mouse_scan ? mouse_code() : 256 + scan;
+    const int scan = zot::pc::getch();
+    return scan == zot::pc::mouse_scan ? mouse_code() : 256 + scan;
 }
 
-void mouseon() { platform::set_mouse(1); }
-void mouseoff() { platform::set_mouse(0); }
-int mouserow() { return platform::mouse_row(); }
-int mousecol() { return platform::mouse_col(); }
-int mousebutton() { return platform::mouse_button(); }
+void mouseon() { zot::pc::set_mouse(1); }
+void mouseoff() { zot::pc::set_mouse(0); }
+int mouserow() { return zot::pc::mouse_row(); }
+int mousecol() { return zot::pc::mouse_col(); }
+int mousebutton() { return zot::pc::mouse_button(); }
 
 int anykey() {
     int k = getkey();
@@ -64,13 +64,13 @@ char temp[max_field + 1];
 // A console reset between tests gives the whole heap back at once, and the
 // editor takes it as the start of a fresh program: overwrite mode, no undo
 // text, so that no test depends on the one before it.
-unsigned long edit_generation = platform::heap_generation();
+unsigned long edit_generation = zot::pc::heap_generation();
 void start_fresh_after_reset() {
-    const unsigned long now = platform::heap_generation();
+    const unsigned long now = zot::pc::heap_generation();
     if (now == edit_generation) return;
     edit_generation = now;
     insmode = 0;
-    platform::strcpy(mode, overwrite_label);
+    zot::pc::strcpy(mode, overwrite_label);
     temp[0] = '\0';
 }
 
@@ -88,13 +88,13 @@ void copy_bounded(char* dst, const char* src, int max) {
     dst[i] = '\0';
 }
 
-int length(const char* s) { return static_cast<int>(platform::strlen(s)); }
+int length(const char* s) { return static_cast<int>(zot::pc::strlen(s)); }
 
 // Sets up the buffer rule (NUL from the end of the text through s[l]), drops
 // trailing spaces and cuts the text to the field.
 void prepare_text(char* s, int l) {
     const int sl = length(s);
-    if (sl < l) platform::memset(s + sl + 1, 0, static_cast<unsigned>(l - sl));
+    if (sl < l) zot::pc::memset(s + sl + 1, 0, static_cast<unsigned>(l - sl));
     for (int i = sl - 1; i >= 0 && s[i] == ' '; --i) s[i] = '\0';
     if (length(s) > l) s[l] = '\0';
 }
@@ -119,19 +119,19 @@ void delete_at(char* s, int p) {
 // Erase (Ctrl-E): the field and the text become empty.
 void erase(char* s, int l, int r, int c, int ec, const char* blank) {
     display(r, c, ec, blank);
-    platform::memset(s, 0, static_cast<unsigned>(l));
+    zot::pc::memset(s, 0, static_cast<unsigned>(l));
 }
 
 // Restore (Ctrl-R): the text as it was passed in, trailing spaces and all.
 void restore(char* s, int l, int r, int c, int ec, const char* blank) {
     display(r, c, ec, blank);
-    platform::memset(s, 0, static_cast<unsigned>(l) + 1);
-    platform::strcpy(s, temp);
+    zot::pc::memset(s, 0, static_cast<unsigned>(l) + 1);
+    zot::pc::strcpy(s, temp);
 }
 
 void toggle_mode() {
     insmode = !insmode;
-    platform::strcpy(mode, insmode ? insert_label : overwrite_label);
+    zot::pc::strcpy(mode, insmode ? insert_label : overwrite_label);
 }
 
 // Whether the input type lets a typed code in: GL_TEXT every printable code
@@ -146,7 +146,7 @@ bool enters(int ch, int t) {
 // A character the input type takes goes in at the cursor, only inside the
 // field. Returns the cursor after the key.
 int type_char(char* s, int l, int p, int sl, int ch, int t) {
-    if (t == GL_UPPER) ch = platform::toupper(ch);
+    if (t == GL_UPPER) ch = zot::pc::toupper(ch);
     if (!enters(ch, t) || p >= l) return p;
     if (insmode && p < sl)
         for (int i = sl; i > p; --i) s[i] = s[i - 1];
@@ -190,14 +190,14 @@ int getline(int r, int c, int l, int ec, int xc, char* s, int t) {
     int p = 0;
     int done = 0;
     char blank[max_field + 1];
-    platform::memset(blank, ' ', static_cast<unsigned>(l));
+    zot::pc::memset(blank, ' ', static_cast<unsigned>(l));
     blank[l] = '\0';
     copy_bounded(temp, s, max_field);
     unsigned char insbuffer[2 * label_cells];
-    platform::gettext(label_left, label_row, label_right, label_row, insbuffer);
-    platform::textattr(ec);
+    zot::pc::gettext(label_left, label_row, label_right, label_row, insbuffer);
+    zot::pc::textattr(ec);
     display(r, c, ec, blank);
-    platform::gotoxy(c, r);
+    zot::pc::gotoxy(c, r);
     prepare_text(s, l);
 
     int ch = 0;
@@ -228,7 +228,7 @@ int getline(int r, int c, int l, int ec, int xc, char* s, int t) {
 
     display(r, c, xc, blank);
     display(r, c, xc, s);
-    platform::puttext(label_left, label_row, label_right, label_row, insbuffer);
+    zot::pc::puttext(label_left, label_row, label_right, label_row, insbuffer);
     return ch;
 }
 

@@ -3,7 +3,7 @@
 // has no room for a window.
 #pragma once
 
-#include "platform/console.h"
+#include "zot/console.h"
 #include "zot/zot.h"
 
 namespace zot::popup {
@@ -18,9 +18,9 @@ inline int count_lines(const char* const* s) {
 // The widest of the n lines and the title, in bytes (escapes count two), as
 // the box is sized by bytes, not by the cells they show.
 inline int widest(const char* const* s, int n, const char* title) {
-    int w = static_cast<int>(platform::strlen(title));
+    int w = static_cast<int>(zot::pc::strlen(title));
     for (int j = 0; j < n; ++j) {
-        const int len = static_cast<int>(platform::strlen(s[j]));
+        const int len = static_cast<int>(zot::pc::strlen(s[j]));
         if (len > w) w = len;
     }
     return w;

@@ -36,8 +36,8 @@
 #define ZOT_ALWAYS_INLINE inline
 #endif
 
-#include "platform/console.h"
-#include "video.h"
+#include "zot/console.h"
+#include "core/video.h"
 #include "wide.h"
 #include "zot/zot.h"
 
@@ -45,10 +45,10 @@ namespace zot {
 
 namespace {
 
-using platform::row_bytes;
+using zot::pc::row_bytes;
 using wide::coord;
 
-constexpr coord array_end = platform::screen_bytes;
+constexpr coord array_end = zot::pc::screen_bytes;
 
 // Byte offset of the character byte of cell (row, col), exact for any int
 // row and column and the few steps the library adds to them.
@@ -73,8 +73,8 @@ bool clip_run(coord& pos, coord& n) {
 template <typename Run>
 void for_each_run(coord pos, coord rows, coord cols, Run run) {
     if (rows <= 0 || cols <= 0) return;
-    if (cols >= platform::screen_cols) {
-        run(pos, (rows - 1) * platform::screen_cols + cols);
+    if (cols >= zot::pc::screen_cols) {
+        run(pos, (rows - 1) * zot::pc::screen_cols + cols);
         return;
     }
     const coord first = pos + 2 * cols > 0 ? 0 : (-pos - 2 * cols) / row_bytes + 1;
@@ -96,13 +96,13 @@ ZOT_ALWAYS_INLINE void split_run(long pos, long n, bool mono, const Plain& plain
     // The due store's own wait is taken before the stretch it opens.
     long waited = 0;
     while (n > 0) {
-        const long k = waited + std::min(n - waited, platform::retrace_free());
-        platform::retrace_pass(k - waited);
+        const long k = waited + std::min(n - waited, zot::pc::retrace_free());
+        zot::pc::retrace_pass(k - waited);
         plain(pos, k);
         pos += 2 * k;
         n -= k;
         if (n == 0) return;
-        platform::retrace_wait();
+        zot::pc::retrace_wait();
         waited = 1;
     }
 }
@@ -186,14 +186,14 @@ void attr_cells_plain(unsigned char* p, long cells, unsigned char at) {
 void fill_run(coord pos, coord n, bool mono, unsigned char ch, unsigned char at) {
     if (!clip_run(pos, n)) return;
     split_run(static_cast<long>(pos), static_cast<long>(n), mono,
-              [&](long p, long k) { fill_cells_plain(platform::video_ram + p, k, ch, at); });
+              [&](long p, long k) { fill_cells_plain(zot::pc::video_ram + p, k, ch, at); });
 }
 
 // One run of attribute, the part of it inside the array.
 void attr_run(coord pos, coord n, bool mono, unsigned char at) {
     if (!clip_run(pos, n)) return;
     split_run(static_cast<long>(pos), static_cast<long>(n), mono,
-              [&](long p, long k) { attr_cells_plain(platform::video_ram + p + 1, k, at); });
+              [&](long p, long k) { attr_cells_plain(zot::pc::video_ram + p + 1, k, at); });
 }
 
 // Stores n characters of s from p on, all in one attribute: with SSE2 (every
@@ -281,7 +281,7 @@ __attribute__((target("avx2"))) void text_run_avx2(long pos, const unsigned char
                                                    unsigned char at) {
     const __m256i attrs = _mm256_set1_epi16(static_cast<short>(at << 8));
     split_run(pos, n, mono, [&s, at, attrs](long off, long k) __attribute__((target("avx2"))) {
-        unsigned char* const p = platform::video_ram + off;
+        unsigned char* const p = zot::pc::video_ram + off;
         const unsigned char* const from = s;
         s += k;
         if (k < 32) {  // less than a block
@@ -310,7 +310,7 @@ void text_run(long pos, const unsigned char* s, long n, bool mono, unsigned char
     }
 #endif
     split_run(pos, n, mono, [&s, at](long off, long k) {
-        text_cells_plain(platform::video_ram + off, s, k, at);
+        text_cells_plain(zot::pc::video_ram + off, s, k, at);
         s += k;
     });
 }
@@ -333,9 +333,9 @@ measured measure(const char* chr) {
     const auto* stop = reinterpret_cast<const unsigned char*>(strchrnul(chr, static_cast<char>(escape)));
     const long before = stop - s;
     if (*stop == 0) return {before, stop};
-    return {before + static_cast<long>(platform::strlen(reinterpret_cast<const char*>(stop))), stop};
+    return {before + static_cast<long>(zot::pc::strlen(reinterpret_cast<const char*>(stop))), stop};
 #else
-    const auto len = static_cast<long>(platform::strlen(chr));
+    const auto len = static_cast<long>(zot::pc::strlen(chr));
     const void* hit = std::memchr(s, escape, static_cast<std::size_t>(len));
     return {len, hit ? static_cast<const unsigned char*>(hit) : s + len};
 #endif
@@ -379,8 +379,8 @@ void display_waiting(coord pos, const unsigned char* s, unsigned char at, bool m
             at = *s++;
             continue;
         }
-        if (!mono) platform::retrace_wait();
-        if (pos >= 0 && pos < array_end) platform::store_cell(static_cast<long>(pos), b, at);
+        if (!mono) zot::pc::retrace_wait();
+        if (pos >= 0 && pos < array_end) zot::pc::store_cell(static_cast<long>(pos), b, at);
         pos += 2;
     }
 }
@@ -388,14 +388,14 @@ void display_waiting(coord pos, const unsigned char* s, unsigned char at, bool m
 }  // namespace
 
 void wide::fill(coord row, coord col, coord rows, coord cols, int attr, char chr) {
-    const bool mono = platform::monochrome();
+    const bool mono = zot::pc::monochrome();
     const auto ch = static_cast<unsigned char>(chr);
     const auto at = static_cast<unsigned char>(attr);
     for_each_run(cell_offset(row, col), rows, cols, [&](coord pos, coord n) { fill_run(pos, n, mono, ch, at); });
 }
 
 void wide::attribute(coord row, coord col, coord rows, coord cols, int attr) {
-    const bool mono = platform::monochrome();
+    const bool mono = zot::pc::monochrome();
     const auto at = static_cast<unsigned char>(attr);
     for_each_run(cell_offset(row, col), rows, cols, [&](coord pos, coord n) { attr_run(pos, n, mono, at); });
 }
@@ -403,7 +403,7 @@ void wide::attribute(coord row, coord col, coord rows, coord cols, int attr) {
 void wide::display(coord row, coord col, int attr, const char* chr) {
     const coord pos = cell_offset(row, col);
     const auto at = static_cast<unsigned char>(attr);
-    const bool mono = platform::monochrome();
+    const bool mono = zot::pc::monochrome();
     const auto* s = reinterpret_cast<const unsigned char*>(chr);
     // The byte length bounds the cells stored (escapes store none) and places the cursor.
     const measured m = measure(chr);
@@ -416,8 +416,8 @@ void wide::display(coord row, coord col, int attr, const char* chr) {
 }
 
 void wide::gotoxy(coord col, coord row) {
-    if (col < 1 || col > platform::screen_cols || row < 1 || row > platform::screen_rows) return;
-    platform::gotoxy(static_cast<int>(col), static_cast<int>(row));
+    if (col < 1 || col > zot::pc::screen_cols || row < 1 || row > zot::pc::screen_rows) return;
+    zot::pc::gotoxy(static_cast<int>(col), static_cast<int>(row));
 }
 
 void fill(int row, int col, int rows, int cols, int attr, char chr) { wide::fill(row, col, rows, cols, attr, chr); }
@@ -427,7 +427,7 @@ void attribute(int row, int col, int rows, int cols, int attr) { wide::attribute
 void display(int row, int col, int attr, const char* chr) { wide::display(row, col, attr, chr); }
 
 void center(int row, int color, const char* s) {
-    const auto len = static_cast<wide::coord>(platform::strlen(s));
+    const auto len = static_cast<wide::coord>(zot::pc::strlen(s));
     wide::display(row, 40 - len / 2, color, s);
 }
 

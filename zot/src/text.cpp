@@ -1,6 +1,6 @@
 // Text in and out: UTF-8, as command lines, terminals and files hold it, to
 // the screen's code page 437 and back, through the platform's glyph table.
-#include "cp437.h"
+#include "core/cp437.h"
 #include "zot/zot.h"
 
 namespace zot {
@@ -53,7 +53,7 @@ int code_of(long cp) {
     if (cp < 0x80) return static_cast<int>(cp);
     if (cp == 0xA0) return ' ';
     for (int code = 1; code < 255; ++code) {
-        if ((code < ' ' || code >= 0x7F) && static_cast<long>(platform::cp437_unicode(code)) == cp) return code;
+        if ((code < ' ' || code >= 0x7F) && static_cast<long>(zot::pc::cp437_unicode(code)) == cp) return code;
     }
     return -1;
 }
@@ -85,7 +85,7 @@ int to_utf8(char* out, int size, const char* s) {
             ++in;
             continue;
         }
-        const char* glyph = platform::cp437_utf8(*in);
+        const char* glyph = zot::pc::cp437_utf8(*in);
         int len = 0;
         while (glyph[len] != '\0') ++len;
         if (n + len > size - 1) break;

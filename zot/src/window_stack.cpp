@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/console.h"
+#include "zot/console.h"
 #include "wide.h"
 #include "zot/zot.h"
 
@@ -17,14 +17,14 @@ static_assert(sizeof(zotwin) <= zotwin_heap_bytes, "a window record fits the hea
 namespace {
 
 // The heap generation the stack's blocks were had under.
-unsigned long stack_generation = platform::heap_generation();
+unsigned long stack_generation = zot::pc::heap_generation();
 
 // Once the whole heap has been given back beneath the stack (a console reset
 // between tests), its windows are gone with it: the stack is empty again
 // rather than a chain into freed memory. Every call that follows cw comes
 // through here first.
 zotwin* current() {
-    const unsigned long now = platform::heap_generation();
+    const unsigned long now = zot::pc::heap_generation();
     if (now != stack_generation) {
         cw = nullptr;
         stack_generation = now;
@@ -77,7 +77,7 @@ void draw_shadow(coord row, coord col, coord rows, coord cols, int shadow) {
 }
 
 // Puts the screen beneath the current window back over its whole rectangle.
-void restore_beneath(const zotwin* w) { platform::puttext(w->topc, w->topr, w->botc, w->botr, w->scrbuff); }
+void restore_beneath(const zotwin* w) { zot::pc::puttext(w->topc, w->topr, w->botc, w->botr, w->scrbuff); }
 
 // Columns shrink faster than rows on a wide window, at most four a side. A
 // window without rows (never opened by callers) shrinks sideways at full speed.
@@ -119,17 +119,17 @@ int newwin(int row, int col, int rows, int cols, int color, int border, const ch
     current();  // a stack lost to a reset is forgotten before the new window links to it
     const std::size_t bytes = save_bytes(r);
     if (bytes == 0) return 0;
-    void* record = platform::malloc(zotwin_heap_bytes);
+    void* record = zot::pc::malloc(zotwin_heap_bytes);
     if (!record) return 0;
-    void* area = platform::malloc(bytes);
+    void* area = zot::pc::malloc(bytes);
     if (!area) {
-        platform::free(record);
+        zot::pc::free(record);
         return 0;
     }
     cw = new (record) zotwin{wide::nearest_int(r.top),    wide::nearest_int(r.left),
                              wide::nearest_int(r.bottom), wide::nearest_int(r.right),
                              color, border, area, cw};
-    platform::gettext(cw->topc, cw->topr, cw->botc, cw->botr, cw->scrbuff);
+    zot::pc::gettext(cw->topc, cw->topr, cw->botc, cw->botr, cw->scrbuff);
     zoombox(row, col, rows, cols, color, border, s);
     draw_shadow(row, col, rows, cols, shadow);
     return 1;
@@ -143,9 +143,9 @@ void rmwin() {
     shrink(win);
     restore_beneath(win);
     cw = win->prev;
-    platform::free(win->scrbuff);
+    zot::pc::free(win->scrbuff);
     win->~zotwin();
-    platform::free(win);
+    zot::pc::free(win);
 }
 
 void killwins() {
@@ -156,7 +156,7 @@ void killwins() {
 // columns off the box's own title for windows without a right shadow.
 void wcenter(int row, int color, const char* s) {
     if (!current()) return;
-    const auto len = static_cast<coord>(platform::strlen(s));
+    const auto len = static_cast<coord>(zot::pc::strlen(s));
     wide::display(coord{cw->topr} + row, cw->topc + (coord{cw->botc} - cw->topc) / 2 - len / 2 - 1, color, s);
 }
 

@@ -1,10 +1,10 @@
 // The terminal's answers: their forms, taking them out of input, and the
 // count of those due. See answers.h.
-#include "answers.h"
+#include "terminal/proto/answers.h"
 
 #include <algorithm>
 
-namespace platform::answers {
+namespace zot::pc::answers {
 
 namespace {
 
@@ -151,4 +151,4 @@ void learn_per_request(ledger& l, int n) {
     bound_heard(l);
 }
 
-}  // namespace platform::answers
+}  // namespace zot::pc::answers

@@ -25,7 +25,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform::answers {
+namespace zot::pc::answers {
 
 // The longest answer taken: ESC [ and two numbers of up to five digits.
 inline constexpr std::size_t longest = 16;
@@ -115,4 +115,4 @@ void give_up(ledger& l);
 // The probe found that each request gets n answers.
 void learn_per_request(ledger& l, int n);
 
-}  // namespace platform::answers
+}  // namespace zot::pc::answers

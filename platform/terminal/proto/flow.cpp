@@ -1,9 +1,9 @@
 // Pictures paced by the terminal's answers (flow.h).
-#include "flow.h"
+#include "terminal/proto/flow.h"
 
 #include <algorithm>
 
-namespace platform::flow {
+namespace zot::pc::flow {
 
 namespace {
 
@@ -85,4 +85,4 @@ void sent(state& s, long long now_ns, long long bytes) {
     ++s.sent;
 }
 
-}  // namespace platform::flow
+}  // namespace zot::pc::flow

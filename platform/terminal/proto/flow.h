@@ -21,7 +21,7 @@
 #include <array>
 #include <string_view>
 
-namespace platform::flow {
+namespace zot::pc::flow {
 
 // Sent after a picture where the terminal answers.
 inline constexpr std::string_view request = "\x1b[5n";
@@ -138,4 +138,4 @@ inline void stop(state& s) {
 // and whatever it answered meanwhile went to another program.
 inline void forget(state& s) { s.answered = s.sent; }
 
-}  // namespace platform::flow
+}  // namespace zot::pc::flow

@@ -2,15 +2,15 @@
 // understood; the layout of a sequence is ESC [ params intermediates final
 // (CSI) or ESC O params final (SS3), params being digits, ';' and ':'; a
 // control string is ESC and its introducer, any bytes, and its terminator.
-#include "keydecode.h"
+#include "terminal/proto/keydecode.h"
 
 #include <array>
 
-#include "cp437.h"
-#include "mouse.h"
-#include "pckeys.h"
+#include "core/cp437.h"
+#include "core/mouse.h"
+#include "core/pckeys.h"
 
-namespace platform::keys {
+namespace zot::pc::keys {
 
 namespace {
 
@@ -517,4 +517,4 @@ std::vector<int> decode_all(std::string_view bytes) {
     return out;
 }
 
-}  // namespace platform::keys
+}  // namespace zot::pc::keys

@@ -58,7 +58,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::keys {
+namespace zot::pc::keys {
 
 enum class step {
     key,          // a key: code holds it, used the bytes it took
@@ -114,4 +114,4 @@ decoded decode(std::string_view bytes, bool more_may_come, inside state = inside
 // Every key in bytes, taken as complete input; for tests and tools.
 std::vector<int> decode_all(std::string_view bytes);
 
-}  // namespace platform::keys
+}  // namespace zot::pc::keys

@@ -23,15 +23,15 @@
 //                      30-37 90-97 foreground,
 //                      40-47 background, 38;2;r;g;b 48;2;r;g;b 24-bit colours;
 //                      never more than 10 parameters in one (see max_sgr_params)
-#include "render.h"
+#include "terminal/proto/render.h"
 
 #include <charconv>
 #include <cstring>
 #include <string_view>
 
-#include "cp437.h"
+#include "core/cp437.h"
 
-namespace platform::render {
+namespace zot::pc::render {
 
 namespace {
 
@@ -812,4 +812,4 @@ void notice(view& v, const std::vector<std::string>& lines, int rows, std::strin
     v.cursor_col = 0;
 }
 
-}  // namespace platform::render
+}  // namespace zot::pc::render

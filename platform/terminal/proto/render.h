@@ -45,9 +45,9 @@
 #include <string>
 #include <vector>
 
-#include "video.h"
+#include "core/video.h"
 
-namespace platform::render {
+namespace zot::pc::render {
 
 enum class colours { ansi16, truecolor };
 
@@ -129,4 +129,4 @@ void notice(view& v, const std::vector<std::string>& lines, int rows, std::strin
 // sequences, as no SGR the renderer sends has more than 10 parameters.
 std::string sgr(int attr, colours mode);
 
-}  // namespace platform::render
+}  // namespace zot::pc::render

@@ -1,13 +1,13 @@
 // The terminal's own size put back on leaving. See sizeback.h.
-#include "sizeback.h"
+#include "terminal/proto/sizeback.h"
 
 #include <algorithm>
 #include <string>
 
-#include "termenv.h"
-#include "video.h"
+#include "terminal/proto/termenv.h"
+#include "core/video.h"
 
-namespace platform::sizeback {
+namespace zot::pc::sizeback {
 
 void asked(state& s, int cols, int rows, std::string_view leave) {
     s.len = 0;
@@ -49,4 +49,4 @@ std::string_view leaving(const state& s, std::string_view plain) {
     return n ? std::string_view(s.leave.data(), n) : plain;
 }
 
-}  // namespace platform::sizeback
+}  // namespace zot::pc::sizeback

@@ -1,5 +1,5 @@
 // The terminal's environment and the choices it leads to (see termenv.h).
-#include "termenv.h"
+#include "terminal/proto/termenv.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <array>
 #include <cstring>
 
-#include "video.h"
+#include "core/video.h"
 
-namespace platform::termenv {
+namespace zot::pc::termenv {
 
 bool starts_with(const char* s, std::string_view prefix) {
     return s && std::string_view(s).substr(0, prefix.size()) == prefix;
@@ -141,4 +141,4 @@ std::vector<std::string> notice_lines(int cols, int rows) {
     return lines;
 }
 
-}  // namespace platform::termenv
+}  // namespace zot::pc::termenv

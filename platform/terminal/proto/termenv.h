@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::termenv {
+namespace zot::pc::termenv {
 
 // Whether the variable's value s (null: not set) begins with prefix: TERM
 // names come in families (linux, linux-16color, ...).
@@ -90,4 +90,4 @@ std::string grow_request(int cols, int rows);
 // between words (a word longer than the line is cut). All lines, rows or not.
 std::vector<std::string> notice_lines(int cols, int rows);
 
-}  // namespace platform::termenv
+}  // namespace zot::pc::termenv

@@ -1,11 +1,11 @@
 // The renderer's options for this terminal; see termopts.h.
-#include "termopts.h"
+#include "terminal/proto/termopts.h"
 
 #include <cstring>
 
-#include "termenv.h"
+#include "terminal/proto/termenv.h"
 
-namespace platform::termopts {
+namespace zot::pc::termopts {
 
 namespace {
 
@@ -43,4 +43,4 @@ render::encoding encoding_from(int col) {
     return col == 0 || col == 2 ? render::encoding::utf8 : render::encoding::latin1;
 }
 
-}  // namespace platform::termopts
+}  // namespace zot::pc::termopts

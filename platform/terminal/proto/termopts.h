@@ -9,9 +9,9 @@
 // which know nothing of each other.
 #pragma once
 
-#include "render.h"
+#include "terminal/proto/render.h"
 
-namespace platform::termopts {
+namespace zot::pc::termopts {
 
 // What is known of the terminal when its options are decided.
 struct facts {
@@ -50,4 +50,4 @@ bool worth_asking_tmux(const facts& f);
 // report: UTF-8, as nearly every terminal now is.
 render::encoding encoding_from(int col);
 
-}  // namespace platform::termopts
+}  // namespace zot::pc::termopts

@@ -1,12 +1,12 @@
 // The type-ahead: bytes to keys into the bounded queue, the cut of a paste
 // and the ESC wait that learns from the link. See typeahead.h.
-#include "typeahead.h"
+#include "terminal/proto/typeahead.h"
 
 #include <algorithm>
 
-#include "answers.h"
+#include "terminal/proto/answers.h"
 
-namespace platform::typeahead {
+namespace zot::pc::typeahead {
 
 namespace {
 
@@ -205,4 +205,4 @@ int reports_on(const state& t, int row) {
     return n;
 }
 
-}  // namespace platform::typeahead
+}  // namespace zot::pc::typeahead

@@ -41,10 +41,10 @@
 #include <string>
 #include <string_view>
 
-#include "keydecode.h"
-#include "keyqueue.h"
+#include "terminal/proto/keydecode.h"
+#include "core/keyqueue.h"
 
-namespace platform::typeahead {
+namespace zot::pc::typeahead {
 
 inline constexpr std::size_t capacity = keyqueue::capacity;
 inline constexpr std::size_t kept_for_typing = keyqueue::kept_for_typing;
@@ -153,4 +153,4 @@ inline int take(state& t) { return keyqueue::take(t.queued); }
 // flushed. Keys already decoded stay.
 void resumed(state& t);
 
-}  // namespace platform::typeahead
+}  // namespace zot::pc::typeahead

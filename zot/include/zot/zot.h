@@ -11,10 +11,10 @@
 // exactly, and whatever falls outside the 2,000-cell screen array is dropped.
 // Interactive calls return the key that ended them; 27 (ESC) means "leave".
 //
-// The console and run-time services are in platform/console.h, among them
+// The console and run-time services are in zot/console.h, among them
 // what a program may set before its first window: the heap's room
-// (platform::set_heap_room, 57,000 bytes by default) and the display's pace
-// (platform::set_pace). docs/guide.md walks through it all.
+// (zot::pc::set_heap_room, 57,000 bytes by default) and the display's pace
+// (zot::pc::set_pace). docs/guide.md walks through it all.
 #pragma once
 
 #include "zot/version.h"

@@ -1,6 +1,6 @@
 /* ZOT for C, and through C for any language with a C foreign-function
    interface: the calls of zot/zot.h and the console services a program needs
-   from platform/console.h, as plain C functions over ints and strings.
+   from zot/console.h, as plain C functions over ints and strings.
    docs/c-interface.md says how to build a C program with them.
 
    Every name here begins with zot_ or ZOT_, so this header can stand beside
@@ -15,7 +15,7 @@
    coordinates: callers keep every write on the screen (zot.h says what
    happens off it). Link a console as a C++ program would: zot::headless,
    zot::terminal (zot::wincon on Windows), or zot-<console> with pkg-config.
-   The headless console's own calls, for tests, are in platform/headless_c.h. */
+   The headless console's own calls, for tests, are in zot/headless_c.h. */
 #ifndef ZOT_ZOT_C_H
 #define ZOT_ZOT_C_H
 
@@ -160,7 +160,7 @@ int zot_showmenu(int clrn, int clrr, const char* s, const char* const* m);
 int zot_from_utf8(char* out, int size, const char* s);
 int zot_to_utf8(char* out, int size, const char* s);
 
-/* ---- Console services (platform/console.h) ---- */
+/* ---- Console services (zot/console.h) ---- */
 
 enum {
     ZOT_CONSOLE_STDIO = 0,

@@ -8,7 +8,7 @@
 // input or output is not a terminal, or TERM names one that cannot place the
 // cursor, that first call prints one line on stderr and ends the program
 // with status 2, having written nothing else. A program that calls
-// platform::start_console first gets that line back instead; with
+// zot::pc::start_console first gets that line back instead; with
 // CONSOLE_TTY the console opens /dev/tty and uses it for both directions.
 //
 // Colours: 24-bit when COLORTERM is truecolor or 24bit (not on the Linux
@@ -23,11 +23,11 @@
 // on every way out.
 #pragma once
 
-namespace platform::terminal {
+namespace zot::terminal {
 
 // Uses in_fd and out_fd instead of standard input and output. Only before the
 // console has started; false (and nothing changes) when either is not a
 // terminal or the console is already running.
 bool attach(int in_fd, int out_fd);
 
-}  // namespace platform::terminal
+}  // namespace zot::terminal

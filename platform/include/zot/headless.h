@@ -9,14 +9,14 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/console.h"
+#include "zot/console.h"
 
-namespace platform::headless {
+namespace zot::headless {
 
 // 2,000 blanks in attribute 7, cursor at column 1 row 1, textattr 7, no keys
 // queued, the mouse off and no mouse event delivered, elapsed time 0, time() 0, generator seeded with 1, store count 0,
 // the display's pace on, heap empty with its default room (every block still
-// held is given back, and platform::heap_generation() moves on, by which the
+// held is given back, and zot::pc::heap_generation() moves on, by which the
 // library knows that windows it had open are gone, and the line editor that
 // it starts afresh: overwrite mode, no undo text), start_console accepting.
 void reset();
@@ -38,7 +38,7 @@ void type(const char* s);
 // event is dropped when it comes up, as a terminal would not send it.
 void mouse_event(int kind, int row, int col, int button);
 // A press and then a release of the button at the cell.
-void click(int row, int col, int button = mouse_left);
+void click(int row, int col, int button = pc::mouse_left);
 // Wheel steps at the cell: towards the user (down) for a positive count,
 // away (up) for a negative one.
 void wheel(int row, int col, int steps);
@@ -64,4 +64,4 @@ void set_heap_limit(std::size_t bytes);  // the heap's room until the next reset
 struct out_of_keys {};                // getch throws it when no key is queued, and kbhit after a million empty polls in a row
 struct exit_called { int status; };   // exit() throws it
 
-}  // namespace platform::headless
+}  // namespace zot::headless

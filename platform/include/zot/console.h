@@ -3,7 +3,7 @@
 // Everything the library and the demo need from the machine: cursor, screen
 // rectangles, keys, time, random numbers, a bounded heap, strings and exit.
 // The names follow the old PC run-time library on purpose; they live in
-// namespace platform so they never clash with the C library, gettext or curses.
+// namespace zot::pc so they never clash with the C library, gettext or curses.
 //
 // A console implements the waiting and timing half of this header and is
 // chosen at link time: zot::headless (tests), zot::terminal (people on a
@@ -18,7 +18,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace zot::pc {
 
 // ---- Console (column first, as the PC run-time library had it) ----
 
@@ -161,4 +161,4 @@ const char* start_console(int where);
 // headless console throws headless::exit_called instead).
 [[noreturn]] void exit(int status);
 
-}  // namespace platform
+}  // namespace zot::pc

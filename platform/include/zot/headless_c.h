@@ -1,4 +1,4 @@
-/* The headless console's calls for C (platform/headless.h is the reference):
+/* The headless console's calls for C (zot/headless.h is the reference):
    keys queued, the screen read back, for tests of C programs. Every name
    begins with zot_headless_.
 
