@@ -5,6 +5,8 @@
 #   todo   todo.cpp, linking the console and then a library of the
 #          program's screens (screens.cpp) that links zot::zot alone
 #   capp   main.c, a C program on the C interface
+#   shadow shadow.cpp, with headers of its own named as ZOT's internal ones,
+#          from a library linked after ZOT (as a folder and fetched only)
 # ZOT is installed by install.sh, the README's recipe, as it stands.
 #   run.sh WAY SOURCE WORK CMAKE CXX CC
 # WAY is one of
@@ -52,10 +54,18 @@ configure() {
         -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@"
 }
 
+# Adds the program with headers named as ZOT's internal ones to the project
+# in $1.
+add_shadow() {
+    cp -r "$here/own" "$here/shadow.cpp" "$1/"
+    cat "$here/shadow.cmake" >>"$1/CMakeLists.txt"
+}
+
 # Runs the programs built in $1.
 run_programs() {
     local p
     for p in app todo capp; do "$1/$p"; done
+    if [ -e "$1/shadow" ]; then "$1/shadow"; fi
 }
 
 # Builds the project in $1 and runs its programs.
@@ -163,6 +173,7 @@ install) install_zot "$work/prefix" ;;
 install-shared) install_zot "$work/prefix-shared" -DBUILD_SHARED_LIBS=ON ;;
 subdirectory)
     dir=$(new_project subdirectory subdirectory)
+    add_shadow "$dir"
     ln -s "$src" "$dir/zot"
     configure "$dir"
     check_nothing_leaked "$dir"
@@ -174,6 +185,7 @@ fetchcontent)
         exit 77
     fi
     dir=$(new_project fetchcontent fetchcontent)
+    add_shadow "$dir"
     configure "$dir" -DZOT_REPOSITORY="$src" -DZOT_TAG="$(git -C "$src" rev-parse HEAD)"
     check_nothing_leaked "$dir"
     # A parent can still ask for any of them.
