@@ -17,7 +17,7 @@ install(FILES ${zot_platform_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zo
 
 configure_package_config_file(cmake/zot-config.cmake.in ${PROJECT_BINARY_DIR}/zot-config.cmake
     INSTALL_DESTINATION ${zot_cmake_dir})
-# 0.x: a new minor version may change the interface, so only 0.2.* answers 0.2.
+# 0.x: a new minor version may change the interface, so only 0.3.* answers 0.3.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/zot-config-version.cmake
     COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/zot-config.cmake ${PROJECT_BINARY_DIR}/zot-config-version.cmake
@@ -32,8 +32,8 @@ else()
   string(REGEX REPLACE "/$" "" zot_pc_up "${zot_pc_up}")
   set(zot_pc_prefix "\${pcfiledir}/${zot_pc_up}")
 endif()
-# zot.pc: the headers alone, for code that needs no console (a library of a
-# program's screens). zot-<console>.pc: the console's library, which holds
+# zot.pc: the library without a console, for a library of a program's
+# screens (static: the headers alone). zot-<console>.pc: the console's library, which holds
 # everything; a static one also names the C++ run-time libraries, so that a
 # C program links it with a C compiler's line.
 set(zot_pc_runtime "")
@@ -43,6 +43,19 @@ if(NOT BUILD_SHARED_LIBS)
       string(APPEND zot_pc_runtime " -l${lib}")
     endif()
   endforeach()
+endif()
+# Shared, zot.pc also links libzot.so, for a shared library of a program's
+# screens, and every program finds the libraries where they lie, wherever
+# the prefix is (the run path is the libdir pkg-config computes, so the
+# install may still move).
+if(BUILD_SHARED_LIBS)
+  set(zot_pc_zot_libs "Libs: -L\${libdir} -lzot")
+  if(zot_elf_shared)
+    string(APPEND zot_pc_zot_libs " -Wl,-rpath,\${libdir}")
+  endif()
+  string(APPEND zot_pc_zot_libs "\n")
+else()
+  set(zot_pc_zot_libs "")
 endif()
 configure_file(cmake/zot.pc.in ${PROJECT_BINARY_DIR}/zot.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zot.pc DESTINATION ${zot_pc_dir})

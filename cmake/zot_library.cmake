@@ -8,11 +8,14 @@
 #   wait), so the console's link interface names one of its symbols as
 #   undefined from the start (-u): its object is taken in wherever the archive
 #   stands on the line, and the library finds it there.
-# - shared (BUILD_SHARED_LIBS=ON): one library per console, libzot_<console>.so,
-#   holding the library, the shared core and the console, so that it needs
-#   nothing outside itself and the C++ run-time (-z defs); zot::zot is the
-#   headers. It turns --as-needed off for the program's link, so that a
-#   library of screens linked after it still finds it.
+# - shared (BUILD_SHARED_LIBS=ON): libzot.so, the library and the shared
+#   core, and one library per console, libzot_<console>.so, holding the
+#   console and its parts, which needs nothing outside itself, libzot.so and
+#   the C++ run-time (-z defs). A library of the program's screens links
+#   zot::zot alone, and is complete by -z defs too; libzot.so's calls to the
+#   console are left for the program's link, which names one. A console
+#   turns --as-needed off for the program's link, so that a library of
+#   screens linked after it still finds it.
 include(GNUInstallDirs)
 
 if(BUILD_SHARED_LIBS)
@@ -32,7 +35,7 @@ endif()
 
 # The shared libraries' names carry the version of version.h: while the
 # major number is 0 a new minor version may change the interface, so the
-# soname has both (libzot_terminal.so.0.2); from 1 on, the major alone.
+# soname has both (libzot_terminal.so.0.3); from 1 on, the major alone.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(zot_soversion ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 else()
@@ -52,6 +55,16 @@ else()
 endif()
 # The same for pkg-config's line, read by a compiler driver.
 string(REPLACE "LINKER:" "-Wl," zot_console_anchor_flag "${zot_console_anchor}")
+
+# zot_shared_names(<target>): a shared library of ZOT's is named for the
+# version and exports ZOT's names alone.
+function(zot_shared_names target)
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${zot_soversion})
+  if(zot_elf_shared)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${zot_export_map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${zot_export_map})
+  endif()
+endfunction()
 
 # The public headers, in two folders that both install into include/zot:
 # platform/include holds the consoles' (zot/console.h, zot/headless.h, ...),
@@ -145,10 +158,12 @@ function(zot_console name)
   target_link_libraries(${target} INTERFACE zot PUBLIC zot_pc_headers
       PRIVATE $<BUILD_INTERFACE:zot_warnings> $<BUILD_INTERFACE:zot_internal>)
   if(zot_whole_consoles)
-    foreach(part IN ITEMS zot_code zot_platform_core LISTS arg_PARTS)
+    # The library and the core it calls down into are libzot.so's.
+    target_link_libraries(${target} PRIVATE $<LINK_ONLY:zot>)
+    foreach(part IN LISTS arg_PARTS)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}_objects>)
     endforeach()
-    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${zot_soversion})
+    zot_shared_names(${target})
     set(pc_libs "-lzot_${name}")
   else()
     target_link_libraries(${target} PUBLIC zot_platform_core ${arg_PARTS})
@@ -160,10 +175,8 @@ function(zot_console name)
     endforeach()
   endif()
   if(zot_elf_shared)
-    target_link_options(${target} PRIVATE "LINKER:--version-script=${zot_export_map}")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${zot_export_map})
-    # Every name the library uses is in it or in the C++ run-time, as the
-    # link checks; the sanitizers' run-time is the program's, so there the
+    # Every name the console uses is in it, libzot.so or the C++ run-time,
+    # as the link checks; the sanitizers' run-time is the program's, so there the
     # check cannot hold.
     if(NOT ZOT_SANITIZE)
       target_link_options(${target} PRIVATE "LINKER:-z,defs")

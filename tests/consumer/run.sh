@@ -65,7 +65,9 @@ add_shadow() {
 run_programs() {
     local p
     for p in app todo capp; do "$1/$p"; done
-    if [ -e "$1/shadow" ]; then "$1/shadow"; fi
+    for p in shadow todo_shared; do
+        if [ -e "$1/$p" ]; then "$1/$p"; fi
+    done
 }
 
 # Builds the project in $1 and runs its programs.
@@ -207,6 +209,7 @@ find_package-shared)
     check_exports "$work/prefix-shared"
     check_sonames "$work/prefix-shared"
     dir=$(new_project find_package-shared find_package)
+    cat "$here/screens_shared.cmake" >>"$dir/CMakeLists.txt"
     configure "$dir" -DCMAKE_PREFIX_PATH="$work/prefix-shared"
     build_and_run "$dir"
     # Taken whole first, as above: ldd writes a line at a time and would
@@ -226,8 +229,18 @@ pkg-config | pkg-config-shared)
     c++() { "$cxx" "$@"; }
     cc() { "$c_compiler" "$@"; }
     (cd "$dir" && PKG_CONFIG_PATH=$(dirname "$pc") && export PKG_CONFIG_PATH && . "$here/pkg-config.sh")
-    # The shared libraries are found where they lie, not installed system-wide.
-    LD_LIBRARY_PATH=$(dirname "$(dirname "$pc")") run_programs "$dir"
+    if [ "$way" = pkg-config-shared ]; then
+        # A shared library of the screens on zot alone, complete by -z defs.
+        (cd "$dir" && export PKG_CONFIG_PATH=$(dirname "$pc") &&
+            c++ -std=c++17 -shared -fPIC screens.cpp $(pkg-config --cflags --libs zot) -Wl,-z,defs -o libscreens.so &&
+            c++ -std=c++17 todo.cpp -L. -lscreens -Wl,-rpath,"$dir" $(pkg-config --cflags --libs zot-headless) -o todo_shared)
+    fi
+    # The shared libraries are found where they lie, with no LD_LIBRARY_PATH:
+    # the pkg-config files carry their run path.
+    (
+        unset LD_LIBRARY_PATH
+        run_programs "$dir"
+    )
     ;;
 readme)
     docs=("$src/README.md" "$src/docs/building.md" "$src/docs/c-interface.md")

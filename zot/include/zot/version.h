@@ -5,7 +5,7 @@
 #pragma once
 
 #define ZOT_VERSION_MAJOR 0
-#define ZOT_VERSION_MINOR 2
+#define ZOT_VERSION_MINOR 3
 
 #ifdef __cplusplus
 namespace zot {
