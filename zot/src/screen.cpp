@@ -15,26 +15,7 @@
 // such a call last for ages. A string's are waited for, as its own length
 // bounds them.
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-// display's text goes 32 characters a step where the processor has AVX2,
-// chosen once at start. Not on Windows: there GCC may keep 32-byte vectors
-// on a stack aligned to 16 only.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
-#include <immintrin.h>
-#define ZOT_AVX2_TEXT 1
-#endif
-#if defined(__GNUC__) || defined(__clang__)
-// The split loop and the block loop are inlined into the function built for
-// AVX2, so that the vector stores inside them are built for it too (a
-// function built without AVX2 cannot inline them, and would call for each).
-#define ZOT_ALWAYS_INLINE [[gnu::always_inline]] inline
-#else
-#define ZOT_ALWAYS_INLINE inline
-#endif
 
 #include "zot/console.h"
 #include "core/video.h"
@@ -88,7 +69,7 @@ void for_each_run(coord pos, coord rows, coord cols, Run run) {
 // console sees the same stores at the same counts as with a wait before each.
 // On the monochrome adapter there are no waits: one plain loop.
 template <typename Plain>
-ZOT_ALWAYS_INLINE void split_run(long pos, long n, bool mono, const Plain& plain) {
+void split_run(long pos, long n, bool mono, const Plain& plain) {
     if (mono) {
         plain(pos, n);
         return;
@@ -107,79 +88,21 @@ ZOT_ALWAYS_INLINE void split_run(long pos, long n, bool mono, const Plain& plain
     }
 }
 
-// Cells before p reaches a 16-byte boundary (at most n): a loop split at a
-// due store starts anywhere in the array, and the compiler's wide stores are
-// far slower where they straddle cache lines.
-long cells_to_boundary(const unsigned char* p, long n) {
-    const long misaligned = static_cast<long>(reinterpret_cast<std::uintptr_t>(p) & 15);
-    return std::min(n, ((16 - misaligned) & 15) / 2);
-}
+// The stores go in plain loops: a screen is 4,000 bytes, and the compiler
+// widens these loops itself, which keeps the fast path within the bench's
+// bound of a plain byte loop with no vector code of ZOT's own.
 
-// The first align-byte boundary after p (align a power of two), p itself
-// excluded.
-template <long align>
-unsigned char* next_boundary(unsigned char* p) {
-    return p + (align - static_cast<long>(reinterpret_cast<std::uintptr_t>(p) & (align - 1)));
-}
-
-// Stores the bytes from p to end (at least block bytes) as blocks: store(q)
-// stores the block bytes from q. A block at p, then blocks aligned to align
-// bytes (at most a block), 64 bytes a step, as many steps as the length
-// alone decides, then blocks over the last bytes up to end; the first and
-// the last store again some bytes of those between, the same bytes. A
-// stretch split at a due store starts and ends anywhere in a block: this way
-// no scalar head or tail of changing length mispredicts, stretches of one
-// length (the console's interval) take the same number of steps whatever
-// their alignment, so the loop's end is foreseen, and only the first and
-// last stores may straddle a cache line.
-template <long block, long align, typename Store>
-ZOT_ALWAYS_INLINE void store_blocks(unsigned char* p, unsigned char* end, const Store& store) {
-    static_assert(align <= block, "the first block reaches the first boundary");
-    constexpr long step = 64;
-    // The aligned steps start up to align bytes after p and may end up to a
-    // step and align bytes before end: the last blocks cover that much.
-    constexpr long last = (step + align + block - 1) / block * block;
-    const long length = end - p;
-    unsigned char* q = next_boundary<align>(p);
-    store(p);
-    if (length >= last) {
-        for (long steps = (length - align) / step; steps > 0; --steps, q += step)
-            for (long i = 0; i < step; i += block) store(q + i);
-        for (long i = 0; i < last; i += block) store(end - last + i);
-        return;
-    }
-    for (; q + block <= end; q += block) store(q);
-    store(end - block);
-}
-
-// The cell is copied as its two bytes at once, eight cells to a 16-byte
-// block (two 8-byte copies, which the compiler makes one store).
+// cells cells of ch in attribute at from p on.
 void fill_cells_plain(unsigned char* p, long cells, unsigned char ch, unsigned char at) {
-    const unsigned char cell[2] = {ch, at};
-    if (cells < 8) {
-        for (long i = 0; i < cells; ++i) std::memcpy(p + 2 * i, cell, 2);
-        return;
+    for (long i = 0; i < cells; ++i) {
+        p[2 * i] = ch;
+        p[2 * i + 1] = at;
     }
-    std::uint16_t two;
-    std::memcpy(&two, cell, 2);
-    const std::uint64_t four = two * 0x0001000100010001ULL;
-    store_blocks<16, 16>(p, p + 2 * cells, [four](unsigned char* q) {
-        std::memcpy(q, &four, 8);
-        std::memcpy(q + 8, &four, 8);
-    });
 }
 
-// Four attribute bytes a step: the loop is bound by its stores, not its
-// branches.
+// cells attribute bytes, every other byte from p on.
 void attr_cells_plain(unsigned char* p, long cells, unsigned char at) {
-    long i = 0;
-    for (; i + 4 <= cells; i += 4) {
-        p[2 * i] = at;
-        p[2 * i + 2] = at;
-        p[2 * i + 4] = at;
-        p[2 * i + 6] = at;
-    }
-    for (; i < cells; ++i) p[2 * i] = at;
+    for (long i = 0; i < cells; ++i) p[2 * i] = at;
 }
 
 // One run of fill, the part of it inside the array.
@@ -196,119 +119,18 @@ void attr_run(coord pos, coord n, bool mono, unsigned char at) {
               [&](long p, long k) { attr_cells_plain(zot::pc::video_ram + p + 1, k, at); });
 }
 
-// Stores n characters of s from p on, all in one attribute: with SSE2 (every
-// x86-64) 16 characters a step, interleaved with the attribute, in blocks as
-// store_blocks lays them; otherwise, and for short stretches, a plain loop.
+// Stores n characters of s from p on, all in one attribute.
 void text_cells_plain(unsigned char* __restrict p, const unsigned char* __restrict s, long n, unsigned char at) {
-#if defined(__SSE2__) || defined(_M_X64)
-    if (n >= 16) {
-        const __m128i attrs = _mm_set1_epi8(static_cast<char>(at));
-        const auto store = [p, s, attrs](unsigned char* q) {
-            const unsigned char* from = s + static_cast<std::size_t>(q - p) / 2;  // q's 16 characters
-            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(chars, attrs));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_unpackhi_epi8(chars, attrs));
-        };
-        // On the array's 32-byte grid, so that each block's 16 characters
-        // come from a 16-byte boundary of the string too where the string
-        // starts on one (the heap's and the compiler's long strings do): a
-        // load across a cache line costs as much as a store across one.
-        store_blocks<32, 32>(p, p + 2 * n, store);
-        return;
-    }
-#endif
-    const long head = cells_to_boundary(p, n);
-    for (long i = 0; i < head; ++i) {
-        p[2 * i] = s[i];
-        p[2 * i + 1] = at;
-    }
-    p += 2 * head;
-    s += head;
-    for (long i = 0; i < n - head; ++i) {
-        p[2 * i] = s[i];
-        p[2 * i + 1] = at;
-    }
-}
-
-#if ZOT_AVX2_TEXT
-// Asked once, before main (the builtin needs its own set-up there). A
-// display made by another file's start-up code before this is set goes the
-// 16-byte way.
-const bool has_avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
-// Fewer than 32 characters from s at p, the AVX2 way: two stores of the
-// same width from either end, which overlap in the middle, as the C library
-// copies short blocks; one by one below 8. Built for AVX2 with its caller, so
-// that no legacy SSE code runs between its vector instructions.
-ZOT_ALWAYS_INLINE __attribute__((target("avx2"))) void short_text_avx2(unsigned char* p, const unsigned char* s, long n,
-                                                                      unsigned char at, __m256i attrs) {
-    unsigned char* const end = p + 2 * n;
-    if (n >= 16) {
-        const auto store = [attrs](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
-            const __m256i cells = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_or_si256(cells, attrs));
-        };
-        store(p, s);
-        store(end - 32, s + n - 16);
-        return;
-    }
-    if (n >= 8) {
-        const __m128i attrs8 = _mm256_castsi256_si128(attrs);
-        const auto store = [attrs8](unsigned char* q, const unsigned char* c) __attribute__((target("avx2"))) {
-            const __m128i cells = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_or_si128(cells, attrs8));
-        };
-        store(p, s);
-        store(end - 16, s + n - 8);
-        return;
-    }
     for (long i = 0; i < n; ++i) {
         p[2 * i] = s[i];
         p[2 * i + 1] = at;
     }
 }
 
-// text_run where the processor has AVX2: 32 characters a step, each 16
-// widened to cells and stored as one 32-byte vector, half the stores of the
-// 16-byte way (the stores bound this loop). The blocks are 64 bytes on the
-// array's 64-byte grid, so that no step's stores straddle a cache line and
-// each step's characters come from 32 bytes of the string on a 16-byte
-// boundary where the string starts on one.
-__attribute__((target("avx2"))) void text_run_avx2(long pos, const unsigned char* s, long n, bool mono,
-                                                   unsigned char at) {
-    const __m256i attrs = _mm256_set1_epi16(static_cast<short>(at << 8));
-    split_run(pos, n, mono, [&s, at, attrs](long off, long k) __attribute__((target("avx2"))) {
-        unsigned char* const p = zot::pc::video_ram + off;
-        const unsigned char* const from = s;
-        s += k;
-        if (k < 32) {  // less than a block
-            short_text_avx2(p, from, k, at, attrs);
-            return;
-        }
-        store_blocks<64, 64>(p, p + 2 * k, [p, from, attrs](unsigned char* q) __attribute__((target("avx2"))) {
-            const unsigned char* c = from + static_cast<std::size_t>(q - p) / 2;  // q's 32 characters
-            const __m256i lo = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
-            const __m256i hi = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_or_si256(lo, attrs));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_or_si256(hi, attrs));
-        });
-    });
-}
-#endif
-
 // Stores the n characters from s on, all in attribute at, from byte offset
 // pos on (all of them inside the array), split at the stores the console is
 // due at.
 void text_run(long pos, const unsigned char* s, long n, bool mono, unsigned char at) {
-#if ZOT_AVX2_TEXT
-    if (has_avx2) {
-        text_run_avx2(pos, s, n, mono, at);
-        return;
-    }
-#endif
     split_run(pos, n, mono, [&s, at](long off, long k) {
         text_cells_plain(zot::pc::video_ram + off, s, k, at);
         s += k;
