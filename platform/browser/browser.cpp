@@ -177,9 +177,8 @@ EMSCRIPTEN_KEEPALIVE void zot_web_paste(int bytes) {
     zot::pc::webkeys::paste(zot::pc::con.keys, std::string_view(buffer, n < buffer_bytes ? n : buffer_bytes));
 }
 
-// The program's arguments, its name first: count strings in the buffer, each
-// ended by a zero, made into the argv the page passes to main (at most
-// max_args, as far as the buffer holds them).
+// A mouse event from the page, queued as the terminal's would be; none while
+// the program has the mouse off.
 EMSCRIPTEN_KEEPALIVE int zot_web_mouse(int kind, int row, int col, int button) {
     if (!zot::pc::con.mouse) return 0;
     if (const int code = zot::pc::mouse::event(kind, row, col, button)) zot::pc::keyqueue::push(zot::pc::con.keys, code);
@@ -188,6 +187,9 @@ EMSCRIPTEN_KEEPALIVE int zot_web_mouse(int kind, int row, int col, int button) {
 
 EMSCRIPTEN_KEEPALIVE int zot_web_mouse_on() { return zot::pc::con.mouse ? 1 : 0; }
 
+// The program's arguments, its name first: count strings in the buffer, each
+// ended by a zero, made into the argv the page passes to main (at most
+// max_args, as far as the buffer holds them).
 EMSCRIPTEN_KEEPALIVE char** zot_web_argv(int count) {
     static char bytes[buffer_bytes];
     static char* argv[max_args + 1];

@@ -6,70 +6,9 @@
 // (the start-up questions), terminal_output.cpp (the picture),
 // terminal_input.cpp (input and waiting), over terminal_state.h.
 //
-// Escape sequences this console writes itself (the picture's own are in
-// render.cpp):
-//   CSI ? 1049 h / l   enter / leave the alternate screen; leaving brings back
-//                      the user's screen and cursor
-//   CSI ? 2004 h / l   bracketed paste on / off: a paste comes marked, so
-//                      that the type-ahead can cut it to what fits
-//   CSI ? 2026 l       end a synchronized update (sent on leaving in case a
-//                      signal cut one off)
-//   CSI ? 1000 h / l   mouse reports of presses, releases and the wheel on /
-//   CSI ? 1006 h / l   off, in the SGR form (terminals without it send the
-//                      X10 form); on while the program has the mouse on,
-//                      off on leaving in every case, as the other modes;
-//                      never motion (1002, 1003); never inside GNU screen
-//                      (termenv.h says why)
-//   ESC ( B            the usual character set, in case a signal cut off an
-//                      update in the DEC line-drawing one (render.h)
-//   CSI 0 m            SGR reset: the user's colours
-//   CSI ? 25 h         cursor shown
-//   CSI H CSI 2 J      home and clear; on leaving the Linux console, which has
-//                      no alternate screen
-//   CAN (0x18)         cancels a sequence a signal may have cut off mid-way
-//   CSI 5 n, CSI 0 m, CSI 2 ; 1 H, a space, CSI 1 b, CSI 6 n,
-//   CSI 3 ; 1 H, U+00A3, CSI 1 b, CSI 6 n, CSI 4 ; 1 H, U+00A3, CSI 6 n
-//                      the probe, once at opening, on the alternate
-//                      screen before the first picture (which clears it):
-//                      a status request, then on row 2 a space, on row 3 a
-//                      pound sign (two bytes in UTF-8, both printable
-//                      Latin-1, so no C1 control in a terminal that takes
-//                      them as two characters; narrow even where ambiguous
-//                      widths are wide), each followed by REP once and a
-//                      cursor position report request, then on row 4 the
-//                      pound sign and a request alone, all in one write. The
-//                      answers CSI 2 ; c R and CSI 3 ; c R say c 3 where the
-//                      terminal repeated the glyph, 2 where it did not: REP
-//                      for ASCII after the first, for every glyph after
-//                      both. CSI 4 ; c R says c 2 where the terminal decodes
-//                      UTF-8, else it gets one byte a glyph (termopts.h,
-//                      render.h). The status answer CSI 0 n,
-//                      which comes before them where it comes at all, says
-//                      that pictures can be paced by such answers (flow.h).
-//                      Up to probe_wait_ms for them, one round trip; no
-//                      answer in time means no REP until they come. Input
-//                      is decoded as it comes meanwhile: keys go to the
-//                      type-ahead, the answers are counted due until they
-//                      come (answers.h), and are never keys. Not on the
-//                      Linux console, which has no REP.
-//   CSI 5 n            after each picture, where the terminal answered the
-//                      probe's: its answer CSI 0 n says the picture has been
-//                      taken. While a picture is unanswered and the line, at
-//                      the rate the answers show, has not yet carried it,
-//                      pictures are dropped, and the one a wait is owed goes
-//                      when an answer comes (flow.h).
-//   CSI 6 n            the same, where the terminal answered the probe's
-//                      cursor position requests but not its status request
-//                      (st): the report says the picture has been taken.
-//   CSI 8 ; rows ; cols t
-//                      resize the window: once at opening where the terminal
-//                      is smaller than 80x25 (termenv.h says where), then on
-//                      leaving for good back to the old size, where it grew
-//                      and the user has not resized it since (sizeback.h)
-//   CSI 2 ; 1 H, CSI 6 n, CSI 3 ; 1 H, CSI 6 n
-//                      the way out's last two questions (wayout.h)
-// It reads no other answers from the terminal than these; the rest of its
-// input is keys (keydecode.cpp, typeahead.cpp).
+// The escape sequences this console writes itself, and the answers it reads,
+// are listed in docs/terminals.md ("The sequences it sends"); the picture's
+// own are in render.h.
 //
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal

@@ -9,7 +9,7 @@
 // (DEC private mode 2026), so terminals that know them never show half a frame
 // and the others ignore them.
 //
-// Glyphs: every code 0..255 as its code page 437 glyph in UTF-8 (platform/
+// Glyphs: every code 0..255 as its code page 437 glyph in UTF-8 (core/
 // cp437.h), so no screen byte reaches the terminal as a control character;
 // for a terminal that does not decode UTF-8 (encoding::latin1) the nearest
 // one byte it has, Latin-1 or the DEC line-drawing set, which the update
