@@ -7,7 +7,7 @@
 // terminal_input.cpp (input and waiting), over terminal_state.h.
 //
 // Escape sequences this console writes itself (the picture's own are in
-// render.cpp):
+// render*.cpp, each file listing its own):
 //   CSI ? 1049 h / l   enter / leave the alternate screen; leaving brings back
 //                      the user's screen and cursor
 //   CSI ? 2004 h / l   bracketed paste on / off: a paste comes marked, so
