@@ -8,7 +8,7 @@
 //
 // The escape sequences this console writes itself, and the answers it reads,
 // are listed in docs/terminals.md ("The sequences it sends"); the picture's
-// own are in render.h.
+// own are in the render*.cpp files, each listing its own.
 //
 // Before opening: TERM that cannot place the cursor is refused (one line,
 // status 2); inside tmux, tmux itself is asked whether its client's terminal
