@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <map>
 
 #include "latin1_terminal.h"
+#include "pty_spawn.h"
 
 extern char** environ;
 
@@ -51,60 +51,6 @@ std::vector<std::string> child_environment(const options& opt) {
     std::vector<std::string> out;
     for (const auto& [name, value] : vars) out.push_back(name + "=" + value);
     return out;
-}
-
-// A shell's part in job control, in the child that leads the session: the
-// program runs as its job, in a process group of its own in the
-// foreground, so that a stop signal stops it (a stop coming to a group
-// that leads its session, with no parent in it, is thrown away). This
-// process ends as the program did.
-[[noreturn]] void run_as_job(char* const* argv, char* const* envp) {
-    const pid_t job = fork();
-    if (job == 0) {
-        setpgid(0, 0);
-        sigset_t ttou, before;
-        sigemptyset(&ttou);
-        sigaddset(&ttou, SIGTTOU);
-        sigprocmask(SIG_BLOCK, &ttou, &before);
-        tcsetpgrp(0, getpid());
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        execve(argv[0], argv, envp);
-        _exit(127);
-    }
-    if (job < 0) _exit(126);
-    setpgid(job, job);
-    int status = 0;
-    while (waitpid(job, &status, 0) != job || !(WIFEXITED(status) || WIFSIGNALED(status))) {
-        if (errno == ECHILD) _exit(126);
-    }
-    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-    signal(WTERMSIG(status), SIG_DFL);
-    kill(getpid(), WTERMSIG(status));
-    _exit(126);
-}
-
-// In the child after fork: only async-signal-safe calls until execve.
-[[noreturn]] void exec_child(const char* slave_name, int out_fd, int err_fd, const std::vector<int>& ignored,
-                             bool nonblocking, bool job_control, char* const* argv, char* const* envp) {
-    setsid();
-    const int tty = open(slave_name, O_RDWR | (nonblocking ? O_NONBLOCK : 0));  // a session leader's first terminal
-    if (tty < 0) _exit(126);
-    ioctl(tty, TIOCSCTTY, 0);
-    dup2(tty, 0);
-    dup2(out_fd >= 0 ? out_fd : tty, 1);
-    dup2(err_fd >= 0 ? err_fd : tty, 2);
-    // A fresh program: default dispositions, nothing blocked, no inherited descriptors.
-    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    for (const int sig : ignored) signal(sig, SIG_IGN);
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    if (job_control) run_as_job(argv, envp);
-    execve(argv[0], argv, envp);
-    _exit(127);
 }
 
 // Writes all of s to fd, as far as it takes it.
@@ -144,18 +90,6 @@ void vterm_output(const char* s, size_t len, void* user) {
     }
 }
 
-int on_termprop(VTermProp prop, VTermValue* val, void* user) {
-    auto* props = static_cast<session::term_props*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) props->cursor_visible = val->boolean != 0;
-    if (prop == VTERM_PROP_ALTSCREEN) props->alt_screen = val->boolean != 0;
-    if (prop == VTERM_PROP_MOUSE) props->mouse = val->number;
-    return 1;
-}
-
-const VTermScreenCallbacks screen_callbacks = {
-    nullptr, nullptr, nullptr, on_termprop, nullptr, nullptr, nullptr, nullptr,
-};
-
 colour from_vterm(const VTermColor& c, bool is_fg) {
     colour out;
     if (is_fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
@@ -167,24 +101,6 @@ colour from_vterm(const VTermColor& c, bool is_fg) {
         out.value = (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue;
     }
     return out;
-}
-
-void append_utf8(std::string& s, char32_t cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
@@ -200,30 +116,18 @@ std::string to_string(const colour& c) {
 }
 
 session::session(const std::vector<std::string>& argv, const options& opt)
-    : rows_(opt.rows), cols_(opt.cols), latin1_(!opt.decodes_utf8) {
-    vt_ = vterm_new(rows_, cols_);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, opt.alternate_screen ? 1 : 0);
-    vterm_screen_set_callbacks(screen_, &screen_callbacks, &props_);
-    vterm_screen_reset(screen_, 1);
+    : rows_(opt.rows), cols_(opt.cols), latin1_(!opt.decodes_utf8), vt_(opt.rows, opt.cols, opt.alternate_screen) {
     answers_.fd = &master_;
     answers_.hold = !opt.answer_queries;
     answers_.plan = opt.answer_with;
     job_control_ = opt.job_control;
-    vterm_output_set_callback(vt_, vterm_output, &answers_);
+    vt_.answers_to(vterm_output, &answers_);
     if (!opt.user_screen.empty()) feed(opt.user_screen.data(), opt.user_screen.size());
 
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const std::string slave_name = ptsname(master_);
-    slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) return;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows_);
-    ws.ws_col = static_cast<unsigned short>(cols_);
-    ioctl(master_, TIOCSWINSZ, &ws);
+    ptys::terminal t;
+    if (!ptys::open_terminal(t, rows_, cols_, true)) return;
+    master_ = t.master;
+    slave_ = t.slave;
     // The kernel's defaults for a new terminal are the usual cooked modes;
     // make sure of the few a shell would have set.
     tcgetattr(slave_, &start_modes_);
@@ -235,26 +139,16 @@ session::session(const std::vector<std::string>& argv, const options& opt)
 
     int err_pipe[2] = {-1, -1};
     if (opt.capture_stderr && pipe2(err_pipe, O_CLOEXEC) != 0) return;
-    const int out_fd =
+    ptys::start how;
+    how.env = child_environment(opt);
+    how.out_fd =
         opt.stdout_path.empty() ? -1 : open(opt.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-
-    // Everything the child needs is built before fork: after it only
-    // async-signal-safe calls are allowed.
-    std::vector<std::string> env = child_environment(opt);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& a : args) argp.push_back(a.data());
-    argp.push_back(nullptr);
-
-    const std::vector<int> ignored = opt.ignored_signals;
-    pid_ = fork();
-    if (pid_ == 0)
-        exec_child(slave_name.c_str(), out_fd, err_pipe[1], ignored, opt.nonblocking, opt.job_control, argp.data(),
-                   envp.data());
-    if (out_fd >= 0) close(out_fd);
+    how.err_fd = err_pipe[1];
+    how.ignored_signals = opt.ignored_signals;
+    how.nonblocking = opt.nonblocking;
+    how.job_control = opt.job_control;
+    pid_ = ptys::spawn(t, argv, how);
+    if (how.out_fd >= 0) close(how.out_fd);
     if (err_pipe[1] >= 0) close(err_pipe[1]);
     err_pipe_ = err_pipe[0];
     if (err_pipe_ >= 0) fcntl(err_pipe_, F_SETFL, fcntl(err_pipe_, F_GETFL) | O_NONBLOCK);
@@ -268,40 +162,16 @@ session::~session() {
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
     if (err_pipe_ >= 0) close(err_pipe_);
-    if (vt_) vterm_free(vt_);
 }
 
-namespace {
-
-// Where the last UTF-8 sequence of bytes would end past them: the length of
-// bytes up to its lead byte then, otherwise all of them.
-std::size_t whole_sequences(std::string_view bytes) {
-    const std::size_t n = bytes.size();
-    for (std::size_t back = 1; back <= 4 && back <= n; ++back) {
-        const auto b = static_cast<unsigned char>(bytes[n - back]);
-        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        return length > back ? n - back : n;
-    }
-    return n;
-}
-
-}  // namespace
-
-// libvterm 0.1.4 shows U+FFFD for a UTF-8 sequence split across two writes
-// when text came just before it, as a read from the terminal may split one;
-// so it gets whole sequences only, the start of one held until its rest
-// comes.
+// The terminal model takes whole UTF-8 sequences by itself; a terminal that
+// takes each byte as a character of Latin-1 gets them as such.
 void session::feed(const char* bytes, std::size_t n) {
     if (!latin1_) {
-        unfinished_.append(bytes, n);
-        const std::size_t whole = whole_sequences(unfinished_);
-        vterm_input_write(vt_, unfinished_.data(), whole);
-        unfinished_.erase(0, whole);
+        vt_.feed({bytes, n});
         return;
     }
-    const std::string utf8 = latin1::as_utf8({bytes, n});
-    vterm_input_write(vt_, utf8.data(), utf8.size());
+    vt_.feed(latin1::as_utf8({bytes, n}));
 }
 
 void session::send(std::string_view bytes) {
@@ -533,7 +403,7 @@ std::string session::input_left(std::size_t at_least, int timeout_ms) {
 void session::resize(int cols, int rows) {
     rows_ = rows;
     cols_ = cols;
-    vterm_set_size(vt_, rows, cols);
+    vt_.resize(rows, cols);
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
@@ -557,10 +427,7 @@ void session::release_answers() {
     answers_.held.clear();
 }
 
-void session::mouse_button(int row, int col, int button, bool pressed) {
-    vterm_mouse_move(vt_, row - 1, col - 1, VTERM_MOD_NONE);
-    vterm_mouse_button(vt_, button, pressed, VTERM_MOD_NONE);
-}
+void session::mouse_button(int row, int col, int button, bool pressed) { vt_.mouse_button(row, col, button, pressed); }
 
 void session::click(int row, int col, int button) {
     mouse_button(row, col, button, true);
@@ -588,47 +455,13 @@ void session::hang_up() {
     master_ = -1;
 }
 
-char32_t session::glyph(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-    return cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ';
-}
-
-colour session::fg(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-    return from_vterm(cell.fg, true);
-}
-
-colour session::bg(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-    return from_vterm(cell.bg, false);
-}
-
-bool session::blink(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-    return cell.attrs.blink != 0;
-}
-
-std::string session::row_text(int row) const {
-    std::string s;
-    for (int col = 1; col <= cols_; ++col) append_utf8(s, glyph(row, col));
-    return s;
-}
-
-int session::cursor_row() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos.row + 1;
-}
-
-int session::cursor_col() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos.col + 1;
-}
+char32_t session::glyph(int row, int col) const { return vt_.glyph(row, col); }
+colour session::fg(int row, int col) const { return from_vterm(vt_.cell(row, col).fg, true); }
+colour session::bg(int row, int col) const { return from_vterm(vt_.cell(row, col).bg, false); }
+bool session::blink(int row, int col) const { return vt_.cell(row, col).attrs.blink != 0; }
+std::string session::row_text(int row) const { return vt_.row_text(row); }
+int session::cursor_row() const { return vt_.cursor_row(); }
+int session::cursor_col() const { return vt_.cursor_col(); }
 
 int session::exit_code() const { return exited_ && WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : -1; }
 int session::term_signal() const { return exited_ && WIFSIGNALED(wait_status_) ? WTERMSIG(wait_status_) : 0; }

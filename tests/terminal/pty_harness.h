@@ -41,8 +41,8 @@
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "vt_model.h"
+
 
 namespace pty {
 
@@ -217,12 +217,12 @@ public:
     // Where the cursor is, 1-based, and whether the program has it shown.
     int cursor_row() const;
     int cursor_col() const;
-    bool cursor_visible() const { return props_.cursor_visible; }
+    bool cursor_visible() const { return vt_.now().cursor_visible; }
     // Whether the emulator shows its alternate screen now.
-    bool alt_screen() const { return props_.alt_screen; }
+    bool alt_screen() const { return vt_.now().alt_screen; }
     // Whether the program has the emulator's mouse reports on now (any of
     // modes 1000, 1002, 1003).
-    bool mouse_reports() const { return props_.mouse != 0; }
+    bool mouse_reports() const { return vt_.now().mouse != 0; }
     // Whether they would come in the SGR form: the program's last word on
     // mode 1006 was to set it.
     bool sgr_mouse() const;
@@ -252,13 +252,6 @@ public:
 
 private:
 public:
-    // What the emulator has been told through mode changes (public only so
-    // that the emulator's callback can reach it).
-    struct term_props {
-        bool cursor_visible = true;
-        bool alt_screen = false;
-        int mouse = 0;  // VTERM_PROP_MOUSE: 0 none, else click, drag or move
-    };
     // Where the emulator's answers go: written to *fd, or kept in held.
     struct answers {
         const int* fd = nullptr;
@@ -288,10 +281,7 @@ private:
     int rows_ = 25;
     int cols_ = 80;
     bool latin1_ = false;
-    std::string unfinished_;  // a UTF-8 sequence whose rest is still to come
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    term_props props_;
+    vt::model vt_;
     answers answers_;
     bool job_control_ = false;
     bool exited_ = false;
