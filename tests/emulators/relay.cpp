@@ -14,7 +14,6 @@
 // program's exit status.
 #include <errno.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -24,6 +23,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "pty_spawn.h"
 
 namespace {
 
@@ -184,15 +186,22 @@ int main(int argc, char** argv) {
     const bool tty = tcgetattr(0, &saved) == 0;
     winsize ws{};
     ioctl(0, TIOCGWINSZ, &ws);
-    const pid_t child = forkpty(&r.master, nullptr, tty ? &saved : nullptr, &ws);
-    if (child < 0) {
-        std::perror("relay: forkpty");
+    ptys::terminal t;
+    if (!ptys::open_terminal(t, ws.ws_row, ws.ws_col)) {
+        std::perror("relay: a pseudo-terminal");
         return 2;
     }
-    if (child == 0) {
-        execvp(argv[3], argv + 3);
-        std::perror("relay: exec");
-        _exit(127);
+    if (tty) tcsetattr(t.slave, TCSANOW, &saved);
+    ptys::start how;
+    how.search_path = true;
+    const pid_t child = ptys::spawn(t, std::vector<std::string>(argv + 3, argv + argc), how);
+    // Only the program holds the slave side: its end shows here as the end
+    // of the master's reads.
+    close(t.slave);
+    r.master = t.master;
+    if (child < 0) {
+        std::perror("relay: fork");
+        return 2;
     }
     for (const int sig : {SIGUSR1, SIGUSR2, SIGURG, SIGWINCH}) install(sig);
     if (tty) {

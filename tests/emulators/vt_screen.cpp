@@ -8,8 +8,6 @@
 // palette's, an indexed one is an ANSI colour number. Anything else (a
 // default colour, an RGB value off the palette) is an error naming the cell,
 // since the program paints every cell in a PC colour.
-#include <vterm.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "core/cp437.h"
 #include "dump.h"
 #include "palette.h"
+#include "vt_model.h"
 
 namespace {
 
@@ -49,9 +48,6 @@ int cp437_code(std::uint32_t cp) {
     return -1;
 }
 
-// Answers to the program's questions (a cursor position report) go nowhere.
-void discard(const char*, std::size_t, void*) {}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,20 +56,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<char> bytes = read_all(argv[1]);
-    VTerm* vt = vterm_new(zot::pc::screen_rows, zot::pc::screen_cols);
-    vterm_set_utf8(vt, 1);
-    vterm_output_set_callback(vt, discard, nullptr);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_enable_altscreen(screen, 1);
-    vterm_screen_reset(screen, 1);
-    vterm_input_write(vt, bytes.data(), bytes.size());
+    // Answers to the program's questions (a cursor position report) go nowhere.
+    vt::model vt(zot::pc::screen_rows, zot::pc::screen_cols);
+    vt.feed({bytes.data(), bytes.size()});
 
     emu::dump d;
     int bad = 0;
     for (int row = 0; row < zot::pc::screen_rows; ++row) {
         for (int col = 0; col < zot::pc::screen_cols; ++col) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+            const VTermScreenCell cell = vt.cell(row + 1, col + 1);
             const int ch = cell.chars[0] ? cp437_code(cell.chars[0]) : ' ';
             const int fg = pc_colour(cell.fg), bg = pc_colour(cell.bg);
             if (ch < 0 || fg < 0 || bg < 0 || bg > 7) {
@@ -87,11 +78,8 @@ int main(int argc, char** argv) {
             d.cells[at + 1] = static_cast<unsigned char>(fg | bg << 4 | (cell.attrs.blink ? 0x80 : 0));
         }
     }
-    VTermPos cursor{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    d.cursor_row = cursor.row + 1;
-    d.cursor_col = cursor.col + 1;
-    vterm_free(vt);
+    d.cursor_row = vt.cursor_row();
+    d.cursor_col = vt.cursor_col();
     if (bad) return 1;
     return emu::write_dump(argv[2], d) ? 0 : 1;
 }

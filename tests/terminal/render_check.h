@@ -2,8 +2,6 @@
 // tests: an emulator fed with them, and what each cell should show.
 #pragma once
 
-#include <vterm.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,6 +11,7 @@
 #include "core/cp437.h"
 #include "latin1_terminal.h"
 #include "terminal/proto/render.h"
+#include "vt_model.h"
 
 namespace render_check {
 
@@ -22,37 +21,19 @@ using screen_array = std::vector<unsigned char>;
 
 constexpr int cells = zot::pc::screen_cells;
 
-// A libvterm terminal fed directly with the renderer's bytes: one that
+// The terminal model fed directly with the renderer's bytes: one that
 // decodes UTF-8, or with latin1 one that takes each byte as a character.
 class emulator {
 public:
-    explicit emulator(int rows = 25, int cols = 80, bool latin1 = false) : vt_(vterm_new(rows, cols)), latin1_(latin1) {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~emulator() { vterm_free(vt_); }
-    emulator(const emulator&) = delete;
-    emulator& operator=(const emulator&) = delete;
+    explicit emulator(int rows = 25, int cols = 80, bool latin1 = false) : vt_(rows, cols, false), latin1_(latin1) {}
 
-    void feed(const std::string& s) {
-        const std::string bytes = latin1_ ? latin1::as_utf8(s) : s;
-        vterm_input_write(vt_, bytes.data(), bytes.size());
-    }
-    VTermScreenCell cell(int row, int col) const {
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
-        return c;
-    }
-    VTermPos cursor() const {
-        VTermPos p{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-        return p;
-    }
+    void feed(const std::string& s) { vt_.feed(latin1_ ? latin1::as_utf8(s) : s); }
+    VTermScreenCell cell(int row, int col) const { return vt_.cell(row, col); }
+    // The cursor, 0-based as libvterm counts.
+    VTermPos cursor() const { return VTermPos{vt_.cursor_row() - 1, vt_.cursor_col() - 1}; }
 
 private:
-    VTerm* vt_;
-    VTermScreen* screen_;
+    vt::model vt_;
     bool latin1_;
 };
 

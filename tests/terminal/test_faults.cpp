@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pty_spawn.h"
 #include "pty_expect.h"
 #include "pty_harness.h"
 
@@ -358,11 +359,12 @@ struct input_terminal {
     termios start{};
 
     input_terminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        path = ptsname(master);
-        slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave >= 0) tcgetattr(slave, &start);
+        ptys::terminal t;
+        if (!ptys::open_terminal(t, 25, 80)) return;
+        master = t.master;
+        slave = t.slave;
+        path = t.slave_path;
+        tcgetattr(slave, &start);
     }
     ~input_terminal() {
         if (master >= 0) close(master);

@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "pty_spawn.h"
 #include "core/pacing.h"
 #include "zot/console.h"
 #include "zot/terminal.h"
@@ -34,13 +35,10 @@ struct console_on_pty {
     int master = -1;
     int slave = -1;
     console_on_pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        winsize ws{};
-        ws.ws_row = zot::pc::screen_rows;
-        ws.ws_col = zot::pc::screen_cols;
-        if (slave < 0 || ioctl(slave, TIOCSWINSZ, &ws) != 0) return;
+        ptys::terminal t;
+        if (!ptys::open_terminal(t, zot::pc::screen_rows, zot::pc::screen_cols)) return;
+        master = t.master;
+        slave = t.slave;
         setenv("TERM", "xterm-256color", 1);
         unsetenv("COLORTERM");
         unsetenv("TMUX");

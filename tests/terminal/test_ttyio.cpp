@@ -1,5 +1,6 @@
 // The terminal console's way-out writes on descriptors that take nothing: a
 // full pipe, and a pseudo-terminal whose reader has stopped.
+#include "pty_spawn.h"
 #include "terminal/ttyio.h"
 
 #include <fcntl.h>
@@ -86,12 +87,9 @@ TEST(Ttyio, WriteByWritesItAllWhereThereIsRoom) {
 
 TEST(Ttyio, SendLeaveOnAStalledTerminalDropsWhatItHasNotReadAndGoesNext) {
     const hang_guard guard;
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    ptys::terminal t;
+    ASSERT_TRUE(ptys::open_terminal(t, 25, 80));
+    const int master = t.master, slave = t.slave;
     fill(slave);
     const std::string leave = "\x18\x1b[?1049l";
     ttyio::send_leave(slave, leave);

@@ -3,6 +3,7 @@
 // reads the slave side in raw mode. Answers come out of the input, whole,
 // split, late or twice; every other byte stays for the shell, in the order
 // typed.
+#include "pty_spawn.h"
 #include "terminal/wayout.h"
 
 #include <fcntl.h>
@@ -41,9 +42,10 @@ struct raw_pty {
     int master = -1;
     int slave = -1;
     raw_pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ptys::terminal pair;
+        if (!ptys::open_terminal(pair, 25, 80)) return;
+        master = pair.master;
+        slave = pair.slave;
         termios t{};
         tcgetattr(slave, &t);
         t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
