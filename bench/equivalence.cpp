@@ -8,17 +8,18 @@
 //
 //   equivalence FRAMES OURS_STREAM PEER_STREAM
 // Prints "equivalent FRAMES frames" and exits 0, or the first differences and exits 1.
-#include <vterm.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cp437.h"
 #include "frames.h"
 #include "terminal/proto/render.h"
+#include "vt_model.h"
 
 namespace {
 
@@ -68,23 +69,14 @@ std::string describe(const shown& s) {
 
 class terminal {
 public:
-    terminal() : vt_(vterm_new(screen_rows, screen_cols)) {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_enable_altscreen(screen_, 1);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~terminal() { vterm_free(vt_); }
-    terminal(const terminal&) = delete;
-    terminal& operator=(const terminal&) = delete;
+    terminal() : vt_(screen_rows, screen_cols) {}
 
     void feed(const std::string& bytes, std::size_t from, std::size_t to) {
-        if (to > from) vterm_input_write(vt_, bytes.data() + from, to - from);
+        if (to > from) vt_.feed(std::string_view(bytes).substr(from, to - from));
     }
 
     shown cell(int row, int col) const {
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+        const VTermScreenCell c = vt_.cell(row + 1, col + 1);
         shown s;
         s.glyph = c.chars[0] ? static_cast<char32_t>(c.chars[0]) : U' ';
         s.fg = colour_of(c.fg);
@@ -93,15 +85,11 @@ public:
         return s;
     }
 
-    VTermPos cursor() const {
-        VTermPos p{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-        return p;
-    }
+    // The cursor, 0-based as libvterm counts.
+    VTermPos cursor() const { return VTermPos{vt_.cursor_row() - 1, vt_.cursor_col() - 1}; }
 
 private:
-    VTerm* vt_;
-    VTermScreen* screen_;
+    vt::model vt_;
 };
 
 // What the recorded frame should show in a cell, in ANSI colour numbers.

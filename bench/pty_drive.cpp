@@ -29,13 +29,11 @@
 // that begins ("picture OFFSET") and for every ready byte ("ready
 // MICROSECONDS"), all on the monotonic clock, for bench/link_figures.cpp.
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +42,13 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
+
+#include "pty_spawn.h"
+#include "vt_model.h"
+
+extern char** environ;
 
 namespace {
 
@@ -61,20 +65,23 @@ constexpr long long give_up_ms = 180'000;
 // Starts argv on the slave side of a new 80x25 terminal, with the write end
 // of the ready pipe as its last argument; returns its pid, master in master.
 pid_t start_program(const std::vector<std::string>& argv, int ready_write, int& master) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid != 0) return pid;
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("COLORTERM");
+    ptys::terminal t;
+    if (!ptys::open_terminal(t, 25, 80)) return -1;
+    ptys::start how;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("TERM=", 0) != 0 && entry.rfind("COLORTERM=", 0) != 0) how.env.push_back(entry);
+    }
+    how.env.push_back("TERM=xterm-256color");
+    how.keep_fds = {ready_write};
     std::vector<std::string> args = argv;
     args.push_back(std::to_string(ready_write));
-    std::vector<char*> cargs;
-    for (std::string& a : args) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    execv(cargs[0], cargs.data());
-    _exit(127);
+    const pid_t pid = ptys::spawn(t, args, how);
+    // Only the program holds the slave side: its end shows here as the end
+    // of the master's reads.
+    close(t.slave);
+    master = t.master;
+    return pid;
 }
 
 // The end of a picture: a synchronized update closed.
@@ -119,7 +126,7 @@ void send_due_answers(int master) {
 
 struct driver {
     int master = -1;
-    VTerm* vt = nullptr;  // with --answer: the terminal that answers
+    vt::model* vt = nullptr;  // with --answer: the terminal that answers
     long long started_us = 0;
     long long first_picture_us = -1;
     std::string tail;  // the last bytes read, to find sync_end across reads
@@ -204,7 +211,7 @@ struct driver {
             int waiting = 0;
             line_busy = rate > 0 && ioctl(master, FIONREAD, &waiting) == 0 && waiting > 0;
             if (log) std::fprintf(log, "read %lld %lld %lld\n", now_us(), received, w);
-            if (vt) vterm_input_write(vt, buf, static_cast<std::size_t>(n));
+            if (vt) vt->feed(std::string_view(buf, static_cast<std::size_t>(n)));
             note_first_picture(buf, static_cast<std::size_t>(n));
             if (rate > 0 || log) note_frames(buf, static_cast<std::size_t>(n));  // before the echo: its own update counts
             note_echo(buf, static_cast<std::size_t>(n));
@@ -304,10 +311,8 @@ int main(int argc, char** argv) {
     if (pid < 0) return 1;
     d.child = pid;
     if (answering) {
-        d.vt = vterm_new(25, 80);
-        vterm_set_utf8(d.vt, 1);
-        vterm_screen_reset(vterm_obtain_screen(d.vt), 1);
-        vterm_output_set_callback(d.vt, answer, &d.master);
+        d.vt = new vt::model(25, 80, false);
+        d.vt->answers_to(answer, &d.master);
     }
     close(ready[1]);
     d.ready = ready[0];
@@ -337,7 +342,7 @@ int main(int argc, char** argv) {
         std::printf("key_echo_ms %.1f\nkey_echo_at_us %lld\n", static_cast<double>(d.echo_us) / 1000,
                     d.first_key_us + d.echo_us);
     for (const long long t : d.updates_after_key_us) std::printf("update_after_key_us %lld\n", t);
-    if (d.vt) vterm_free(d.vt);
+    delete d.vt;
     if (d.log && std::fclose(d.log) != 0) return 1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

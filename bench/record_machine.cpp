@@ -3,12 +3,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +21,8 @@
 #include "zot/console.h"
 #include "zot/terminal.h"
 #include "core/video.h"
+#include "pty_spawn.h"
+#include "vt_model.h"
 
 namespace bench::rec {
 
@@ -43,7 +43,7 @@ constexpr long long think_ns = 200'000'000;
 
 int master = -1;
 int slave = -1;
-VTerm* vt = nullptr;
+vt::model* vt = nullptr;  // the terminal that answers the console's questions
 recording rec;
 bool frame_open = false;  // the last frame's update is not closed yet
 
@@ -165,7 +165,7 @@ void tap(std::string_view bytes) {
     } else if (!rec.frames.empty()) {
         rec.other += bytes.size();
     }
-    vterm_input_write(vt, bytes.data(), bytes.size());
+    vt->feed(bytes);
 }
 
 }  // namespace
@@ -178,18 +178,16 @@ void type(const char* s) {
 int keys_left() { return static_cast<int>(keys.size()); }
 
 bool start() {
-    winsize ws{};
-    ws.ws_row = zot::pc::screen_rows;
-    ws.ws_col = zot::pc::screen_cols;
-    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return false;
+    ptys::terminal t;
+    if (!ptys::open_terminal(t, zot::pc::screen_rows, zot::pc::screen_cols)) return false;
+    master = t.master;
+    slave = t.slave;
     setenv("TERM", "xterm-256color", 1);
     unsetenv("COLORTERM");
     unsetenv("TMUX");
     unsetenv("STY");
-    vt = vterm_new(zot::pc::screen_rows, zot::pc::screen_cols);
-    vterm_set_utf8(vt, 1);
-    vterm_screen_reset(vterm_obtain_screen(vt), 1);
-    vterm_output_set_callback(vt, answer, nullptr);
+    vt = new vt::model(zot::pc::screen_rows, zot::pc::screen_cols, false);
+    vt->answers_to(answer, nullptr);
     return zot::terminal::attach(slave, slave);
 }
 

@@ -11,7 +11,6 @@
 //
 //   replay_termbox FRAMES STREAM [--warm N] [--time N]
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/syscall.h>
 #include <termbox.h>
 #include <time.h>
@@ -26,6 +25,7 @@
 #include "core/cp437.h"
 #include "frames.h"
 #include "terminal/proto/render.h"
+#include "pty_spawn.h"
 #include "replay_common.h"
 
 namespace {
@@ -78,14 +78,12 @@ int main(int argc, char** argv) {
     }
     bool ok = false;
     const std::vector<bench::frame> frames = bench::read_frames(args.frames, ok);
-    int master = -1;
-    winsize ws{};
-    ws.ws_row = zot::pc::screen_rows;
-    ws.ws_col = zot::pc::screen_cols;
-    if (!ok || openpty(&master, &tty, nullptr, nullptr, &ws) != 0) {
+    ptys::terminal t;
+    if (!ok || !ptys::open_terminal(t, zot::pc::screen_rows, zot::pc::screen_cols)) {
         std::fprintf(stderr, "replay_termbox: cannot read %s or open a pseudo-terminal\n", args.frames);
         return 1;
     }
+    tty = t.slave;
     setenv("TERM", "xterm-256color", 1);
     if (tb_init_fd(tty) != 0 || tb_width() != zot::pc::screen_cols || tb_height() != zot::pc::screen_rows) {
         std::fprintf(stderr, "replay_termbox: termbox would not start on an 80x25 terminal\n");

@@ -84,7 +84,7 @@ void exec_program(char* const* argv, char* const* envp, bool search_path) {
 
 // In the child after fork: only async-signal-safe calls until the exec.
 [[noreturn]] void exec_child(const char* slave_path, const start& how, const int* ignored, std::size_t n_ignored,
-                             char* const* argv, char* const* envp) {
+                             const int* keep, std::size_t n_keep, char* const* argv, char* const* envp) {
     setsid();
     const int tty = open(slave_path, O_RDWR | (how.nonblocking ? O_NONBLOCK : 0));  // a session leader's first terminal
     if (tty < 0) _exit(126);
@@ -100,7 +100,11 @@ void exec_program(char* const* argv, char* const* envp, bool search_path) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    for (int fd = 3; fd < 1024; ++fd) {
+        bool kept = false;
+        for (std::size_t i = 0; i < n_keep; ++i) kept = kept || keep[i] == fd;
+        if (!kept) close(fd);
+    }
     if (how.job_control) run_as_job(argv, envp, how.search_path);
     exec_program(argv, envp, how.search_path);
     _exit(127);
@@ -124,8 +128,11 @@ pid_t spawn(const terminal& t, const std::vector<std::string>& argv, const start
     for (auto& a : args) argp.push_back(a.data());
     argp.push_back(nullptr);
     const std::vector<int> ignored = how.ignored_signals;
+    const std::vector<int> keep = how.keep_fds;
     const pid_t pid = fork();
-    if (pid == 0) exec_child(t.slave_path.c_str(), how, ignored.data(), ignored.size(), argp.data(), envp.data());
+    if (pid == 0)
+        exec_child(t.slave_path.c_str(), how, ignored.data(), ignored.size(), keep.data(), keep.size(), argp.data(),
+                   envp.data());
     return pid;
 }
 

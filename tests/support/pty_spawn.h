@@ -40,6 +40,9 @@ struct start {
     bool job_control = false;
     // Whether argv[0] is looked for on PATH (otherwise it is a path).
     bool search_path = false;
+    // Descriptors beyond 2 it keeps (a pipe it reports on, say); every
+    // other is closed.
+    std::vector<int> keep_fds;
 };
 
 // Starts argv on the terminal's slave side as a session leader with the
