@@ -27,6 +27,8 @@ class Emulator:
     cleanup: list = field(default_factory=list)
     # Keys that open the tutorial page where a click cannot.
     page_by_keys: list = field(default_factory=list)
+    # The colour modes it shows, of 24 (bit) and 16.
+    modes: tuple = (24, 16)
     # What is known, said always or (with a screen's name, or '*' for any)
     # where that screen fails: (text, when).
     limits: list = field(default_factory=list)
@@ -88,8 +90,10 @@ TABLE = [
                       "terminal-features ',xterm*:RGB'", '')]),
     Emulator('screen', ['xterm', 'screen'], inside='xterm', wraps=['screen', '-c', '{home}/screenrc', '{cmd}'],
              files={'screenrc': 'startup_message off\nautodetach off\n'},
-             page_by_keys=['Down', 'Down', 'Return'],
-             limits=[('GNU screen set up with startup_message off and autodetach off', ''),
+             page_by_keys=['Down', 'Down', 'Return'], modes=(16,),
+             limits=[('GNU screen 4 drops 24-bit colour codes: the tour draws in 16 colours there, and the '
+                      '24-bit chart is not drawn', ''),
+                     ('GNU screen set up with startup_message off and autodetach off', ''),
                      ('the page opened by keys: the tour keeps the mouse off inside GNU screen, which holds a '
                       'lone ESC back while a program has mouse reports on', ''),
                      ('GNU screen has no alternate screen unless .screenrc says altscreen on, so the '

@@ -16,7 +16,8 @@ import emulators
 import report
 import runs
 
-OUT = 'build/terminals'
+# Absolute: the emulators run their scripts from a HOME of their own.
+OUT = os.path.abspath('build/terminals')
 
 
 def arguments():
@@ -66,9 +67,9 @@ def main():
         with open('TERMINALS.md', 'w') as f:
             f.write(text)
         readme = results[emulators.README_EMULATOR]
-        if report.passed(readme):
+        if report.passed(emulators.README_EMULATOR, readme):
             print(report.copy_pictures(OUT, readme))
-    failed = [n for n in names if not report.passed(results[n])]
+    failed = [n for n in names if not report.passed(n, results[n])]
     for name in failed:
         print(f'FAILED: {name} (see {OUT}/{name})')
     return 1 if failed else 0

@@ -57,10 +57,10 @@ def failed_screens(result):
             if r != 'ok'}
 
 
-def passed(result):
+def passed(name, result):
     return ('failed' not in result and all(result['screens'].get(s) == 'ok' for s in tour.SCREENS)
             and 'self-check' not in result['screens']
-            and all(result['charts'].get(str(m)) == 'ok' for m in (24, 16)))
+            and all(result['charts'].get(str(m)) == 'ok' for m in emulators.BY_NAME[name].modes))
 
 
 def notes(name, result):
@@ -77,7 +77,9 @@ def keys(result):
     return 'ok' if all(result['screens'].get(s) == 'ok' for s in ('name', 'menu', 'page')) else 'see name, menu, page'
 
 
-def colours(result, mode):
+def colours(name, result, mode):
+    if mode not in emulators.BY_NAME[name].modes:
+        return 'not drawn'
     wrong = result['colours'].get(str(mode))
     if wrong is None:
         return 'not sampled'
@@ -107,7 +109,8 @@ def table(names, results):
     for name in names:
         r = results[name]
         cells = [r['screens'].get(s, 'missing') for s in tour.SCREENS]
-        cells += [r['charts'].get(m, 'missing') for m in ('24', '16')]
+        cells += [r['charts'].get(str(m), 'missing' if m in emulators.BY_NAME[name].modes else 'not drawn')
+                  for m in (24, 16)]
         first = f"{r['first_picture']} s" if 'first_picture' in r else '-'
         lines.append(row([r['version'], mode(r)] + cells + [keys(r), first, notes(name, r)]))
     cols, rows = runs.LARGER
@@ -116,24 +119,25 @@ def table(names, results):
               row(['---'] * 6)]
     for name in names:
         r = results[name]
-        lines.append(row([r['version'], environment(r), mode(r), colours(r, 24), colours(r, 16),
+        lines.append(row([r['version'], environment(r), mode(r), colours(name, r, 24), colours(name, r, 16),
                           r.get('larger', '-')]))
     return '\n'.join(lines) + '\n'
 
 
 def copy_pictures(out, result):
     """The README's pictures, from its emulator's tour, where that drew in the
-    PC's own colours; otherwise the ones there stay, and this says so."""
-    if result.get('mode') != 24:
-        return f"the README's pictures kept: {emulators.README_EMULATOR}'s tour drew in 16 colours"
-    folder = os.path.join(out, emulators.README_EMULATOR, 'tour')
+    PC's own colours (otherwise the ones there stay, and this says so); and
+    its title in the larger window, as it came."""
     os.makedirs('docs/pictures', exist_ok=True)
-    for s in ('title', 'menu', 'fill'):
-        shutil.copy(os.path.join(folder, s + '.png'), f'docs/pictures/{s}.png')
-    shutil.copy(pictures.brightest(pictures.series(os.path.join(folder, 'storm'))), 'docs/pictures/storm.png')
     larger = os.path.join(out, emulators.README_EMULATOR, 'larger/title.png')
     if os.path.exists(larger):
         shutil.copy(larger, 'docs/pictures/larger.png')
+    if result.get('mode') != 24:
+        return f"the README's pictures kept: {emulators.README_EMULATOR}'s tour drew in 16 colours"
+    folder = os.path.join(out, emulators.README_EMULATOR, 'tour')
+    for s in ('title', 'menu', 'fill'):
+        shutil.copy(os.path.join(folder, s + '.png'), f'docs/pictures/{s}.png')
+    shutil.copy(pictures.brightest(pictures.series(os.path.join(folder, 'storm'))), 'docs/pictures/storm.png')
     # The animation only while it stays small.
     if os.path.exists('docs/pictures/zoom.gif'):
         os.remove('docs/pictures/zoom.gif')

@@ -21,7 +21,6 @@ import tour
 import xsession
 
 LARGER = (100, 32)
-MODES = (24, 16)
 
 
 def version(emu):
@@ -180,7 +179,7 @@ def run_emulator(name, out, zoom):
     else:
         try:
             grid = the_tour(emu, display, os.path.join(folder, 'tour'), result, zoom)
-            for mode in MODES:
+            for mode in emu.modes:
                 charts = os.path.join(folder, 'chart')
                 os.makedirs(os.path.join(charts, 'ref'), exist_ok=True)
                 chart(emu, display, charts, mode)
