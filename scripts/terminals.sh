@@ -36,8 +36,9 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 need_packages --no-install-recommends "${EMULATOR_BASE_PACKAGES[@]}" $packages
 
 tools=build/terminals-tools
+targets=(zotdemo tour_screen screen_print vt_screen relay colour_chart)
 cmake -S . -B "$tools" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOT_BUILD_TESTS=ON -DZOT_BUILD_BENCH=OFF >/dev/null &&
-    cmake --build "$tools" -j "$(jobs)" --target zotdemo tour_screen screen_print vt_screen relay colour_chart >/dev/null ||
+    cmake --build "$tools" -j "$(jobs)" --target "${targets[@]}" >/dev/null ||
     { echo "error: the tools did not build" >&2; exit 1; }
 
 exec "$python" -B "$driver" "$@"

@@ -6,13 +6,20 @@ import re
 
 FRAME = b'\x1b[?2026h'
 RGB_SGR = re.compile(rb'\x1b\[[0-9;:]*[34]8[;:]2[;:]')
-PALETTE = re.compile(rb'\x1b\]4;[^\x07\x1b]*(?:\x07|\x1b\\)')
+# A palette entry set (not asked for) and a cursor shape set.
+PALETTE_SET = re.compile(rb'\x1b\]4;[^\x07\x1b?]*(?:\x07|\x1b\\)')
+CURSOR_SHAPE = re.compile(rb'\x1b\[[0-6] q')
+PALETTE_RESET = b'\x1b]104'
+
+
+def read(log):
+    with open(log, 'rb') as f:
+        return f.read()
 
 
 def after_probe(log):
     """The bytes from the first frame on (none if no frame was sent)."""
-    with open(log, 'rb') as f:
-        data = f.read()
+    data = read(log)
     at = data.find(FRAME)
     return data[at:] if at >= 0 else b''
 
@@ -22,10 +29,14 @@ def mode_used(log):
     return 24 if RGB_SGR.search(after_probe(log)) else 16
 
 
-def palette(log):
-    """The palette entries the tour set (OSC 4), to be set again for its
-    references: the 16 colours then show the tour's palette."""
-    return b''.join(PALETTE.findall(after_probe(log)))
+def settings(log):
+    """What the tour set in the emulator beyond its pictures, to be set again
+    for the references: the palette entries (OSC 4) set before the palette
+    was put back, and the first cursor shape (DECSCUSR)."""
+    data = read(log)
+    end = data.find(PALETTE_RESET)
+    shape = CURSOR_SHAPE.search(data)
+    return b''.join(PALETTE_SET.findall(data[:end if end >= 0 else len(data)])) + (shape.group() if shape else b'')
 
 
 def probe_findings(log):
@@ -52,6 +63,6 @@ def probe_findings(log):
     else:
         pace = 'no status answers: pictures not paced by them'
     notes = [rep, pace]
-    if data.find(b'\x1b]4;') >= 0:
+    if PALETTE_SET.search(data):
         notes.append("the tour set the emulator's palette (OSC 4)")
     return notes

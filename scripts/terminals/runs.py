@@ -112,8 +112,9 @@ def the_tour(emu, display, folder, result, zoom):
         run.drive()
     run.emulator.finish()
     result['notes'] += run.notes
-    if os.path.exists(os.path.join(folder, 'env')):
-        result['env'] = dict(line.split('=', 1) for line in open(os.path.join(folder, 'env')).read().splitlines())
+    env = tour.read(os.path.join(folder, 'env'))
+    if env:
+        result['env'] = dict(line.split('=', 1) for line in env.splitlines())
     log = os.path.join(folder, 'tour.log')
     mode = findings.mode_used(log) if os.path.exists(log) else 16
     result['mode'] = mode
@@ -126,7 +127,7 @@ def the_tour(emu, display, folder, result, zoom):
             changed_cell(title, os.path.join(ref, name + '.scr'), row, col)
             dumps.append(os.path.join(ref, name + '.scr'))
     if dumps:
-        show_dumps(emu, display, ref, mode, dumps, findings.palette(log) if os.path.exists(log) else b'',
+        show_dumps(emu, display, ref, mode, dumps, findings.settings(log) if os.path.exists(log) else b'',
                    series=('storm',))
     grid = None
     if os.path.exists(os.path.join(ref, 'title.png')):

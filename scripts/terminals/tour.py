@@ -59,11 +59,21 @@ PROMPT = (r'\033[0m\033[H\033[2J\033[1muser@host\033[0m:\033[34m~\033[0m$ echo b
           r'\033[1muser@host\033[0m:\033[34m~\033[0m$ zotdemo')
 
 
+def read(path):
+    """A file's text, or '' where there is none."""
+    try:
+        with open(path, errors='replace') as f:
+            return f.read()
+    except OSError:
+        return ''
+
+
 def tour_script(run):
     """What the emulator runs: a user's screen, the size and colour variables
     the emulator gave, then the tour through the relay once told to go, then
     its exit status; and it stays. Nothing is set for the tour."""
-    q = lambda name: shlex.quote(os.path.join(run, name))
+    def q(name):
+        return shlex.quote(os.path.join(run, name))
     text = f"""#!/bin/sh
 printf '{PROMPT}'
 stty size > {q('size')}
@@ -104,7 +114,7 @@ class Tour:
             return False
         self.first_picture = time.monotonic() - started
         time.sleep(0.5)
-        size = open(self.path('size')).read().split()
+        size = read(self.path('size')).split()
         if size != [str(rows), str(cols)]:
             self.notes.append(f'the terminal is {" ".join(size)} (rows columns), not {rows} {cols}')
         return True
@@ -124,7 +134,7 @@ class Tour:
 
     def signal_relay(self, sig):
         try:
-            os.kill(int(open(self.path('relay.pid')).read()), sig)
+            os.kill(int(read(self.path('relay.pid'))), sig)
             return True
         except (OSError, ValueError):
             return False
@@ -192,7 +202,7 @@ class Tour:
             self.notes.append('the tour did not end after the closing key')
         time.sleep(0.3)
         pictures.shot(self.display, self.win, self.path('after.png'))
-        status = open(self.path('status')).read().strip() if os.path.exists(self.path('status')) else ''
+        status = read(self.path('status')).strip()
         if status != '0':
             self.notes.append(f'exit status {status}')
 

@@ -119,7 +119,9 @@ class Running:
 
 
 def window_area(display, win):
-    geometry = dict(line.split('=', 1) for line in (display.run('xdotool', 'getwindowgeometry', '--shell', win) or '').split())
+    """The window's width and height in pixels (0 where it has gone)."""
+    said = display.run('xdotool', 'getwindowgeometry', '--shell', win) or ''
+    geometry = dict(line.split('=', 1) for line in said.split())
     return int(geometry.get('WIDTH', 0)), int(geometry.get('HEIGHT', 0))
 
 
