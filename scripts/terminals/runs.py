@@ -104,7 +104,9 @@ def judge(shown, reference, grid, blinking=False):
 
 
 def the_tour(emu, display, folder, result, zoom):
-    """The tour as a user starts it, its references, and their comparison."""
+    """The tour as a user starts it: the emulator's pictures, the reference
+    dumps, what the emulator gave and what the tour chose. The log of what
+    was sent, or None."""
     os.makedirs(os.path.join(folder, 'ref'))
     run = tour.Tour(emu, display, folder, zoom)
     if run.start():
@@ -116,10 +118,16 @@ def the_tour(emu, display, folder, result, zoom):
     if env:
         result['env'] = dict(line.split('=', 1) for line in env.splitlines())
     log = os.path.join(folder, 'tour.log')
-    mode = findings.mode_used(log) if os.path.exists(log) else 16
-    result['mode'] = mode
-    result['notes'] += findings.probe_findings(log) if os.path.exists(log) else []
-    ref = os.path.join(folder, 'ref')
+    if not os.path.exists(log):
+        return None
+    result['mode'] = findings.mode_used(log)
+    result['notes'] += findings.probe_findings(log)
+    return log
+
+
+def tour_references(emu, display, ref, log, mode):
+    """The reference dumps shown in the emulator as the tour had set it up,
+    with two of the title with one cell changed, for the self-check."""
     dumps = [os.path.join(ref, f'{s}.scr') for s in tour.SCREENS if os.path.exists(os.path.join(ref, f'{s}.scr'))]
     title = os.path.join(ref, 'title.scr')
     if os.path.exists(title):
@@ -127,9 +135,13 @@ def the_tour(emu, display, folder, result, zoom):
             changed_cell(title, os.path.join(ref, name + '.scr'), row, col)
             dumps.append(os.path.join(ref, name + '.scr'))
     if dumps:
-        show_dumps(emu, display, ref, mode, dumps, findings.settings(log) if os.path.exists(log) else b'',
-                   series=('storm',))
-    grid = None
+        show_dumps(emu, display, ref, mode, dumps, findings.settings(log) if log else b'', series=('storm',))
+
+
+def judge_tour(folder, result):
+    """Each screen's result, once the self-check has found the cell grid
+    (which it returns, or None)."""
+    ref, grid = os.path.join(folder, 'ref'), None
     if os.path.exists(os.path.join(ref, 'title.png')):
         grid, boxes = pictures.calibrate(*(os.path.join(ref, n + '.png') for n in ('title', 'probe1', 'probe2')))
         if not grid:
@@ -159,11 +171,12 @@ def larger_window(emu, display, folder, grid, reference):
     where = pictures.locate(pictures.Picture(shown), pictures.Picture(reference), grid,
                             {'at the top left': (0, 0), 'in the middle': ((cols - 80) // 2, (rows - 25) // 2),
                              'in the middle, rounded up': ((cols - 79) // 2, (rows - 24) // 2)})
-    rest = pictures.Picture(shown).rgb(int(grid[0] + (cols - 0.5) * grid[2]), int(grid[1] + (rows - 0.5) * grid[3]))
-    size = f'{cols}x{rows}: '
-    if not where:
-        return size + 'the picture neither at the top left nor in the middle' + ''.join(f'; {n}' for n in run.notes)
-    return size + f'{where}, the rest #{bytes(rest).hex().upper()}' + ''.join(f'; {n}' for n in run.notes)
+    said = [f'{cols}x{rows}: ' + (where or 'the picture neither at the top left nor in the middle')]
+    picture = pictures.Picture(shown)
+    x, y = int(grid[0] + (cols - 0.5) * grid[2]), int(grid[1] + (rows - 0.5) * grid[3])
+    if where and x < picture.width and y < picture.height:
+        said[0] += ', the rest #' + bytes(picture.rgb(x, y)).hex().upper()
+    return '; '.join(said + run.notes)
 
 
 def run_emulator(name, out, zoom):
@@ -179,7 +192,9 @@ def run_emulator(name, out, zoom):
         result['failed'] = str(e)
     else:
         try:
-            grid = the_tour(emu, display, os.path.join(folder, 'tour'), result, zoom)
+            log = the_tour(emu, display, os.path.join(folder, 'tour'), result, zoom)
+            tour_references(emu, display, os.path.join(folder, 'tour/ref'), log, result.get('mode', 16))
+            grid = judge_tour(os.path.join(folder, 'tour'), result)
             for mode in emu.modes:
                 charts = os.path.join(folder, 'chart')
                 os.makedirs(os.path.join(charts, 'ref'), exist_ok=True)
