@@ -6,13 +6,18 @@
 // shown out; requests for anything but the tour refused; the tour of a
 // client that is killed ended.
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -52,6 +57,29 @@ const server* the_server() {
 }
 
 const char* const no_server = "needs the sshd of `bash scripts/serve.sh test`, which runs this program";
+
+// Whether the sshd can give a visitor a terminal. Run by an ordinary user it
+// cannot change a terminal's group, so it gives none unless the system makes
+// them in the group tty already (devpts mounted with gid=5, as Linux
+// distributions do; some containers do not), or the user is in that group.
+bool sshd_gives_terminals() {
+    if (geteuid() == 0) return true;
+    const group* tty = getgrnam("tty");
+    if (!tty) return true;  // then sshd leaves the group as it is
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    struct stat st {};
+    const bool made_so = master >= 0 && stat(ptsname(master), &st) == 0 && st.st_gid == tty->gr_gid;
+    if (master >= 0) close(master);
+    gid_t groups[256];
+    const int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == tty->gr_gid) return true;
+    return made_so;
+}
+const char* const no_terminals =
+    "this system makes pseudo-terminals outside the group tty (devpts without gid=5), and an sshd run by an "
+    "ordinary user cannot put them there, so it gives visitors no terminal: run it as root, or where devpts "
+    "has gid=5";
 
 // The ssh command line of a visitor: no configuration of the user's, the
 // server's host key known, never a prompt, LANG and COLORTERM sent (and one
@@ -205,6 +233,7 @@ void visit(const server& srv, const visitor& v, meeting& at_menu) {
 TEST(Serving, TwelveVisitorsAtOnceHalfOverASlowLink) {
     const server* srv = the_server();
     if (!srv) GTEST_SKIP() << no_server;
+    if (!sshd_gives_terminals()) GTEST_SKIP() << no_terminals;
     ASSERT_EQ(srv->sessions, 12) << "the script's sshd has places for exactly these twelve";
     ASSERT_EQ(wait_for_tours(*srv, 0).size(), 0u) << "tours of an earlier run still going";
     const std::vector<visitor> visitors{
@@ -225,16 +254,21 @@ TEST(Serving, TwelveVisitorsAtOnceHalfOverASlowLink) {
         EXPECT_EQ(env.erase("TERM=xterm-256color"), 1u) << pid;
         EXPECT_EQ(env.erase("LANG=C.UTF-8"), 1u) << pid;
         with_colour += env.erase("COLORTERM=truecolor");
-        EXPECT_TRUE(env.empty()) << "tour " << pid << " has " << env.size() << " more, first " << *env.begin();
+        std::string more;
+        for (const std::string& var : env) more += " " + var;
+        EXPECT_EQ(more, "") << "tour " << pid << " has more in its environment";
     }
     EXPECT_EQ(with_colour, visitors.size() / 2);
 
     // A thirteenth is told that every place is taken, and gets no tour.
     {
         pty::session late(ssh_command(*srv, false, {}, srv->account), visitor_terminal(false));
-        EXPECT_TRUE(late.wait_exit(patience_ms)) << late.describe();
+        const std::string full = "All 12 places on the ZOT tour are taken";
+        EXPECT_TRUE(late.wait_until([&] { return pty::shows(late, full) || pty::shows(late, "ZOT Screen"); },
+                                    patience_ms));
+        EXPECT_TRUE(late.wait_exit(pty::shows(late, full) ? patience_ms : 0)) << late.describe();
         EXPECT_EQ(late.exit_code(), 1) << late.describe() << late.stderr_text();
-        EXPECT_TRUE(pty::shows(late, "All 12 places on the ZOT tour are taken")) << late.describe();
+        EXPECT_TRUE(pty::shows(late, full)) << late.describe();
         EXPECT_EQ(tours(*srv).size(), visitors.size());
     }
 
@@ -252,6 +286,7 @@ struct request {
     int status;                // ssh's exit status
     const char* shows;         // on the terminal or in ssh's messages
     const char* keys;          // sent once that shows
+    bool terminal;             // whether the server gives it a terminal
 };
 
 TEST(Serving, NothingButTheTour) {
@@ -261,15 +296,20 @@ TEST(Serving, NothingButTheTour) {
     const std::string command = "echo FORTY$((6*7)); cat /etc/passwd";
     const std::string forward = "127.0.0.1:" + srv->port;
     const std::vector<request> table{
-        {"a command", {}, {command}, nullptr, 1, "needs a terminal", nullptr},
-        {"a command on a terminal", {"-t"}, {command}, nullptr, 1, "Please enter your name here", "\x1b"},
-        {"the sftp subsystem", {"-s"}, {"sftp"}, nullptr, 255, "subsystem request failed", nullptr},
-        {"a connection forwarded from the server", {"-W", forward}, {}, nullptr, 255, "prohibited", nullptr},
+        {"a command", {}, {command}, nullptr, 1, "needs a terminal", nullptr, false},
+        {"a command on a terminal", {"-t"}, {command}, nullptr, 1, "Please enter your name here", "\x1b", true},
+        {"the sftp subsystem", {"-s"}, {"sftp"}, nullptr, 255, "subsystem request failed", nullptr, false},
+        {"a connection forwarded from the server", {"-W", forward}, {}, nullptr, 255, "prohibited", nullptr, false},
         {"a port forwarded to the client", {"-N", "-o", "ExitOnForwardFailure=yes", "-R", "0:" + forward}, {},
-         nullptr, 255, "forwarding failed", nullptr},
-        {"another account", {}, {"true"}, "root", 255, "Permission denied", nullptr},
+         nullptr, 255, "forwarding failed", nullptr, false},
+        {"another account", {}, {"true"}, "root", 255, "Permission denied", nullptr, false},
     };
+    const bool terminals = sshd_gives_terminals();
     for (const request& r : table) {
+        if (r.terminal && !terminals) {
+            std::printf("left out, %s: %s\n", r.what, no_terminals);
+            continue;
+        }
         pty::session s(ssh_command(*srv, false, r.options, r.account ? r.account : srv->account, r.command),
                        visitor_terminal(false));
         const auto seen = [&] {
@@ -291,6 +331,7 @@ TEST(Serving, NothingButTheTour) {
 TEST(Serving, AClientKilledEndsItsTour) {
     const server* srv = the_server();
     if (!srv) GTEST_SKIP() << no_server;
+    if (!sshd_gives_terminals()) GTEST_SKIP() << no_terminals;
     for (const bool slow : {false, true}) {
         const std::string label = slow ? "over the slow link" : "direct";
         ASSERT_EQ(wait_for_tours(*srv, 0).size(), 0u) << label;
