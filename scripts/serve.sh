@@ -18,11 +18,11 @@
 # login shell is the tour's launcher: `ssh -p 2222 tour@HOST` with no password.
 # As another user it cannot make accounts: it serves the tour to that user's
 # own account, to clients with the key it keeps in build/serve/visitor_key.
-#
-# Everything it makes lives in build/serve: host keys, the launcher, and a
-# folder for each sshd (tour/ for serving, test/ for the tests) with its config,
-# its copy of the tour and one lock file for each place on the tour.
+# Everything else it makes lives in build/serve: host keys, the launcher, a
+# folder for each sshd (tour/, test/): config, copy of the tour, its places.
 set -euo pipefail
+# What it makes must be open to the tour account: folders 755, files 644.
+umask 022
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 mode=${1:-serve}
@@ -49,7 +49,7 @@ need_sshd() {
     if [ "$(id -u)" -eq 0 ]; then
         need_packages --no-install-recommends "${BUILD_PACKAGES[@]}" openssh-server
         # Debian's service makes this folder when it starts; ours does not start it.
-        mkdir -p -m 755 /run/sshd
+        mkdir -p /run/sshd
     else
         need_packages "${BUILD_PACKAGES[@]}"
     fi
@@ -76,7 +76,7 @@ build_tour() {
 
 # The host key, made once and kept, so that visitors' known_hosts stay right.
 host_key() {
-    mkdir -p -m 755 "$state" "$state/keys"
+    mkdir -p "$state" "$state/keys"
     local key=$state/keys/ssh_host_ed25519_key
     [ -f "$key" ] || ssh-keygen -q -t ed25519 -N '' -C "zot-tour host" -f "$key"
 }
@@ -124,12 +124,14 @@ EOF
 # no password. The service is named after the link sshd is started through,
 # which is how OpenSSH picks its PAM service.
 make_account() {
-    mkdir -p -m 755 "$state/home"
+    mkdir -p "$state/home"
     if ! getent passwd "$account" >/dev/null; then
         useradd --system --user-group --no-create-home --home-dir "$state/home" --shell "$state/zot-tour" \
             --comment "$comment" "$account"
     elif [ "$(getent passwd "$account" | cut -d: -f5)" = "$comment" ]; then
-        usermod --home "$state/home" --shell "$state/zot-tour" "$account"
+        # Made by this script, perhaps from another checkout: this one's from now on.
+        [ "$(getent passwd "$account" | cut -d: -f6-7)" = "$state/home:$state/zot-tour" ] ||
+            usermod --home "$state/home" --shell "$state/zot-tour" "$account"
     else
         die "an account named $account exists that this script did not make; it is left alone"
     fi
@@ -164,10 +166,9 @@ make_visitor_key() {
 #   instance DIR ADDRESS PORT SESSIONS
 instance() {
     local dir=$1 address=$2 port=$3 places=$4 listen user login i
-    mkdir -p -m 755 "$dir"
-    rm -rf "$dir/places"
-    mkdir -m 755 "$dir/places"
-    for ((i = 1; i <= places; i++)); do : >"$dir/places/$i"; done
+    # Kept from one start to the next: tours still under way keep their places.
+    mkdir -p "$dir" "$dir/places"
+    for ((i = 1; i <= places; i++)); do [ -e "$dir/places/$i" ] || : >"$dir/places/$i"; done
     install -m 755 "$build/demo/zotdemo" "$dir/zotdemo.new"
     mv "$dir/zotdemo.new" "$dir/zotdemo"
     listen=$address:$port
@@ -198,8 +199,6 @@ AllowUsers $user
 PermitRootLogin no
 $login
 KbdInteractiveAuthentication no
-HostbasedAuthentication no
-GSSAPIAuthentication no
 MaxAuthTries 3
 LoginGraceTime 30
 MaxStartups $((places + 8)):30:$((places * 4 + 16))
@@ -210,15 +209,11 @@ SetEnv ZOT_TOUR_DIR=$dir ZOT_TOUR_SESSIONS=$places
 AcceptEnv LANG COLORTERM
 PermitUserEnvironment no
 PermitUserRC no
+# (DisableForwarding overrides every other forwarding option: TCP, agent, X11, sockets.)
 DisableForwarding yes
-AllowTcpForwarding no
-AllowStreamLocalForwarding no
-AllowAgentForwarding no
-X11Forwarding no
 PermitTunnel no
 PermitListen none
 PermitOpen none
-PermitTTY yes
 MaxSessions 1
 PrintMotd no
 PrintLastLog no
