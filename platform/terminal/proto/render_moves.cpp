@@ -144,9 +144,9 @@ std::size_t vertical_cost(int d) { return d == 1 ? 3 : 3 + digits(d); }
 // move; a move along the row (CR, a column, forward or back, or sending
 // again the unchanged cells between); the same after a move up or down; CR and LFs to
 // a row below, then along it from column 1. A LF is only ever sent after a
-// CR: where the terminal's output processing turns LF into CR LF (ONLCR, as
-// the console leaves it) the column is then 1 either way. plan_move prices
-// the way, move_to takes it.
+// CR: the console turns the tty's LF-to-CR-LF (ONLCR) off, but where it is
+// on again (set behind the program's back) the column is still 1 either
+// way. plan_move prices the way, move_to takes it.
 enum class way { absolute, along_here, vertical, newlines };
 
 // A way to a cell and its bytes.
