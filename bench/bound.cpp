@@ -106,7 +106,7 @@ struct moves {
             for (int x = c + 1; x <= m.cols; ++x) edge(h, hn, c, x, 3 + param_bytes(x - c));  // CUF
             for (int x = 1; x < c; ++x) edge(h, hn, c, x, 3 + param_bytes(c - x));            // CUB
             if (c > 1) edge(h, hn, c, c - 1, 1);                                                 // BS
-            if (c < m.cols) edge(h, hn, c, std::min(((c - 1) / 8 + 1) * 8 + 1, m.cols), 1);    // HT
+            if (m.tabs && c < m.cols) edge(h, hn, c, std::min(((c - 1) / 8 + 1) * 8 + 1, m.cols), 1);  // HT
         }
         for (int r = 1; r <= m.rows; ++r) {
             edge(v, vn, r, r, 0);
@@ -115,6 +115,7 @@ struct moves {
                 if (y != r) edge(v, vn, r, y, 3 + param_bytes(y > r ? y - r : r - y));  // CUD, CUU
             }
             if (m.lf_keeps_column && r < m.rows) edge(v, vn, r, r + 1, 1);  // LF
+            if (m.line_moves && r > 1) edge(v, vn, r, r - 1, 2);              // RI (ESC M), never from the top
         }
         close_paths(h, hn);
         close_paths(v, vn);
@@ -141,6 +142,7 @@ struct moves {
         if (row == 0) return best;
         best = std::min(best, vd(row, r) + hd(col, c));
         if (!m.lf_keeps_column && r > row) best = std::min(best, 1 + (r - row) + hd(1, c));  // CR, then LFs
+        if (m.line_moves && r != row) best = std::min(best, 3 + param_bytes(r > row ? r - row : row - r) + hd(1, c));  // CNL, CPL
         return best;
     }
 };
@@ -148,7 +150,9 @@ struct moves {
 const moves& moves_for(const model& m) {
     static std::deque<moves> cache;  // references stay valid as it grows
     for (const moves& mv : cache)
-        if (mv.m.cols == m.cols && mv.m.rows == m.rows && mv.m.lf_keeps_column == m.lf_keeps_column) return mv;
+        if (mv.m.cols == m.cols && mv.m.rows == m.rows && mv.m.lf_keeps_column == m.lf_keeps_column && mv.m.tabs == m.tabs &&
+            mv.m.line_moves == m.line_moves)
+            return mv;
     cache.emplace_back(m);
     return cache.back();
 }
@@ -316,6 +320,61 @@ struct program {
         });
     }
 
+    // The cells from q on that an erase in background bg may cover: up to
+    // the row's end (the last it reaches), and up to the last of them that
+    // is changed; -1 where it cannot cover q. The cell kept exact is never
+    // covered (its foreground would be the erase's).
+    struct erase_span {
+        int last = -1;
+        int last_changed = -1;
+    };
+    erase_span erasable(int q, int bg, int end) const {
+        erase_span s;
+        for (int e = q; e <= end; ++e) {
+            if (exact_at(e) || !accepts(m, wanted[2 * e], wanted[2 * e + 1], ' ', bg << 4 | 7)) break;
+            s.last = e;
+            if (changed[static_cast<std::size_t>(e)]) s.last_changed = e;
+        }
+        return s;
+    }
+
+    // Erases at q with the cursor there (ready: moved or landed at q, not
+    // waiting to wrap): ECH over as far as it may reach or over its changed
+    // cells, EL 0 to the row's end, ED 0 to the screen's; then the cursor,
+    // still at q, moves on from the first cell left.
+    void erase_at(int q, const state& ready) {
+        if (!m.erase || !changed[static_cast<std::size_t>(q)] || ready.empty()) return;
+        const int wc = wanted[2 * q], wa = wanted[2 * q + 1];
+        if (!looks_blank(static_cast<unsigned char>(wc), wa)) return;
+        const int bg = bg_of(wa);
+        const int row = q / m.cols + 1, col = q % m.cols + 1;
+        const int row_end = q - q % m.cols + m.cols - 1;
+        const erase_span in_row = erasable(q, bg, row_end);
+        if (in_row.last < q) return;
+        // The SGR states of that background, each at its cheapest from ready.
+        const auto& sgr = sgr_table();
+        state set;
+        for (int k = 0; k < 32; ++k) {
+            const int b = (k & 16) << 3 | bg << 4 | (k & 15);  // blink, the background, a foreground
+            std::uint32_t best = unreachable;
+            ready.each([&](int a, std::uint32_t cost) {
+                best = std::min(best, cost + sgr[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
+            });
+            if (best != unreachable) set.relax(b, best);
+        }
+        const auto erase_to = [&](int last, std::uint32_t bytes) {
+            state after;
+            set.each([&](int b, std::uint32_t cost) { after.relax(b, cost + bytes); });
+            move_from(row, col, last + 1, after);
+        };
+        erase_to(in_row.last, rep_bytes(in_row.last - q + 1));  // ECH is as long as REP
+        if (in_row.last_changed >= q && in_row.last_changed < in_row.last)
+            erase_to(in_row.last_changed, rep_bytes(in_row.last_changed - q + 1));
+        if (!m.erase_to_margin || in_row.last != row_end) return;
+        erase_to(row_end, 3);  // EL 0
+        if (erasable(q, bg, n - 1).last == n - 1) erase_to(n - 1, 3);  // ED 0
+    }
+
     costs run(const start& from) {
         state first;
         for (int a = 0; a < attr_count; ++a)
@@ -329,8 +388,9 @@ struct program {
             if (row_start && !w.empty()) move_from(row - 1, m.wrap ? m.cols : m.cols + 1, q, w);
             if (moved[static_cast<std::size_t>(q)].empty() && here.empty() && !(row_start && m.wrap && !w.empty())) continue;
             state ready = moved[static_cast<std::size_t>(q)];
-            if (row_start && m.wrap) w.each([&](int a, std::uint32_t c) { ready.relax(a, c); });
             here.each([&](int a, std::uint32_t c) { ready.relax(a, c); });
+            erase_at(q, ready);
+            if (row_start && m.wrap) w.each([&](int a, std::uint32_t c) { ready.relax(a, c); });
             if (!changed[static_cast<std::size_t>(q)]) {
                 // Moves on from a landing here, where no move got here as cheaply.
                 state sources;
@@ -359,9 +419,9 @@ model renderer_limits() {
     model m;
     m.wrap = false;
     m.rep_last_col = 78;
-    m.lf_keeps_column = false;
     m.blank_blink_shows = true;
     m.cursor_cell_exact = true;
+    m.tabs = false;
     return m;
 }
 

@@ -14,12 +14,19 @@
 //   - SGR: only the parameters that change (5 / 25, 30-37 / 90-97, 40-47),
 //     or an empty reset and both colours (and 5), whichever is shorter;
 //   - moves: CUP with parameters left out where they are 1, CHA, VPA,
-//     CUF / CUB, CUD / CUU, CR, LF, BS, HT (tab stops every 8), and the
-//     cheapest mix of them; or sending unchanged cells again instead.
-// Each cell that changes is written once, in row order, as ours, ncurses
-// and termbox all send; a renderer that wrote out of order or wrote a cell
-// twice in a frame (a REP across a cell, which is then mended) could beat
-// it by a few bytes in some frames. The costs by SGR state carry from frame
+//     CUF / CUB, CUD / CUU, CNL / CPL, RI, CR, LF, BS, HT (tab stops every
+//     8), and the cheapest mix of them; or sending unchanged cells again
+//     instead;
+//   - erases from the cursor in the current background, the cursor staying:
+//     ECH (CSI n X), EL 0 (CSI K) to the row's end, ED 0 (CSI J) to the
+//     screen's, over cells that may all show that blank.
+// Each cell that changes is written once, in row order (an erase writes the
+// cells it covers), as ours, ncurses and termbox all send; a renderer that
+// wrote out of order or wrote a cell twice in a frame (a REP across a cell,
+// which is then mended; an erase of a row, whose glyphs then go over it)
+// could beat it by a few bytes in some frames. Erases backwards (EL 1,
+// ED 1) and of a whole row or screen mid-frame (EL 2, ED 2) are left out:
+// in row order each does what a forward erase does, for a byte more. The costs by SGR state carry from frame
 // to frame, so a whole run's bound is the least over all ways through it.
 //
 // A model says what the renderer may do; pure() is any renderer on an
@@ -44,19 +51,29 @@ struct model {
     // LF moves down a row keeping the column (output processing off); else
     // LF only straight after CR (where the tty may turn it into CR LF).
     bool lf_keeps_column = true;
+    // HT to the next tab stop, every 8 columns (the terminal's own stops).
+    bool tabs = true;
     // A blank's blink shows (urxvt and the Linux console draw it as a
     // bright background); else only its background counts.
     bool blank_blink_shows = false;
     // The changed cell under the final cursor goes exactly as it is
     // (a block cursor shows its foreground).
     bool cursor_cell_exact = false;
+    // CNL / CPL (to column 1 of a row below / above) and RI (a row up).
+    bool line_moves = true;
+    // ECH from the cursor, in the current background (the terminal erases
+    // so), the cursor staying; the cells erased show no blink.
+    bool erase = true;
+    // EL 0 and ED 0 too, which erase to the terminal's right margin and
+    // bottom: the picture's own only where the terminal is exactly its size.
+    bool erase_to_margin = true;
 };
 
 // Any renderer on an xterm-compatible terminal 80x25.
 model pure();
 // Ours: no wrap (the picture may sit on a wider terminal), REP within a row
-// and up to column 78, LF only after CR, blanks keep their blink, the cell
-// under the cursor exact.
+// and up to column 78, no HT, blanks keep their blink, the cell under the
+// cursor exact.
 model renderer_limits();
 
 constexpr int attr_count = 256;

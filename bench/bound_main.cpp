@@ -111,5 +111,20 @@ int main(int argc, char** argv) {
     std::printf("frames %zu\nsent %zu\nprotocol %zu\n", frames.size() - args.warm, sent.size(), protocol_bytes(sent));
     std::printf("bound %u\nbound_limited %u\n", run_bound(bd::pure(), frames, args.warm),
                 run_bound(bd::renderer_limits(), frames, args.warm));
+    if (args.time_runs == 0) return 0;
+    // --time 1: each of the renderer's limits alone, what it costs over the pure bound.
+    const bd::model limited = bd::renderer_limits();
+    const auto alone = [&](const char* name, auto set) {
+        bd::model m = bd::pure();
+        set(m);
+        std::printf("bound_only.%s %u\n", name, run_bound(m, frames, args.warm));
+    };
+    alone("no_wrap", [&](bd::model& m) { m.wrap = limited.wrap; });
+    alone("rep_to_col_78", [&](bd::model& m) { m.rep_last_col = limited.rep_last_col; });
+    alone("lf_after_cr", [&](bd::model& m) { m.lf_keeps_column = false; });
+    alone("no_ht", [&](bd::model& m) { m.tabs = limited.tabs; });
+    alone("blank_blink", [&](bd::model& m) { m.blank_blink_shows = limited.blank_blink_shows; });
+    alone("cursor_cell_exact", [&](bd::model& m) { m.cursor_cell_exact = limited.cursor_cell_exact; });
+    alone("no_erase_to_margin", [&](bd::model& m) { m.erase_to_margin = false; });
     return 0;
 }

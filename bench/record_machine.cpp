@@ -149,6 +149,32 @@ bool closes_frame(std::string_view stream) {
     return ends_with(sync_end) || ends_with(std::string(sync_end) + std::string(zot::pc::flow::request));
 }
 
+// What arrives at the master for bytes written to the slave, in pieces the
+// pseudo-terminal holds at once: each piece read back before the next goes,
+// so no write waits on a full buffer. At least as many bytes arrive as go;
+// what output processing adds arrives with them, as the kernel passes the
+// piece on, or with the next.
+std::string through_pty(std::string_view bytes) {
+    constexpr std::size_t piece = 1024;
+    std::string arrived;
+    char buf[4096];
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        const std::size_t n = std::min(piece, bytes.size() - at);
+        write_all(slave, bytes.substr(at, n));
+        const std::size_t want = arrived.size() + n;
+        while (true) {
+            pollfd p{master, POLLIN, 0};
+            if (real_poll(&p, 1, arrived.size() < want ? 5000 : 0) <= 0) break;
+            const ssize_t got = read(master, buf, sizeof buf);
+            if (got <= 0) break;
+            arrived.append(buf, static_cast<std::size_t>(got));
+        }
+        if (arrived.size() < want) script_misfit("the pseudo-terminal passed on fewer bytes than were written");
+    }
+    rec.written += bytes.size();
+    return arrived;
+}
+
 // One write to the terminal, kept and shown to libvterm. A write that opens
 // a synchronized update starts a frame, which lasts until it is closed.
 void tap(std::string_view bytes) {
@@ -240,12 +266,14 @@ int poll(pollfd* fds, nfds_t n, int timeout_ms) {
 }
 #pragma GCC diagnostic pop
 
-// What the console writes to the terminal goes to libvterm whole and at once,
-// as to a terminal that always keeps up: the pseudo-terminal's own buffer,
-// which fills at a pace of the machine's, never decides what is sent.
+// What the console writes to the terminal goes through the pseudo-terminal
+// and is taken at its far end, whole and at once, as by a terminal that
+// always keeps up: the pseudo-terminal's own buffer, which fills at a pace of
+// the machine's, never decides what is sent. What the tty's output
+// processing makes of it is what is kept.
 ssize_t write(int fd, const void* buf, size_t n) {
     if (fd != rec::slave) return rec::real_write(fd, buf, n);
-    rec::tap(std::string_view(static_cast<const char*>(buf), n));
+    rec::tap(rec::through_pty(std::string_view(static_cast<const char*>(buf), n)));
     return static_cast<ssize_t>(n);
 }
 

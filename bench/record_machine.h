@@ -10,7 +10,8 @@
 //     pause), so a run gives the same frames on every machine;
 //   - the console's wait for input is where the script's next key is typed
 //     (kbhit's polls can be told to find none a given number of times);
-//   - every write to the terminal is kept as it goes out, with the screen
+//   - every write to the terminal is kept as it arrives at the
+//     pseudo-terminal's far end, with the screen
 //     array and cursor it shows: one frame per update the console sends
 //     (the writes that open a synchronized update), all taken at once, as
 //     by a terminal that always keeps up. Presents that send nothing make
@@ -46,6 +47,7 @@ struct recording {
     std::vector<std::size_t> ends;
     std::size_t setup = 0;
     std::size_t other = 0;
+    std::size_t written = 0;  // what the console wrote, where the stream is what arrived
 };
 const recording& recorded();
 

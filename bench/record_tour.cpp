@@ -5,7 +5,8 @@
 //   record_tour tour FRAMES STREAM         the tour, fixed keys and a fixed clock
 //   record_tour scene NAME FRAMES STREAM   fill | box | random
 //
-// FRAMES gets the frames, STREAM every byte the console wrote, with its index
+// FRAMES gets the frames, STREAM every byte that arrived at the terminal
+// (the console's writes after the tty's output processing), with its index
 // in STREAM.idx (replay_common.h); prints the totals as the replays do. The
 // recording is written on the way out, after the console has put the
 // terminal back, whether the program returns or calls exit(). Every scene file starts with one
@@ -133,7 +134,8 @@ void save() {
         std::_Exit(1);
     }
     totals.print();
-    std::printf("setup_bytes %zu\nother_bytes %zu\n", r.setup, r.other);
+    std::printf("setup_bytes %zu\nother_bytes %zu\nwritten_bytes %zu\narrived_bytes %zu\n", r.setup, r.other, r.written,
+                r.stream.size());
     std::fflush(stdout);
 }
 

@@ -1,9 +1,10 @@
 // The bench's lower bound on a renderer's bytes (bench/bound.h) against a
 // brute force on small screens: a shortest-path search over an emulated
 // terminal, byte sequence by byte sequence (glyphs, REP, SGR built from its
-// parameters, CUP / CHA / VPA / CUF / CUB / CUD / CUU in every written form,
-// CR, LF, BS, HT), under the same rules: cells in row order, each written
-// once in a look that is right. The bound must never exceed the search's
+// parameters, CUP / CHA / VPA / CUF / CUB / CUD / CUU / CNL / CPL in every
+// written form, CR, LF, BS, HT, RI; ECH, EL 0 and ED 0 in the current
+// background), under the same rules: cells in row order, each written once
+// (an erase writes those it covers) in a look that is right. The bound must never exceed the search's
 // answer (it is a lower bound) and, being exact within those rules, equal it.
 #include <gtest/gtest.h>
 
@@ -180,6 +181,25 @@ int brute_force(const screen_case& t) {
         const int here_ai = ai, here_frontier = frontier, here_d = d;
         const auto go = [&](int r, int c, int bytes) { push({r, c, 0, here_ai, 0, here_frontier}, here_d + bytes); };
         const int cc = wait ? t.cols : col;
+        // Erases from the cursor's cell in the current background, without
+        // blink, the cursor staying: ECH over k cells (clipped at the row's
+        // end), EL 0 to the row's end, ED 0 to the screen's.
+        const auto erase = [&](int last, int bytes) {
+            const int q = (row - 1) * t.cols + (col - 1);
+            if (wait || q < here_frontier) return;
+            for (int x = here_frontier; x < q; ++x)
+                if (changed[static_cast<std::size_t>(x)]) return;
+            for (int x = q; x <= last; ++x)
+                if (!looks_right(t.wanted[static_cast<std::size_t>(x)][0], t.wanted[static_cast<std::size_t>(x)][1], ' ', attr & 0x7F))
+                    return;
+            push({row, col, 0, here_ai, 0, last + 1}, here_d + bytes);
+        };
+        const int row_end = row * t.cols - 1;
+        for (int k = 1; k <= t.cols; ++k)
+            erase(std::min((row - 1) * t.cols + (col - 1) + k - 1, row_end), 3 + (k == 1 ? 0 : static_cast<int>(std::to_string(k).size())));
+        erase(row_end, 3);
+        erase(n - 1, 3);
+        if (row > 1) go(row - 1, cc, 2);                          // RI
         go(row, 1, 1);                                             // CR
         if (row < t.rows) go(row + 1, cc, 1);                     // LF
         if (cc > 1) go(row, cc - 1, 1);                           // BS
@@ -193,6 +213,8 @@ int brute_force(const screen_case& t) {
             go(row, std::max(cc - k, 1), len);                                 // CUB
             go(std::min(row + k, t.rows), cc, len);                            // CUD
             go(std::max(row - k, 1), cc, len);                                 // CUU
+            go(std::min(row + k, t.rows), 1, len);                             // CNL
+            go(std::max(row - k, 1), 1, len);                                  // CPL
             for (int x = 0; x <= t.cols; ++x) {                                // CUP
                 if (k > t.rows) break;
                 const std::string px = x == 0 ? "" : ";" + std::to_string(x);
@@ -255,6 +277,18 @@ TEST(Bound, HandWorkedFrames) {
         // A row of shades (3 bytes each) in a new colour: SGR (5), the
         // glyph and REP 5 (4), then CR LF back to row 2.
         {"a run", plain(6, 2, {{0, {0xB0, 0x0F}}, {1, {0xB0, 0x0F}}, {2, {0xB0, 0x0F}}, {3, {0xB0, 0x0F}}, {4, {0xB0, 0x0F}}, {5, {0xB0, 0x0F}}}, 2, 1), 5 + 3 + 4 + 2},
+        // A row gone blank in a new background, the cursor staying at its
+        // start: SGR 44 (5), EL 0 (3), where a space and REP 5 would take
+        // 5 and CR one more.
+        {"an erase", plain(6, 2, {{0, {' ', 0x17}}, {1, {' ', 0x17}}, {2, {' ', 0x17}}, {3, {' ', 0x17}}, {4, {' ', 0x17}}, {5, {' ', 0x17}}}, 1, 1), 5 + 3},
+        // The cursor from row 2 column 4 to row 1 column 1 ('A' written
+        // there): CPL (3) beats CUP (3) only in ties; RI (2) and CR (1) do it.
+        {"a row up", [] {
+             screen_case t = plain(6, 2, {{0, {'A', 0x07}}}, 1, 2);
+             t.start_row = 2;
+             t.start_col = 4;
+             return t;
+         }(), 2 + 1 + 1},
     };
     for (const hand& h : cases) {
         EXPECT_EQ(brute_force(h.t), h.bytes) << h.what << ": " << describe(h.t);

@@ -88,13 +88,16 @@ void open_console() {
     }
     const char* term = std::getenv("TERM");
     con.raw = con.saved;
-    // Bytes as typed: no echo, no line editing, no CR/LF translation, no
-    // flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. A read
+    // Bytes as typed: no echo, no line editing, no CR/LF translation either
+    // way, no flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. A read
     // never blocks (VMIN 0): what poll saw may be gone by the read, as Ctrl-Z
     // and Ctrl-C throw away the input waiting, and a blocking read would then
     // wait for the next key with the signal already served.
     con.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     con.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    // The picture goes as the renderer wrote it: its LFs each follow a CR
+    // already, which ONLCR would send twice.
+    con.raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     con.raw.c_cc[VMIN] = 0;
     con.raw.c_cc[VTIME] = 0;
     con.linux_console = termenv::linux_console(term);

@@ -178,6 +178,86 @@ TEST(Render, ACursorMoveTakesTheShortestWay) {
     }
 }
 
+TEST(Render, WhereLfKeepsTheColumnRowsAwayTakeLfRiCnlOrCpl) {
+    // As the table above, on a tty that passes LF on as it is, to a terminal
+    // that knows CNL and CPL.
+    const struct {
+        int from_row, from_col, row, col;
+        const char* want;
+    } table[] = {
+        {10, 20, 11, 20, "\n"},        // LF: down a row, the column kept
+        {10, 20, 12, 20, "\n\n"},
+        {10, 20, 9, 20, "\x1bM"},      // RI: up a row
+        {10, 20, 11, 19, "\n\b"},     // down and one left
+        {10, 20, 20, 1, "\x1b[10E"},   // CNL: ten rows down to column 1, under CR and ten LFs
+        {10, 20, 3, 2, "\x1b[7F "},    // CPL, and the blank before the column sent again
+        {10, 20, 11, 1, "\r\n"},
+    };
+    render::options opt{colours::ansi16};
+    opt.lf_down = true;
+    opt.line_moves = true;
+    for (const auto& c : table) {
+        const screen_array s = blank_screen();
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), c.from_col, c.from_row, opt, first);
+        std::string out;
+        render::update(v, s.data(), c.col, c.row, opt, out);
+        EXPECT_EQ(out, std::string("\x1b[?2026h") + c.want + "\x1b[?2026l")
+            << c.from_row << "," << c.from_col << " to " << c.row << "," << c.col;
+        emulator e;
+        e.feed(first + out);
+        EXPECT_EQ(e.cursor().row, c.row - 1) << c.from_row << "," << c.from_col << " to " << c.row << "," << c.col;
+        EXPECT_EQ(e.cursor().col, c.col - 1) << c.from_row << "," << c.from_col << " to " << c.row << "," << c.col;
+    }
+}
+
+TEST(Render, BlanksAtARowsEndAreErasedWhereTheTerminalErasesInItsBackground) {
+    // Rows of glyphs; then blanks in another background from row 5 column 10
+    // on, to the given column of that row, or to the screen's end. Where the
+    // terminal is the picture's size the erase may reach its margin (EL 0,
+    // ED 0); on a wider one only ECH, within the picture.
+    const struct {
+        int cols, last_col;
+        bool rest_of_screen;
+        const char* want;
+    } table[] = {
+        {80, 80, false, "\x1b[K"},
+        {100, 80, false, "\x1b[71X"},
+        {80, 40, false, "\x1b[31X"},
+        {80, 80, true, "\x1b[J"},
+    };
+    for (const auto& c : table) {
+        screen_array s = blank_screen();
+        for (int i = 0; i < cells; ++i) {
+            s[2 * i] = 'X';
+            s[2 * i + 1] = 0x1E;
+        }
+        render::options opt{colours::ansi16};
+        opt.bce = true;
+        opt.cols = c.cols;
+        render::view v;
+        std::string first;
+        render::update(v, s.data(), 1, 1, opt, first);
+        const int end = c.rest_of_screen ? cells : 4 * 80 + c.last_col;
+        for (int i = 4 * 80 + 9; i < end; ++i) {
+            s[2 * i] = ' ';
+            s[2 * i + 1] = 0x47;
+        }
+        std::string out;
+        render::update(v, s.data(), 1, 1, opt, out);
+        const std::string label = std::to_string(c.cols) + " columns, to column " + std::to_string(c.last_col) +
+                                  (c.rest_of_screen ? ", to the screen's end" : "");
+        EXPECT_NE(out.find(c.want), std::string::npos) << label << ": " << out;
+        emulator e(25, c.cols);
+        e.feed(first + out);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << label;
+        if (c.cols > 80) {
+            EXPECT_EQ(e.cell(5, 81).bg.indexed.idx, e.cell(4, 81).bg.indexed.idx) << label << ": beyond the picture";
+        }
+    }
+}
+
 TEST(Render, AfterARowsLastColumnCrLfLeadsToTheNextRow) {
     // The cursor waits to wrap after column 80 (or stands beyond it on a
     // wider terminal): CR brings it back into the row either way.
@@ -406,10 +486,12 @@ std::vector<rep_use> reps_in(const std::string& s, int start_col = 0) {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = 1;
         const auto b = static_cast<unsigned char>(s[i]);
-        if (b == 0x1b) {
+        if (b == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
             n = 2;
             while (i + n < s.size() && !(s[i + n] >= 0x40 && s[i + n] <= 0x7e)) ++n;
             ++n;
+        } else if (b == 0x1b) {
+            n = i + 1 < s.size() && s[i + 1] == '(' ? 3 : 2;  // a character set, or RI
         } else if (b >= 0xF0) {
             n = 4;
         } else if (b >= 0xE0) {
@@ -427,6 +509,8 @@ std::vector<rep_use> reps_in(const std::string& s, int start_col = 0) {
         } else if (b == 0x1b && final == 'H') {
             const std::size_t semi = args.find(';');
             col = semi == std::string::npos ? 1 : std::stoi(args.substr(semi + 1));
+        } else if (b == 0x1b && t.size() > 2 && (final == 'E' || final == 'F')) {
+            col = 1;
         } else if (b == 0x1b && final == 'G') {
             col = args.empty() ? 1 : std::stoi(args);
         } else if (b == 0x1b && final == 'C') {
@@ -462,10 +546,15 @@ std::string bad_rep(const std::string& s, bool any_glyph = false, int start_col 
     return {};
 }
 
-render::options with_rep(colours mode, bool any_glyph = false) {
+render::options with_rep(colours mode, bool any_glyph = false, bool xterm_moves = false) {
     render::options opt{mode};
     opt.rep = true;
     opt.rep_any_glyph = any_glyph;
+    // What an xterm on a tty with ONLCR off takes besides: LF down, CNL /
+    // CPL, erases in the current background.
+    opt.lf_down = xterm_moves;
+    opt.line_moves = xterm_moves;
+    opt.bce = xterm_moves;
     return opt;
 }
 
@@ -953,7 +1042,8 @@ TEST(Render, RandomDiffsOfFewGlyphsKeepTheTerminalEqualToTheArray) {
     const unsigned char glyphs[] = {'#', ' ', 0xB0, 0x00, 'A'};
     const unsigned char attrs[] = {0x1E, 0x17, 0x11, 0x97, 0x1A, 0x0E};
     for (const colours mode : {colours::ansi16, colours::truecolor}) {
-        for (const bool any_glyph : {false, true}) {
+        for (const int variant : {0, 1, 2}) {
+            const bool any_glyph = variant > 0, xterm_moves = variant == 2;
             std::mt19937 rng(4321);
             screen_array s(2 * cells);
             for (int i = 0; i < cells; ++i) {
@@ -976,7 +1066,7 @@ TEST(Render, RandomDiffsOfFewGlyphsKeepTheTerminalEqualToTheArray) {
                 }
                 const int col = 1 + static_cast<int>(rng() % 80), row = 1 + static_cast<int>(rng() % 25);
                 std::string out;
-                render::update(v, s.data(), col, row, with_rep(mode, any_glyph), out);
+                render::update(v, s.data(), col, row, with_rep(mode, any_glyph, xterm_moves), out);
                 ASSERT_EQ(bad_rep(out, any_glyph, last_col), "") << "round " << round << ", any glyph " << any_glyph;
                 last_col = col;
                 e.feed(out);

@@ -117,6 +117,21 @@ TEST(TerminalPty, ShowsTheArrayInSixteenColours) {
     EXPECT_TRUE(shows_pattern(s, 1, false));
 }
 
+// The terminal gets the bytes the renderer sent: the tty's output
+// processing adds no CR before the LFs of its moves (each already follows a
+// CR), and the modes come back as they were.
+TEST(TerminalPty, TheTerminalGetsTheMovesAsSentWithNoCarriageReturnAdded) {
+    pty::session s({probe, "pattern"});
+    ASSERT_TRUE(shows_pattern(s, 0, false));
+    s.send("n");
+    ASSERT_TRUE(shows_pattern(s, 1, false));
+    ASSERT_NE(s.output().find("\r\n"), std::string::npos) << "the pictures move down by CR LF";
+    EXPECT_EQ(s.output().find("\r\r\n"), std::string::npos) << "a CR added before a LF";
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "");
+}
+
 TEST(TerminalPty, SitsTopLeftOfALargerTerminalAndFollowsResizes) {
     pty::options opt = truecolor();
     opt.cols = 100;

@@ -10,6 +10,8 @@
 //                      CSI 0 m, else in the current background where the
 //                      terminal erases so)
 //   CSI n X            ECH: erase n characters from the cursor, which stays
+//   CSI K / CSI J      EL 0 / ED 0: erase to the row's end / the screen's end,
+//                      the cursor staying (only on a terminal of 80x25)
 //   LF                 down a row in a repaint's clearing, the column kept at 1
 #include "terminal/proto/render.h"
 
@@ -215,6 +217,75 @@ bool put_run(view& v, int row, int col, int n, unsigned char ch, unsigned char a
     return true;
 }
 
+// The last column from col on (1-based, in row base) that an erase in the
+// background and blink of attr may cover (cells that look blank in that
+// background, without blink, not the cell under the cursor), and the last
+// of those that must be sent; 0 and 0 where it cannot cover col.
+struct erase_reach {
+    int last = 0;
+    int last_changed = 0;
+};
+
+erase_reach erasable(const view& v, const unsigned char* screen, std::size_t base, int col, unsigned char attr,
+                     std::size_t cursor) {
+    erase_reach r;
+    for (int c = col; c <= screen_cols; ++c) {
+        const std::size_t i = base + 2 * static_cast<std::size_t>(c - 1);
+        if (i == cursor || !looks_blank(screen[i], screen[i + 1]) || ((screen[i + 1] ^ attr) & 0xF0) != 0) break;
+        r.last = c;
+        if (!looks_same(v.cells[i], v.cells[i + 1], screen[i], screen[i + 1])) r.last_changed = c;
+    }
+    return r;
+}
+
+// Whether every cell after the row of base looks blank in attr's background
+// without blink (the cursor's cell apart): ED 0 may then erase them all.
+bool blank_below(const unsigned char* screen, std::size_t base, unsigned char attr, std::size_t cursor) {
+    for (std::size_t i = base + row_bytes; i < screen_bytes; i += 2)
+        if (i == cursor || !looks_blank(screen[i], screen[i + 1]) || ((screen[i + 1] ^ attr) & 0xF0) != 0) return false;
+    return true;
+}
+
+// The blanks from col on, the last cells to send in their row, erased in
+// the current background where the terminal erases so (ECH, or EL 0 / ED 0
+// where the terminal is exactly the picture's size and the blanks reach its
+// margin) and where that is shorter than sending them: the cursor stays, so
+// the move to the next row costs about the same from either end. The cells
+// erased show no blink, so only blanks without it go so. Returns the last
+// column covered, erased_below where the rest of the screen went, or 0 where
+// nothing was sent.
+constexpr int erased_below = -1;
+
+int erase_rest(view& v, const unsigned char* screen, std::size_t base, int row, int col, unsigned char attr,
+               std::size_t cursor, const options& opt, std::string& out) {
+    if (!opt.bce || blink_of(attr) || opt.cols < screen_cols) return 0;
+    const erase_reach r = erasable(v, screen, base, col, attr, cursor);
+    if (r.last_changed == 0 || next_change(v, screen, base, r.last + 1, cursor) != 0) return 0;
+    const int n = r.last_changed - col + 1;
+    const bool to_margin = r.last == screen_cols && opt.cols == screen_cols;
+    const bool below = to_margin && opt.rows == screen_rows && row < screen_rows && blank_below(screen, base, attr, cursor);
+    const std::size_t erase_bytes = to_margin ? 3 : n == 1 ? 3 : 3 + digits(n);
+    // Sent instead: spaces and REP as far as REP may reach, spaces after.
+    const int by_rep = repeatable(' ', opt) ? std::min(r.last_changed, last_rep_col) - col + 1 : 0;
+    const std::size_t sent_bytes =
+        by_rep >= 2 ? run_bytes(1, by_rep) + static_cast<std::size_t>(n - by_rep) : static_cast<std::size_t>(n);
+    if (!below && erase_bytes >= sent_bytes) return 0;
+    move_to(v, row, col, opt, out);
+    set_attr(v, attr, opt, out);
+    out += below ? "\x1b[J" : to_margin ? "\x1b[K" : "\x1b[";
+    if (!to_margin) {
+        if (n > 1) append_int(out, n);
+        out += 'X';
+    }
+    const int last = to_margin ? screen_cols : r.last_changed;
+    const std::size_t end = below ? screen_bytes : base + 2 * static_cast<std::size_t>(last);
+    for (std::size_t i = base + 2 * static_cast<std::size_t>(col - 1); i < end; i += 2) {
+        v.cells[i] = ' ';
+        v.cells[i + 1] = static_cast<unsigned char>(v.attr & 0x7F);
+    }
+    return below ? erased_below : last;
+}
+
 // Every cell that looks different in v and screen, row by row; the cell at
 // offset cursor (where the cursor will stand) goes exactly as it is, where
 // it is not so already.
@@ -230,6 +301,14 @@ void send_changes(view& v, const unsigned char* screen, std::size_t cursor, cons
             const unsigned char ch = blank ? ' ' : screen[i];
             const unsigned char attr =
                 blank ? blank_attr(v, screen, base, col, screen[i + 1], cursor) : screen[i + 1];
+            if (blank) {
+                const int last = erase_rest(v, screen, base, row, col, attr, cursor, opt, out);
+                if (last == erased_below) return;
+                if (last > 0) {
+                    col = last;
+                    continue;
+                }
+            }
             if (col < last_rep_col && repeatable(ch, opt)) {
                 const run r = plan_run(v, screen, base, row, col, ch, attr, blank, cursor, opt);
                 if (put_run(v, row, r.first, r.n, ch, attr, opt, out)) {

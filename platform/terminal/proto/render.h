@@ -82,6 +82,12 @@ struct options {
     int rows = screen_rows;
     // The bytes each glyph goes as (the terminal console probes for it).
     encoding output = encoding::utf8;
+    // LF moves down a row and keeps the column: the tty passes it on as it
+    // is (the terminal console turns ONLCR off).
+    bool lf_down = false;
+    // CNL and CPL (CSI n E / F: to column 1 of a row below / above), which
+    // GNU screen lacks.
+    bool line_moves = false;
 };
 
 // The PC palette, 0xRRGGBB by colour number.

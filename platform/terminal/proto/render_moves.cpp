@@ -8,9 +8,12 @@
 //   BS, CSI n D        cursor one, or n, columns left (never from column 1,
 //                      nor from past a row's end, where terminals differ)
 //   CSI n A / B        cursor n rows up / down, the column kept
+//   CSI n E / F        CNL / CPL: cursor to column 1, n rows down / up
+//   ESC M              RI: cursor up a row, the column kept (never from row 1)
 //   CR                 cursor to column 1 of this row
-//   LF                 cursor down a row, only ever after CR (so column 1
-//                      whether or not the terminal's output turns it into CR LF)
+//   LF                 cursor down a row: the column kept where the tty
+//                      passes LF on as it is (options::lf_down), else only
+//                      ever after CR (column 1 either way)
 #include "terminal/proto/render_parts.h"
 
 namespace zot::pc::render {
@@ -143,11 +146,12 @@ std::size_t vertical_cost(int d) { return d == 1 ? 3 : 3 + digits(d); }
 // Brings the terminal's cursor to (row, col) by the shortest of: an absolute
 // move; a move along the row (CR, a column, forward or back, or sending
 // again the unchanged cells between); the same after a move up or down; CR and LFs to
-// a row below, then along it from column 1. A LF is only ever sent after a
-// CR: where the terminal's output processing turns LF into CR LF (ONLCR, as
-// the console leaves it) the column is then 1 either way. plan_move prices
-// the way, move_to takes it.
-enum class way { absolute, along_here, vertical, newlines };
+// a row below, then along it from column 1; LFs down with the column kept
+// (lf_down), RI a row up, CNL or CPL to column 1 of another row, then along
+// it. Without lf_down a LF is only ever sent after a CR, so that where the
+// tty turns LF into CR LF the column is 1 either way. plan_move prices the
+// way, move_to takes it.
+enum class way { absolute, along_here, vertical, newlines, line_feeds, reverse, next_line };
 
 // A way to a cell and its bytes.
 struct move_plan {
@@ -170,6 +174,12 @@ move_plan plan_move(const view& v, int row, int col, const options& opt) {
         if (d == 0) consider(way::along_here, 0, here);
         if (d != 0 && v.cursor_col > 0) consider(way::vertical, vertical_cost(d > 0 ? d : -d), here);
         if (d > 0) consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col, opt));
+        if (d > 0 && opt.lf_down && v.cursor_col > 0) consider(way::line_feeds, static_cast<std::size_t>(d), here);
+        if (d == -1 && v.cursor_col > 0) consider(way::reverse, 2, here);
+        if (d != 0 && opt.line_moves) {
+            const int n = d > 0 ? d : -d;
+            consider(way::next_line, n == 1 ? 3 : 3 + digits(n), along_row(v, row, 1, col, opt));
+        }
     }
     return best;
 }
@@ -209,6 +219,18 @@ void move_to(view& v, int row, int col, const options& opt, std::string& out) {
         case way::newlines:
             out += '\r';
             out.append(static_cast<std::size_t>(d), '\n');
+            append_along(v, row, 1, col, p.how.kind, opt, out);
+            break;
+        case way::line_feeds:
+            out.append(static_cast<std::size_t>(d), '\n');
+            append_along(v, row, v.cursor_col, col, p.how.kind, opt, out);
+            break;
+        case way::reverse:
+            out += "\x1bM";
+            append_along(v, row, v.cursor_col, col, p.how.kind, opt, out);
+            break;
+        case way::next_line:
+            append_vertical(out, d > 0 ? d : -d, d > 0 ? 'E' : 'F');
             append_along(v, row, 1, col, p.how.kind, opt, out);
             break;
     }

@@ -34,7 +34,9 @@ struct facts {
 // - the Linux console's bold-for-bright for TERM linux*;
 // - background erase unless TERM is unset or screen* or tmux* (GNU screen
 //   erases in the terminal's own colours; so may tmux, which calls itself
-//   screen or tmux).
+//   screen or tmux);
+// - LF down a row with the column kept, as the console turns the tty's
+//   ONLCR off; CNL and CPL but inside GNU screen.
 render::options decide(const facts& f);
 
 // Whether tmux's answer could change decide()'s palette, so that asking it
