@@ -1,6 +1,6 @@
 /* greet: a C program on ZOT's C interface (zot/zot_c.h). Asks your name in
-   a window, greets you in a message window, and once the terminal is back
-   prints the greeting on standard output.
+   a window, greets you in a message window, then gives the terminal back
+   (zot_end_console) and prints the greeting on standard output.
 
      greet [GREETING]
 
@@ -8,19 +8,12 @@
    screen shows it in code page 437). Status 0 after the greeting, 1 for ESC
    at the name, 2 when there is no terminal to draw on. */
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <zot/zot_c.h>
 
 /* The greeting in screen text, and as printed. */
 static char line[80];
 static char printed[4 * sizeof line];
-
-/* Runs at exit after the console has put the terminal back: the console
-   registers its own hook when it starts, after this one. */
-static void print_greeting(void) {
-    if (printed[0] != '\0') printf("%s\n", printed);
-}
 
 int main(int argc, char** argv) {
     const int frame = zot_makeattr(ZOT_WHITE, ZOT_BLUE, 0);
@@ -30,8 +23,6 @@ int main(int argc, char** argv) {
     char name[25] = "";
     const char* why;
 
-    printed[0] = '\0';
-    atexit(print_greeting);
     why = zot_start_console(ZOT_CONSOLE_STDIO);
     if (why) {
         fprintf(stderr, "%s\n", why);
@@ -56,6 +47,11 @@ int main(int argc, char** argv) {
         zot_msgwin(zot_makeattr(ZOT_BLACK, ZOT_LIGHT_GREY, 0), lines, "[ Greetings ]", ZOT_SH_LEFT);
     }
     zot_rmwin();
+
+    /* The terminal back as it was, the screens gone: what is printed now
+       stays on the user's screen. */
+    zot_end_console();
     zot_to_utf8(printed, sizeof printed, line);
+    printf("%s\n", printed);
     return 0;
 }

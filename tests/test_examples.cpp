@@ -305,6 +305,53 @@ TEST_F(examples, greet_takes_clicks_through_the_c_interface) {
     EXPECT_EQ(hl::keys_left(), 1) << "and its release is left for the next reader";
 }
 
+// greet gives the console back before it prints: the greeting on standard
+// output once the screens are done, nothing printed for ESC.
+TEST_F(examples, greet_prints_its_greeting_once_it_has_given_the_console_back) {
+    const struct {
+        const char* keys;
+        int status;
+        const char* printed;
+    } table[] = {
+        {"Ada\rx", 0, "Hello, Ada!\n"},
+        {"\x1b", 1, ""},
+    };
+    for (const auto& c : table) {
+        fresh_console();
+        hl::type(c.keys);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run_greet({"greet"}), c.status) << c.keys;
+        const std::string out = testing::internal::GetCapturedStdout();
+#ifndef __EMSCRIPTEN__
+        EXPECT_EQ(out, c.printed) << c.keys;
+#endif
+        EXPECT_EQ(hl::console_taken(), c.status == 0 ? 0 : 1) << c.keys;
+    }
+}
+
+// A C program cannot catch out_of_keys: asked for, ESC comes instead once
+// the keys run out, and the program leaves each step and ends as a user's
+// ESC ends it; the test sees how many keys were missing.
+TEST_F(examples, greet_runs_to_its_end_on_esc_where_its_keys_run_out) {
+    const struct {
+        const char* keys;
+        int status;
+    } table[] = {
+        {"", 1},       // ESC at the name
+        {"Ada", 1},    // the same, the name half typed
+        {"Ada\r", 0},  // ESC closes the greeting
+    };
+    for (const auto& c : table) {
+        fresh_console();
+        hl::when_out_of_keys(zot::KEY_ESC);
+        hl::type(c.keys);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run_greet({"greet"}), c.status) << '"' << c.keys << '"';
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(hl::keys_ran_out(), 1) << '"' << c.keys << '"';
+    }
+}
+
 TEST_F(examples, greet_without_a_terminal_says_why_and_draws_nothing) {
     hl::refuse_start("greet: standard input and output must be a terminal");
     testing::internal::CaptureStderr();

@@ -86,12 +86,13 @@ void draw() { zot_js_show(detail::cursor_x, detail::cursor_y); }
 
 // ---- The console's hooks (console_contract.h) ----
 
-// The first console call: the page learns where the screen is, the display's clock starts.
+// The first console call (and the first after end_console): the page
+// learns where the screen is, the display's clock starts.
 void paced::open() {
     if (con.opened) return;
     con.opened = true;
     zot_js_open(video_ram);
-    start_display();
+    opened();
     con.last_yield_ns = now_ns();
 }
 
@@ -101,10 +102,7 @@ long long paced::now_ns() { return static_cast<long long>(emscripten_get_now() *
 
 // The page draws the screen array on its turn; on the way out the last
 // picture stays.
-void paced::show(occasion why) {
-    if (why == occasion::last) open();
-    draw();
-}
+void paced::show(occasion) { draw(); }
 
 // The page draws at its turns: the picture was last given its chance then.
 long long paced::shown_ns() { return con.last_yield_ns; }
@@ -119,9 +117,11 @@ void paced::wait_until(long long t) {
     con.last_yield_ns = now_ns();
 }
 
-void paced::wait_for_key() {
+// Until a key or the deadline; the page's timer ends a wait with one.
+void paced::wait_for_key(long long deadline) {
     con.waiting_for_key = true;
-    while (!webkeys::has_key(con.keys)) zot_js_wait(-1.0, 1);
+    for (long long now = now_ns(); !webkeys::has_key(con.keys) && now < deadline; now = now_ns())
+        zot_js_wait(deadline == no_deadline ? -1.0 : static_cast<double>(deadline - now) / 1e6, 1);
     con.waiting_for_key = false;
     con.last_yield_ns = now_ns();
 }
@@ -137,9 +137,20 @@ keyqueue::queue& paced::keys() { return con.keys; }
 // The page's calendar time, which the page may fix (its tests seed the tour with it).
 long paced::calendar_time() { return static_cast<long>(zot_js_clock()); }
 
-// The page says the program has ended. The program never runs again: its
-// stack waits for ever, and a new run is a new module.
+// The page has nothing to give back: the last picture stays, and what the
+// program prints goes under it as ever. The page has its turn, so that the
+// picture shows before what is printed next.
+void paced::leave() {
+    con.opened = false;
+    zot_js_wait(0.0, 0);
+    con.last_yield_ns = now_ns();
+}
+
+// The page says the program has ended (and where the screen is, for a
+// program that ends before any console call). The program never runs
+// again: its stack waits for ever, and a new run is a new module.
 void paced::end(int status) {
+    zot_js_open(video_ram);
     zot_js_ended(status);
     for (;;) zot_js_wait(-1.0, 0);
 }

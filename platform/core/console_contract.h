@@ -2,8 +2,8 @@
 //
 // Every console defines the console's half of console.h and video.h, which
 // the library and the shared core call and never define:
-//   monochrome, detail::retrace_slow, getch, kbhit, set_mouse, delay, sleep,
-//   time, exit, start_console
+//   monochrome, detail::retrace_slow, getch, getch_within, kbhit, set_mouse,
+//   delay, sleep, time, exit, start_console, end_console
 // and nothing else the program sees (headless.h and terminal.h add calls of
 // their own console's).
 //
@@ -13,15 +13,21 @@
 // of them, defines the rest once over these hooks: the display's clock
 // (pacing.h), the picture once a frame while the program draws, kbhit's rule
 // for when a picture may show, delay and sleep on the clock, the split of an
-// extended key into getch's two halves. The headless console, where time
-// passes only on paper and nothing is shown, defines the whole half itself.
+// extended key into getch's two halves, and the way out: on every normal
+// way out (the end of main, exit, end_console) the last picture and then
+// leave(), from one atexit of its own, so that no console has to remember
+// one. The headless console, where time passes only on paper and nothing
+// is shown, defines the whole half itself.
 //
-// Static builds take a console in by one symbol (cmake/zot_library.cmake):
-// paced_console.cpp defines detail::retrace_slow beside getch and
-// monochrome, and a console defines the calls it keeps (set_mouse,
-// start_console) in an object that defines hooks too, so that everything
-// the library may call is in the objects the anchor brings.
+// Static builds take a console in by one symbol of its own,
+// zot_console_<name> (console_anchor.cpp.in, compiled into each console by
+// cmake/zot_library.cmake), which names the calls above: its object brings
+// in theirs, and with them the hooks they call, wherever the console's
+// archive stands on the line. A paced console defines the calls it keeps
+// (set_mouse, start_console) in an object that defines hooks too.
 #pragma once
+
+#include <climits>
 
 #include "core/keyqueue.h"
 
@@ -29,8 +35,9 @@ namespace zot::pc::paced {
 
 // ---- The hooks each paced console fills in ----
 
-// The first call takes the console over, and ends by starting the display's
-// clock (start_display); every later call returns at once.
+// The first call takes the console over, and ends by calling opened(); so
+// does the first after leave(), taking it over again (a console keeps what
+// its first opening learnt); every other call returns at once.
 void open();
 
 // Serves what has happened since the last call that the console keeps for
@@ -57,8 +64,12 @@ long long shown_ns();
 // Sleeps until t on now_ns's clock, serving whatever the console must meanwhile.
 void wait_until(long long t);
 
-// Returns once keys() holds a key (or mouse event).
-void wait_for_key();
+// No deadline: wait_for_key waits as long as it takes.
+inline constexpr long long no_deadline = LLONG_MAX;
+
+// Returns once keys() holds a key (or mouse event), or once now_ns's clock
+// reaches deadline, whichever comes first.
+void wait_for_key(long long deadline);
 
 // Takes in what input has come, never waiting.
 void look_for_keys();
@@ -69,15 +80,25 @@ keyqueue::queue& keys();
 // Calendar time in seconds.
 long calendar_time();
 
-// Ends the program with that status; the console's way out puts the screen
-// back (a console whose program cannot end waits for ever instead).
+// Puts the console back as the program found it: everything its way out
+// puts back (on a terminal its modes, the mouse, the cursor, the screen,
+// the answers still due). The shared code calls it on every normal way out
+// (the end of main, exit, end_console), once the last picture has had its
+// chance (show(occasion::last)), and only while the console is up; after
+// it, the next open() takes the console over again. The ways out that are
+// not normal (a signal, a crash) are each console's own.
+void leave();
+
+// Ends the program with that status, the console already left (a console
+// whose program cannot end waits for ever instead).
 [[noreturn]] void end(int status);
 
 // ---- What the shared implementation offers them ----
 
-// Starts the display's clock now, at the stores made so far: a console
-// calls it once, at the end of its opening, so that what the opening waited
-// for is not the display's.
-void start_display();
+// A console calls it at the end of every opening (the first, and each after
+// leave()): the display's clock starts now, at the stores made so far, so
+// that what the opening waited for is not the display's; and from now on
+// every normal way out shows the last picture and calls leave().
+void opened();
 
 }  // namespace zot::pc::paced

@@ -3,6 +3,8 @@
 // into each paced console's own library (zot_console's PACED).
 #include "core/console_contract.h"
 
+#include <cstdlib>
+
 #include "core/core_state.h"
 #include "core/keyqueue.h"
 #include "core/pacing.h"
@@ -15,6 +17,7 @@ namespace {
 
 pacing::clock display;  // the emulated colour display's clock
 int second = -1;        // the rest of an extended key or mouse event, due at the next getch
+bool up = false;        // taken over: a normal way out owes it the last picture and leave()
 
 // The stores made so far take the time they took on the colour display.
 void pay_stores() { paced::wait_until(pacing::advance(display, detail::retrace_count, paced::now_ns())); }
@@ -32,9 +35,34 @@ void settle() {
 // behind the wall clock, so idle time is not paid back as a burst of stores.
 void catch_up() { pacing::catch_up(display, detail::retrace_count, paced::now_ns()); }
 
+// Waits for a key until deadline: its first half, or -1 where none came.
+int take_key(long long deadline) {
+    paced::wait_for_key(deadline);
+    catch_up();
+    if (!keyqueue::has_key(paced::keys())) return -1;
+    return detail::first_half(keyqueue::take(paced::keys()), second);
+}
+
+// Every normal way out while the console is up, the end of main's among
+// them: the last picture its chance, then the console put back.
+void give_back() {
+    if (!up) return;
+    up = false;
+    paced::show(paced::occasion::last);
+    paced::leave();
+}
+
 }  // namespace
 
-void paced::start_display() { pacing::start(display, now_ns(), detail::retrace_count); }
+// The way out is registered at the first opening, not before: a program's
+// own atexit registered before the console started (printing its result)
+// then runs after the console is back.
+void paced::opened() {
+    pacing::start(display, now_ns(), detail::retrace_count);
+    up = true;
+    static const bool leaves_at_exit = std::atexit(give_back) == 0;
+    (void)leaves_at_exit;
+}
 
 bool monochrome() { return false; }
 
@@ -52,9 +80,15 @@ void detail::retrace_slow() {
 int getch() {
     if (second >= 0) return detail::second_half(second);
     settle();
-    paced::wait_for_key();
-    catch_up();
-    return detail::first_half(keyqueue::take(paced::keys()), second);
+    return take_key(paced::no_deadline);
+}
+
+// The same, the wait bounded; counted from once the picture shows, as a
+// delay is.
+int getch_within(unsigned milliseconds) {
+    if (second >= 0) return detail::second_half(second);
+    settle();
+    return take_key(paced::now_ns() + 1'000'000LL * milliseconds);
 }
 
 // Never waits: the stores are paid for at the next frame or wait, and the
@@ -91,9 +125,11 @@ long time(long* t) {
     return now;
 }
 
-// The last picture out, then the console's way out.
+void end_console() { give_back(); }
+
+// The last picture out and the console back, then the end.
 void exit(int status) {
-    paced::show(paced::occasion::last);
+    give_back();
     paced::end(status);
 }
 

@@ -28,7 +28,13 @@ long empty_polls = 0;
 long elapsed = 0;
 long clock_seconds = 0;
 bool mouse_wanted = false;
+bool taken = false;       // from the first console call until end_console
+int out_of_keys_key = 0;  // what a read with no key queued returns; 0: it throws
+int ran_out = 0;          // reads so answered since reset()
 
+// How many empty polls in a row (kbhit, getch_within with nothing queued),
+// and how many reads answered with out_of_keys_key, before out_of_keys is
+// thrown anyway: a program that never stops asking.
 constexpr long max_empty_polls = 1000000;
 
 // What start_console answers while a test has it refuse; empty: it starts.
@@ -39,43 +45,82 @@ void drop_unwanted_mouse() {
     while (!mouse_wanted && !keys.empty() && mouse::is_event(keys.front().code)) keys.pop_front();
 }
 
-}  // namespace
+// Where a program that cannot catch out_of_keys has asked for a key
+// instead, that key, up to the bound; else the throw.
+int no_key_queued() {
+    if (out_of_keys_key == 0 || ran_out >= max_empty_polls) throw headless::out_of_keys{};
+    ++ran_out;
+    return out_of_keys_key;
+}
 
-bool monochrome() { return false; }
-
-// No picture to pace: let every later store through without coming back here.
-void detail::retrace_slow() { detail::retrace_due = LONG_MAX; }
-
-int getch() {
-    if (pending_scan >= 0) return detail::second_half(pending_scan);
-    drop_unwanted_mouse();
-    if (keys.empty()) throw headless::out_of_keys{};
+// The first half of the next key queued; or, with none, what no_key_queued says.
+int next_key() {
+    if (keys.empty()) return detail::first_half(no_key_queued(), pending_scan);
     const int code = keys.front().code;
     keys.pop_front();
     empty_polls = 0;
     return detail::first_half(code, pending_scan);
 }
 
-int kbhit() {
-    if (pending_scan >= 0) return 1;
+// A poll (kbhit, getch_within): whether a key is there now. A key queued
+// for later lets its polls pass first; a million empty polls in a row, and
+// the keys have run out: no_key_queued's key goes in front, or it throws.
+bool poll_key() {
     drop_unwanted_mouse();
-    if (!keys.empty()) {
-        if (keys.front().polls <= 0) return 1;
-        --keys.front().polls;
-    }
-    if (++empty_polls >= max_empty_polls) {
-        empty_polls = 0;
-        throw headless::out_of_keys{};
-    }
-    return 0;
+    if (!keys.empty() && keys.front().polls <= 0) return true;
+    if (!keys.empty()) --keys.front().polls;
+    if (++empty_polls < max_empty_polls) return false;
+    empty_polls = 0;
+    keys.push_front({no_key_queued(), 0});
+    return true;
+}
+
+}  // namespace
+
+bool monochrome() { return false; }
+
+// No picture to pace: let every later store through without coming back
+// here, until end_console (whose next store takes the console again).
+void detail::retrace_slow() {
+    taken = true;
+    detail::retrace_due = LONG_MAX;
+}
+
+int getch() {
+    taken = true;
+    if (pending_scan >= 0) return detail::second_half(pending_scan);
+    drop_unwanted_mouse();
+    return next_key();
+}
+
+// A poll that may take the key: time passes on paper when none is there.
+int getch_within(unsigned milliseconds) {
+    taken = true;
+    if (pending_scan >= 0) return detail::second_half(pending_scan);
+    if (poll_key()) return next_key();
+    elapsed += milliseconds;
+    return -1;
+}
+
+int kbhit() {
+    taken = true;
+    if (pending_scan >= 0) return 1;
+    return poll_key() ? 1 : 0;
 }
 
 void set_mouse(int on) { mouse_wanted = on != 0; }
 
-void delay(unsigned milliseconds) { elapsed += milliseconds; }
-void sleep(unsigned seconds) { elapsed += 1000L * seconds; }
+void delay(unsigned milliseconds) {
+    taken = true;
+    elapsed += milliseconds;
+}
+void sleep(unsigned seconds) {
+    taken = true;
+    elapsed += 1000L * seconds;
+}
 
 long time(long* t) {
+    taken = true;
     if (t) *t = clock_seconds;
     return clock_seconds;
 }
@@ -83,7 +128,17 @@ long time(long* t) {
 void exit(int status) { throw headless::exit_called{status}; }
 
 // Always there, wherever asked for, unless a test has it refuse.
-const char* start_console(int) { return start_refusal.empty() ? nullptr : start_refusal.c_str(); }
+const char* start_console(int) {
+    if (!start_refusal.empty()) return start_refusal.c_str();
+    taken = true;
+    return nullptr;
+}
+
+// The next store comes back to retrace_slow, which takes the console again.
+void end_console() {
+    taken = false;
+    detail::retrace_due = detail::retrace_count;
+}
 
 }  // namespace zot::pc
 
@@ -100,10 +155,13 @@ void reset() {
     elapsed = 0;
     clock_seconds = 0;
     mouse_wanted = false;
+    taken = false;
+    out_of_keys_key = 0;
+    ran_out = 0;
     detail::reset_mouse();
     srand(1);
     detail::retrace_count = 0;
-    detail::retrace_due = LONG_MAX;
+    detail::retrace_due = 0;  // as in a fresh program: the first store takes the console
     detail::retrace_step = 1;
     detail::heap_reset(heap_default_room);
     start_refusal.clear();
@@ -133,6 +191,10 @@ void wheel(int row, int col, int steps) {
 }
 
 int mouse_on() { return mouse_wanted ? 1 : 0; }
+int console_taken() { return taken ? 1 : 0; }
+
+void when_out_of_keys(int key) { out_of_keys_key = key; }
+int keys_ran_out() { return ran_out; }
 
 int keys_left() { return static_cast<int>(keys.size()) + (pending_scan >= 0 ? 1 : 0); }
 

@@ -33,5 +33,8 @@ int zot_headless_row_text(int row, char* out, int size) {
 int zot_headless_cursor_row(void) { return hl::cursor_row(); }
 int zot_headless_cursor_col(void) { return hl::cursor_col(); }
 void zot_headless_refuse_start(const char* why) { hl::refuse_start(why); }
+int zot_headless_console_taken(void) { return hl::console_taken(); }
+void zot_headless_when_out_of_keys(int key) { hl::when_out_of_keys(key); }
+int zot_headless_keys_ran_out(void) { return hl::keys_ran_out(); }
 
 }  // extern "C"

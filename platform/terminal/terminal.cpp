@@ -17,10 +17,12 @@
 // a program with privileges beyond its user's, asktmux.h).
 //
 // Life cycle: the first console call opens (raw mode, alternate screen,
-// handlers); leaving restores, from main's return (atexit), exit(), a fatal
+// handlers); leaving restores, from main's return and exit() and
+// end_console (paced_console.cpp's way out, through paced::leave), a fatal
 // signal (the handler puts the modes back, gives a prebuilt string a bounded
 // chance and re-raises) or a dead terminal (status 1). Each first takes the
-// answers due out of the input (wayout.h). Leaving never waits long for a
+// answers due out of the input (wayout.h). After end_console the next
+// console call opens again (open_again). Leaving never waits long for a
 // terminal that has stopped reading (ttyio.h, wayout.h). Ctrl-Z, SIGCONT
 // and SIGWINCH only set flags, served at the next wait or frame.
 #include "zot/terminal.h"
@@ -30,6 +32,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -77,40 +80,76 @@ void enter_terminal() {
     repaint_all();
 }
 
+namespace {
+
+// Bytes as typed: no echo, no line editing, no CR/LF translation either
+// way, no flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. A
+// read never blocks (VMIN 0): what poll saw may be gone by the read, as
+// Ctrl-Z and Ctrl-C throw away the input waiting, and a blocking read would
+// then wait for the next key with the signal already served.
+termios raw_modes(termios t) {
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    // The picture goes as the renderer wrote it: its LFs each follow a CR
+    // already, which ONLCR would send twice.
+    t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+termenv::multiplexer multiplexer_of(const char* term) {
+    return termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
+}
+
+// Where the console cannot start: the one line and status 2, having
+// written nothing else.
+void refused(const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(2);
+}
+
+}  // namespace
+
 // The first console call: checks for a terminal, saves its modes, takes it over.
-// Where it cannot, the one line and status 2, having written nothing else.
 void open_console() {
     if (con.opened) return;
     con.opened = true;
-    if (const char* why = refusal(false)) {
-        std::fprintf(stderr, "%s\n", why);
-        std::exit(2);
-    }
+    if (const char* why = refusal(con.own_tty)) refused(why);
     const char* term = std::getenv("TERM");
-    con.raw = con.saved;
-    // Bytes as typed: no echo, no line editing, no CR/LF translation either
-    // way, no flow control; Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. A read
-    // never blocks (VMIN 0): what poll saw may be gone by the read, as Ctrl-Z
-    // and Ctrl-C throw away the input waiting, and a blocking read would then
-    // wait for the next key with the signal already served.
-    con.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    con.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    // The picture goes as the renderer wrote it: its LFs each follow a CR
-    // already, which ONLCR would send twice.
-    con.raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    con.raw.c_cc[VMIN] = 0;
-    con.raw.c_cc[VTIME] = 0;
+    con.raw = raw_modes(con.saved);
     con.linux_console = termenv::linux_console(term);
-    const termenv::multiplexer mux = termenv::inside(term, std::getenv("TMUX"), std::getenv("STY"));
+    const termenv::multiplexer mux = multiplexer_of(term);
     con.mouse_allowed = termenv::mouse_reports(mux);
     con.render_opts = choose_options(term);
     install_handlers();
+    take_flag_signals();
     take_over();
     grow(mux);
     con.probe_settled = con.linux_console;
     if (!con.linux_console) probe();
     ttyio::wake_on_time();
-    paced::start_display();  // the probe's wait is not the display's
+    paced::opened();  // the probe's wait is not the display's
+    repaint_all();
+}
+
+// After end_console, on the same descriptors: the modes read afresh (the
+// program may have changed them meanwhile), a terminal too small asked to
+// grow again; what the first opening learnt of the terminal (its options,
+// the probe's answers) still holds, but not what it was waiting for, which
+// the way out took.
+void open_again() {
+    if (const char* why = refusal(con.own_tty)) refused(why);
+    con.left = false;
+    con.raw = raw_modes(con.saved);
+    take_flag_signals();
+    typeahead::resumed(con.ahead);
+    take_over();
+    grow(multiplexer_of(std::getenv("TERM")));
+    flow::forget(con.link);
+    typeahead::drop_answer_start(con.ahead);
+    give_up_answers();
+    paced::opened();
     repaint_all();
 }
 
@@ -118,23 +157,45 @@ void open_console() {
 
 using namespace termcon;
 
+namespace {
+
+// Whole milliseconds until deadline, rounded up, for poll: 0 once it has
+// come, -1 for none.
+int ms_until(long long deadline) {
+    if (deadline == paced::no_deadline) return -1;
+    const long long left = deadline - ttyio::now_ns();
+    if (left <= 0) return 0;
+    const long long ms = (left + 999'999) / 1'000'000;
+    return ms < INT_MAX ? static_cast<int>(ms) : INT_MAX;
+}
+
+}  // namespace
+
 // ---- The console's hooks (console_contract.h) ----
 
-void paced::open() { open_console(); }
+void paced::open() {
+    if (!con.opened)
+        open_console();
+    else if (con.left)
+        open_again();
+}
 void paced::tend() { serve_signals(); }
 long long paced::now_ns() { return ttyio::now_ns(); }
 long long paced::shown_ns() { return con.shown_ns; }
 void paced::wait_until(long long t) { sleep_until(t); }
 
-// Sleeps in poll until a whole key is there. What has come meanwhile is
-// read first, however many keys wait already: a long paste is read (and
-// cut) as fast as it comes, not at the program's pace.
-void paced::wait_for_key() {
+// Sleeps in poll until a whole key is there or the deadline. What has come
+// meanwhile is read first, however many keys wait already: a long paste is
+// read (and cut) as fast as it comes, not at the program's pace.
+void paced::wait_for_key(long long deadline) {
     read_input(0);
     for (;;) {
         take_keys();
         if (typeahead::has_key(con.ahead)) return;
-        read_input(key_wait_ms());
+        const int left_ms = ms_until(deadline);
+        if (left_ms == 0) return;
+        const int wait_ms = key_wait_ms();
+        read_input(wait_ms < 0 || (left_ms >= 0 && left_ms < wait_ms) ? left_ms : wait_ms);
         if (con.owed) show(occasion::frame);  // an answer may have come
     }
 }
@@ -147,7 +208,14 @@ void paced::look_for_keys() {
 keyqueue::queue& paced::keys() { return con.ahead.queued; }
 long paced::calendar_time() { return static_cast<long>(::time(nullptr)); }
 
-// The atexit hook puts the terminal back.
+// Every normal way out: the terminal back for good, and the signals the
+// console took for its own.
+void paced::leave() {
+    leave_terminal();
+    give_back_flag_signals();
+    con.left = true;
+}
+
 void paced::end(int status) { std::exit(status); }
 
 // ---- The console's own calls of console.h and terminal.h ----
@@ -168,17 +236,25 @@ void set_mouse(int on) {
 }
 
 // The checks first, so that a refusal changes nothing: the descriptors go
-// back, and the console is not marked open.
+// back, and the console is not marked open. After end_console, the same
+// terminal again.
 const char* start_console(int where) {
-    if (con.opened) return nullptr;
+    if (con.opened && !con.left) return nullptr;
+    if (con.opened) {
+        if (const char* why = refusal(con.own_tty)) return why;
+        open_again();
+        return nullptr;
+    }
     const int in = con.in, out = con.out;
-    if (where == CONSOLE_TTY) con.in = con.out = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (const char* why = refusal(where == CONSOLE_TTY)) {
+    const bool own = where == CONSOLE_TTY;
+    if (own) con.in = con.out = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (const char* why = refusal(own)) {
         if (con.in != in && con.in >= 0) close(con.in);
         con.in = in;
         con.out = out;
         return why;
     }
+    con.own_tty = own;
     open_console();
     return nullptr;
 }

@@ -2,7 +2,7 @@
 // signals that end the program (the terminal back first, then the signal's
 // own effect), of the flag signals (SIGWINCH, SIGTSTP, SIGCONT: a flag and a
 // byte in the wake pipe, served at the next wait or frame), leaving safely
-// from any of them and from the atexit hook, and Ctrl-Z. The handlers do
+// from any of them and from every normal way out, and Ctrl-Z. The handlers do
 // async-signal-safe work only.
 #include <errno.h>
 #include <fcntl.h>
@@ -128,22 +128,16 @@ void install_fatal_handlers() {
 #endif
 }
 
-// The end of main, or exit() from anywhere: the picture owed goes first, as
-// zot::pc::exit sends it, so that a terminal without an alternate screen
-// is left with the last picture whole.
-void at_exit_restore() {
-    if (active) paced::show(paced::occasion::last);
-    leave_terminal();
-}
-
 // Ctrl-Z: the terminal back as the user had it (but for a size it grew to,
 // which the picture comes back to), stopped until SIGCONT, then raw mode and
 // the whole picture again.
 void suspend() {
     leave_terminal(false);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, nullptr, &ours);
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
-    install(SIGTSTP, on_flag_signal);
+    sigaction(SIGTSTP, &ours, nullptr);  // the program's own, from before, stays in previous
     got_cont = 0;
     enter_terminal();
 }
@@ -182,13 +176,25 @@ void leave_terminal(bool for_good) {
     active = 0;
 }
 
-// The fatal handlers, the wake pipe, the flag signals' handler and the
-// atexit hook, once at opening.
+// The fatal handlers and the wake pipe, once at the first opening; the
+// fatal handlers stay, as leave_terminal does nothing once the terminal is
+// back.
 void install_handlers() {
     install_fatal_handlers();
     open_wake_pipe();
+}
+
+// Flags that a signal set while the terminal was the program's own are
+// not served after it.
+void take_flag_signals() {
+    got_winch = 0;
+    got_tstp = 0;
+    got_cont = 0;
     for (const int sig : flag_signals) install(sig, on_flag_signal);
-    std::atexit(at_exit_restore);
+}
+
+void give_back_flag_signals() {
+    for (const int sig : flag_signals) sigaction(sig, &previous[sig], nullptr);
 }
 
 // Once its bytes have ended a wait, so that the next wait is not ended by them.
@@ -207,7 +213,7 @@ void drain_wake_pipe() {
 
 // Handles what the flag signals have asked for since the last time.
 void serve_signals() {
-    if (!con.opened) return;
+    if (!con.opened || con.left) return;
     if (got_tstp) {
         got_tstp = 0;
         suspend();

@@ -28,6 +28,8 @@ struct console_state {
     int in = 0;
     int out = 1;
     bool opened = false;         // the first console call has happened
+    bool left = false;           // given back by a way out (end_console): the next call takes it again
+    bool own_tty = false;        // on /dev/tty (CONSOLE_TTY)
     termios saved{};             // the user's modes
     termios raw{};
     bool linux_console = false;
@@ -69,6 +71,8 @@ inline long long now_ns() { return ttyio::now_ns(); }
 
 // The first console call: checks for a terminal, saves its modes, takes it over.
 void open_console();
+// The first console call after the terminal was given back: takes it again.
+void open_again();
 // Raw mode and the alternate screen, with nothing drawn yet.
 void take_over();
 // Back from a stop: raw mode and the whole picture again.
@@ -84,8 +88,13 @@ void write_raw(std::string_view s);
 void leave_terminal(bool for_good = true);
 // The terminal is gone: what can be put back, then status 1.
 [[noreturn]] void lost_terminal();
-// The handlers of every signal the console serves, and the atexit hook.
+// The handlers of the signals that end the program, and the wake pipe, once.
 void install_handlers();
+// The flag signals' handlers, at every opening; back to the program's own
+// when the terminal is given back, so that Ctrl-Z and the rest do to the
+// program what they did before it started the console.
+void take_flag_signals();
+void give_back_flag_signals();
 void drain_wake_pipe();
 // Handles what the flag signals have asked for since the last time.
 void serve_signals();

@@ -80,6 +80,7 @@ struct console_state {
     HANDLE out = nullptr;     // the user's screen buffer
     HANDLE screen = nullptr;  // the one we draw in (out when no buffer of our own could be had)
     bool opened = false;
+    bool left = false;        // given back by a way out (end_console): the next call takes it again
     bool active = false;      // the console is ours; guarded by lock
     saved_console saved;
     CRITICAL_SECTION lock;    // taken by the control handler's thread as well
@@ -146,8 +147,6 @@ void leave_console() {
     }
     LeaveCriticalSection(&con.lock);
 }
-
-void at_exit_restore() { leave_console(); }
 
 // Ctrl-C and Ctrl-Break end the program as the system's own handler does
 // (which under Wine ends it with status 0); the window closed, log-off and
@@ -244,14 +243,25 @@ void claim_input() { WaitForSingleObject(con.in, 0); }
 // while the program has the mouse on. Ctrl-C stays the system's.
 DWORD input_mode() { return ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS | (con.mouse ? ENABLE_MOUSE_INPUT : 0); }
 
-// Our own screen buffer in front, 80x25, cursor shown; keys as pressed.
-void take_over() {
-    con.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+// A screen buffer of our own, made at the first opening and kept for the
+// next (after end_console), in front; the user's where none can be had.
+void own_buffer_in_front() {
+    if (!con.screen)
+        con.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (con.screen == con.out) return;
     if (con.screen == INVALID_HANDLE_VALUE || !SetConsoleActiveScreenBuffer(con.screen)) {
         if (con.screen != INVALID_HANDLE_VALUE) CloseHandle(con.screen);
         con.screen = con.out;
     }
+}
+
+// Our own screen buffer in front, 80x25, cursor shown; keys as pressed. The
+// picture goes whole, whatever the buffer showed before.
+void take_over() {
+    own_buffer_in_front();
+    con.shown_valid = false;
+    con.cursor_col = con.cursor_row = 0;
     fit_screen(con.screen);
     const CONSOLE_CURSOR_INFO cursor{con.saved.cursor.dwSize ? con.saved.cursor.dwSize : 25, TRUE};
     SetConsoleCursorInfo(con.screen, &cursor);
@@ -307,9 +317,18 @@ void open_console() {
     SetConsoleCtrlHandler(on_control, TRUE);
     con.previous_filter = SetUnhandledExceptionFilter(on_crash);
     con.previous_terminate = std::set_terminate(on_terminate);
-    std::atexit(at_exit_restore);
     take_over();
-    paced::start_display();
+    paced::opened();
+    present();
+}
+
+// After end_console, on the same console: its state read afresh (the
+// program may have changed it meanwhile), then taken over again.
+void open_again() {
+    if (!save_console()) not_a_console();
+    con.left = false;
+    take_over();
+    paced::opened();
     present();
 }
 
@@ -401,7 +420,15 @@ HANDLE open_own(const wchar_t* name) {
 // to none, and the console is not marked open.
 const char* start_console(int where) {
     static std::string why;
-    if (con.opened) return nullptr;
+    if (con.opened && !con.left) return nullptr;
+    if (con.opened) {
+        if (!save_console()) {
+            why = refusal();
+            return why.c_str();
+        }
+        open_again();
+        return nullptr;
+    }
     const bool own = where == CONSOLE_TTY;
     con.in = own ? open_own(L"CONIN$") : GetStdHandle(STD_INPUT_HANDLE);
     con.out = own ? open_own(L"CONOUT$") : GetStdHandle(STD_OUTPUT_HANDLE);
@@ -418,24 +445,28 @@ const char* start_console(int where) {
 
 // ---- The console's hooks (console_contract.h) ----
 
-void paced::open() { open_console(); }
+void paced::open() {
+    if (!con.opened)
+        open_console();
+    else if (con.left)
+        open_again();
+}
 void paced::tend() {}
 long long paced::now_ns() { return counter_ns(); }
 
-// Only the rectangles that changed, whatever the occasion; on the way out
-// only where the console was ever taken over.
-void paced::show(occasion why) {
-    if (why != occasion::last || con.opened) present();
-}
+// Only the rectangles that changed, whatever the occasion (the last one too,
+// before leave() puts the user's buffer back: where that buffer is the
+// picture's own, under Wine on a terminal, it is what stays).
+void paced::show(occasion) { present(); }
 
 long long paced::shown_ns() { return con.shown_ns; }
 void paced::wait_until(long long t) { wait(t, false); }
 
-void paced::wait_for_key() {
+void paced::wait_for_key(long long deadline) {
     for (;;) {
         read_events();
         if (keyqueue::has_key(con.keys)) return;
-        wait(-1, true);
+        if (!wait(deadline == no_deadline ? -1 : deadline, true)) return;
     }
 }
 
@@ -443,7 +474,12 @@ void paced::look_for_keys() { read_events(); }
 keyqueue::queue& paced::keys() { return con.keys; }
 long paced::calendar_time() { return static_cast<long>(std::time(nullptr)); }
 
-// The atexit hook puts the console back.
+// Every normal way out: the user's buffer and modes back.
+void paced::leave() {
+    leave_console();
+    con.left = true;
+}
+
 void paced::end(int status) { std::exit(status); }
 
 // ---- The console's own calls of console.h ----

@@ -121,6 +121,74 @@ TEST_F(Console, EndlessPollingWithoutKeysEnds) {
         for (;;) zot::pc::kbhit(), hl::out_of_keys);
 }
 
+// getch_within takes a key that is there (one queued for later counts a
+// poll), and otherwise lets its time pass on paper; getkey_within folds an
+// extended key as getkey does and says 0 for none.
+TEST_F(Console, GetchWithinTakesAKeyThereOrLetsItsTimePassOnPaper) {
+    hl::press_later(2, 'x');
+    EXPECT_EQ(zot::pc::getch_within(100), -1);
+    EXPECT_EQ(zot::pc::getch_within(50), -1);
+    EXPECT_EQ(hl::elapsed_ms(), 150);
+    EXPECT_EQ(zot::pc::getch_within(100), 'x');
+    EXPECT_EQ(hl::elapsed_ms(), 150) << "a key there takes no time";
+    hl::press(zot::KEY_F1);
+    EXPECT_EQ(zot::getkey_within(10), zot::KEY_F1);
+    EXPECT_EQ(zot::getkey_within(10), 0);
+    EXPECT_EQ(hl::elapsed_ms(), 160);
+    EXPECT_THROW(for (;;) zot::getkey_within(10), hl::out_of_keys) << "a program that never stops waiting";
+}
+
+// The console is taken by any console call and given back by end_console;
+// the next call of any kind takes it again, a store into the screen too.
+TEST_F(Console, EndConsoleGivesTheConsoleBackUntilTheNextConsoleCall) {
+    const struct {
+        const char* what;
+        void (*call)();
+    } table[] = {
+        {"a store", [] { zot::fill(1, 1, 1, 1, 7, 'x'); }},
+        {"getch", [] {
+             hl::press('k');
+             zot::pc::getch();
+         }},
+        {"getch_within", [] { zot::pc::getch_within(1); }},
+        {"kbhit", [] { zot::pc::kbhit(); }},
+        {"delay", [] { zot::pc::delay(1); }},
+        {"time", [] { zot::pc::time(nullptr); }},
+        {"start_console", [] { zot::pc::start_console(zot::pc::CONSOLE_STDIO); }},
+    };
+    EXPECT_EQ(hl::console_taken(), 0);
+    for (const auto& c : table) {
+        c.call();
+        EXPECT_EQ(hl::console_taken(), 1) << c.what;
+        zot::pc::end_console();
+        EXPECT_EQ(hl::console_taken(), 0) << c.what;
+        zot::pc::end_console();
+        EXPECT_EQ(hl::console_taken(), 0) << c.what << ": twice is once";
+    }
+}
+
+// For a program that cannot catch out_of_keys: the key asked for comes
+// instead, from getch at once and from kbhit after its million empty
+// polls, each counted; past a million such, out_of_keys all the same.
+TEST_F(Console, KeysRunOutAsTheKeyAskedForAndAreCounted) {
+    hl::when_out_of_keys(zot::KEY_ESC);
+    hl::press('a');
+    EXPECT_EQ(zot::pc::getch(), 'a');
+    EXPECT_EQ(zot::pc::getch(), 27);
+    EXPECT_EQ(zot::getkey(), zot::KEY_ESC);
+    EXPECT_EQ(hl::keys_ran_out(), 2);
+    int polls = 1;
+    while (!zot::pc::kbhit()) ++polls;
+    EXPECT_EQ(polls, 1000000);
+    EXPECT_EQ(zot::pc::getch(), 27);
+    EXPECT_EQ(hl::keys_ran_out(), 3);
+    EXPECT_THROW(for (;;) zot::pc::getch(), hl::out_of_keys);
+    EXPECT_EQ(hl::keys_ran_out(), 1000000);
+    hl::reset();
+    EXPECT_THROW(zot::pc::getch(), hl::out_of_keys) << "reset throws again";
+    EXPECT_EQ(hl::keys_ran_out(), 0);
+}
+
 TEST_F(Console, DelayAndSleepPassOnlyOnPaper) {
     zot::pc::delay(5);
     zot::pc::delay(3000);

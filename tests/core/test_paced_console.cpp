@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -31,11 +33,15 @@ struct no_key_typed {};
 // The test's console.
 struct fake_console {
     bool opened = false;
+    int leaves = 0;
     long long now = 1'000'000'000'000;
     long long shown = 0;
     std::vector<occasion> shows;
     std::vector<long long> waits;  // each wait_until's time
     std::deque<int> typed;         // what wait_for_key brings in, one at a time
+    std::vector<long long> key_deadlines;  // each wait_for_key's deadline
+    long long typed_after_ns = 0;  // how long each typed key takes to come
+    bool say_leaving = false;      // leave() tells stderr, for a test of a process's end
     zot::pc::keyqueue::queue keys;
 };
 fake_console con;
@@ -47,7 +53,7 @@ fake_console con;
 void paced::open() {
     if (con.opened) return;
     con.opened = true;
-    start_display();
+    opened();
 }
 void paced::tend() {}
 long long paced::now_ns() { return con.now; }
@@ -60,9 +66,17 @@ void paced::wait_until(long long t) {
     con.waits.push_back(t);
     if (t > con.now) con.now = t;
 }
-void paced::wait_for_key() {
+// Each key typed comes typed_after_ns after the last; by the deadline, or
+// the wait ends there without it.
+void paced::wait_for_key(long long deadline) {
+    con.key_deadlines.push_back(deadline);
     while (!keyqueue::has_key(con.keys)) {
-        if (con.typed.empty()) throw no_key_typed{};
+        if (con.typed.empty() && deadline == no_deadline) throw no_key_typed{};
+        if (con.typed.empty() || con.now + con.typed_after_ns > deadline) {
+            if (deadline > con.now) con.now = deadline;
+            return;
+        }
+        con.now += con.typed_after_ns;
         keyqueue::push(con.keys, con.typed.front());
         con.typed.pop_front();
     }
@@ -70,6 +84,11 @@ void paced::wait_for_key() {
 void paced::look_for_keys() {}
 zot::pc::keyqueue::queue& paced::keys() { return con.keys; }
 long paced::calendar_time() { return 1234; }
+void paced::leave() {
+    ++con.leaves;
+    con.opened = false;
+    if (con.say_leaving) std::fputs(con.shows.back() == occasion::last ? "the last picture, then left\n" : "left\n", stderr);
+}
 void paced::end(int status) { throw ended{status}; }
 
 namespace {
@@ -92,6 +111,9 @@ void settled() {
     zot::pc::delay(0);
     con.shows.clear();
     con.waits.clear();
+    con.key_deadlines.clear();
+    con.typed_after_ns = 0;
+    con.leaves = 0;
 }
 
 class PacedConsole : public ::testing::Test {
@@ -220,7 +242,7 @@ TEST_F(PacedConsole, TheRetraceWaitPacesAndShowsAFrame) {
     EXPECT_EQ(detail::retrace_due, detail::retrace_count + frame_stores);
 }
 
-TEST_F(PacedConsole, TimeIsTheConsolesAndExitShowsTheLastPicture) {
+TEST_F(PacedConsole, TimeIsTheConsolesAndExitShowsTheLastPictureAndLeaves) {
     long t = 0;
     EXPECT_EQ(zot::pc::time(&t), 1234);
     EXPECT_EQ(t, 1234);
@@ -232,6 +254,100 @@ TEST_F(PacedConsole, TimeIsTheConsolesAndExitShowsTheLastPicture) {
         EXPECT_EQ(e.status, 3);
     }
     EXPECT_EQ(con.shows, std::vector<occasion>{occasion::last});
+    EXPECT_EQ(con.leaves, 1);
+}
+
+// getch_within shows the picture as getch does, once the stores before it
+// are paid for, and waits from then on for as long as it was given: a key
+// that comes sooner is taken then, one that comes later is left for the
+// next read.
+TEST_F(PacedConsole, GetchWithinWaitsAtMostItsTimeFromOnceThePictureShows) {
+    constexpr long long ms = 1'000'000;
+    const struct {
+        const char* what;
+        long stores;
+        unsigned limit_ms;
+        long long key_after_ns;  // -1: none typed
+        int got;
+    } table[] = {
+        {"a key sooner", 0, 50, 30 * ms, 'k'},
+        {"a key later", 0, 50, 80 * ms, -1},
+        {"a key just in time", 0, 50, 50 * ms, 'k'},
+        {"no key", 0, 50, -1, -1},
+        {"only a look", 0, 0, -1, -1},
+        {"a frame of stores first", frame_stores, 50, -1, -1},
+    };
+    for (const auto& c : table) {
+        settled();
+        con.typed.clear();
+        const long long start = con.now;
+        store(c.stores);
+        if (c.key_after_ns >= 0) con.typed = {'k'};
+        con.typed_after_ns = c.key_after_ns;
+        EXPECT_EQ(zot::pc::getch_within(c.limit_ms), c.got) << c.what;
+        EXPECT_EQ(con.shows, std::vector<occasion>{occasion::wait}) << c.what;
+        const long long from = start + (c.stores ? pacing::frame_ns : 0);
+        ASSERT_EQ(con.key_deadlines.size(), 1u) << c.what;
+        EXPECT_EQ(con.key_deadlines[0], from + c.limit_ms * ms) << c.what;
+        EXPECT_EQ(con.now, c.got < 0 ? from + c.limit_ms * ms : from + c.key_after_ns) << c.what;
+    }
+    con.typed.clear();
+    con.typed_after_ns = 0;
+    while (keyqueue_has_key()) zot::pc::getch();
+}
+
+// An extended key comes in two halves: the second at once, from getch.
+TEST_F(PacedConsole, GetchWithinHandsOutAnExtendedKeyInTwoHalves) {
+    con.typed = {256 + 72};
+    EXPECT_EQ(zot::pc::getch_within(10), 0);
+    con.shows.clear();
+    EXPECT_EQ(zot::pc::getch(), 72);
+    EXPECT_TRUE(con.shows.empty()) << "the second half waits for nothing";
+}
+
+// end_console is a way out like exit's: the last picture, then leave();
+// once only, and a later console call takes the console again.
+TEST_F(PacedConsole, EndConsoleShowsTheLastPictureThenLeavesAndAConsoleCallOpensAgain) {
+    zot::pc::end_console();
+    EXPECT_EQ(con.shows, std::vector<occasion>{occasion::last});
+    EXPECT_EQ(con.leaves, 1);
+    EXPECT_FALSE(con.opened);
+    zot::pc::end_console();
+    EXPECT_EQ(con.leaves, 1) << "left already";
+    EXPECT_EQ(zot::pc::kbhit(), 0);
+    EXPECT_TRUE(con.opened) << "taken again";
+    try {
+        zot::pc::exit(0);
+    } catch (const ended&) {
+    }
+    EXPECT_EQ(con.leaves, 2);
+    try {
+        zot::pc::exit(0);
+    } catch (const ended&) {
+    }
+    EXPECT_EQ(con.leaves, 2) << "exit after the console is left leaves nothing more";
+    zot::pc::kbhit();
+}
+
+// The end of main (std::exit's atexit) is a way out too: the console needs
+// no hook of its own for it.
+TEST_F(PacedConsole, TheEndOfTheProcessShowsTheLastPictureAndLeaves) {
+    EXPECT_EXIT(
+        {
+            con.say_leaving = true;
+            zot::pc::kbhit();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the last picture, then left");
+    EXPECT_EXIT(
+        {
+            con.say_leaving = true;
+            zot::pc::kbhit();
+            zot::pc::end_console();
+            std::fputs("after end_console\n", stderr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "left\nafter end_console\n$");
 }
 
 }  // namespace

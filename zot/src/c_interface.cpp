@@ -51,6 +51,7 @@ void zot_wheading(int color, const char* s) { zot::wheading(color, s); }
 void zot_wdisp(int row, int col, int attr, const char* chr) { zot::wdisp(row, col, attr, chr); }
 
 int zot_getkey(void) { return zot::getkey(); }
+int zot_getkey_within(unsigned milliseconds) { return zot::getkey_within(milliseconds); }
 int zot_getline(int r, int c, int l, int ec, int xc, char* s, int t) { return zot::getline(r, c, l, ec, xc, s, t); }
 
 void zot_mouseon(void) { zot::mouseon(); }
@@ -100,6 +101,7 @@ int zot_from_utf8(char* out, int size, const char* s) { return zot::from_utf8(ou
 int zot_to_utf8(char* out, int size, const char* s) { return zot::to_utf8(out, size, s); }
 
 const char* zot_start_console(int where) { return zot::pc::start_console(where); }
+void zot_end_console(void) { zot::pc::end_console(); }
 void zot_set_pace(int on) { zot::pc::set_pace(on); }
 void zot_set_heap_room(unsigned long bytes) { zot::pc::set_heap_room(bytes); }
 void zot_delay(unsigned milliseconds) { zot::pc::delay(milliseconds); }

@@ -17,16 +17,23 @@ int mouse_code() {
     }
 }
 
-}  // namespace
-
 // The console hands an extended key over as 0 and then its scan code, and a
 // mouse event as 0 and then mouse_scan, which no scan code is; fold the two
 // into one code above 255 so that callers compare a single int.
-int getkey() {
-    const int ch = zot::pc::getch();
-    if (ch != 0) return ch;
+int whole_key(int first) {
+    if (first != 0) return first;
     const int scan = zot::pc::getch();
     return scan == zot::pc::mouse_scan ? mouse_code() : 256 + scan;
+}
+
+}  // namespace
+
+int getkey() { return whole_key(zot::pc::getch()); }
+
+// The second half, where there is one, is there already: getch takes it at once.
+int getkey_within(unsigned milliseconds) {
+    const int first = zot::pc::getch_within(milliseconds);
+    return first < 0 ? 0 : whole_key(first);
 }
 
 void mouseon() { zot::pc::set_mouse(1); }

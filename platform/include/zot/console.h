@@ -6,14 +6,17 @@
 // namespace zot::pc so they never clash with the C library, gettext or curses.
 //
 // A console implements the waiting and timing half of this header and is
-// chosen at link time: zot::headless (tests), zot::terminal (people on a
-// POSIX terminal), zot::wincon (people on Windows) or zot::browser (people
-// in a web browser, built with emscripten); in ZOT's sources,
+// chosen at link time, one to a program: zot::headless (tests),
+// zot::terminal (people on a POSIX terminal), zot::wincon (people on
+// Windows) or zot::browser (people in a web browser, built with emscripten).
+// Two in one program fail to link (static builds) or end it at start with
+// one line on stderr and status 2 (shared ones). In ZOT's sources,
 // platform/core/console_contract.h says which calls. A program of its own
 // may set two things here: the heap's room (set_heap_room) and the
 // display's pace (set_pace); and it may start the console itself
 // (start_console), to draw on the terminal while its output goes to a pipe,
-// or to carry on without the console where there is no terminal.
+// or to carry on without the console where there is no terminal; and give
+// the terminal back while it goes on (end_console), to print its result.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +49,11 @@ int getch();
 // Non-zero when a key (or, while the mouse is on, a mouse event) waits;
 // never blocks, takes no key.
 int kbhit();
+// getch with a time limit: shows the picture as getch does, then waits at
+// most that long for a key (0: only looks); -1 when none came, else as
+// getch (an extended key's second half then comes at once from getch).
+// The limit counts from once the stores before it have shown, as delay's.
+int getch_within(unsigned milliseconds);
 
 // ---- Mouse ----
 
@@ -145,8 +153,9 @@ inline constexpr int CONSOLE_STDIO = 0;  // standard input and output
 inline constexpr int CONSOLE_TTY = 1;
 
 // Starts the console now, on where, rather than at the first console call.
-// Returns null once it runs (at once when it already ran: where is then not
-// looked at), or else why it cannot, one line without a newline ("picker:
+// Returns null once it runs (at once when it already runs; after
+// end_console it takes the screen again on the terminal it had: where is
+// then not looked at), or else why it cannot, one line without a newline ("picker:
 // TERM=dumb cannot place the cursor ..."), kept until the next call; then
 // nothing has changed, and the program may carry on without the console (a
 // console call after that tries again, as below). Without this call the
@@ -156,6 +165,21 @@ inline constexpr int CONSOLE_TTY = 1;
 const char* start_console(int where);
 
 // ---- Leaving ----
+
+// Every normal way out (the end of main, exit, end_console) first gives the
+// last picture its chance, then puts the terminal back as it was: its modes,
+// the mouse's reports off, the cursor shown, the user's screen back, and the
+// terminal's answers still due taken out of the input, so that none lands on
+// the shell's line. Ctrl-C, a signal that ends the program and a crash put
+// it back as well.
+
+// Gives the terminal back and carries on, as every way out gives it back:
+// after it what the program prints, and reads, is the terminal's as before
+// it started (stdout, stdin, in the usual modes). A later start_console, or
+// any console call (a store into the screen among them), takes the screen
+// again on the same terminal, showing the screen array as it then stands.
+// Nothing when the console is not up.
+void end_console();
 
 // Ends the program with that status, the terminal put back as it was (the
 // headless console throws headless::exit_called instead).

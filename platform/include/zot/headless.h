@@ -3,7 +3,10 @@
 // A program linked with zot and zot_headless runs any interactive call, or a
 // whole program, against keys queued here; when they run out, getch throws
 // out_of_keys and the test looks at the screen as it stood while the program
-// waited. Time passes only on paper, and exit() throws instead of ending.
+// waited (a program that cannot catch it, in C, asks for a key instead:
+// when_out_of_keys). Time passes only on paper: a delay, or a getch_within
+// that finds no key, adds its time to elapsed_ms. exit() throws instead of
+// ending.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +17,9 @@
 namespace zot::headless {
 
 // 2,000 blanks in attribute 7, cursor at column 1 row 1, textattr 7, no keys
-// queued, the mouse off and no mouse event delivered, elapsed time 0, time() 0, generator seeded with 1, store count 0,
+// queued (and out_of_keys thrown when they run out), the mouse off and no
+// mouse event delivered, the console not taken, elapsed time 0, time() 0,
+// generator seeded with 1, store count 0,
 // the display's pace on, heap empty with its default room (every block still
 // held is given back, and zot::pc::heap_generation() moves on, by which the
 // library knows that windows it had open are gone, and the line editor that
@@ -44,6 +49,10 @@ void click(int row, int col, int button = pc::mouse_left);
 void wheel(int row, int col, int steps);
 // Whether the program has the mouse on (set_mouse).
 int mouse_on();
+// 1 while the program has the console: from start_console or the first
+// console call (a store into the screen, getch, kbhit, delay, time ...)
+// until end_console; 0 after reset().
+int console_taken();
 // Keys and mouse events still queued.
 int keys_left();
 
@@ -61,7 +70,17 @@ long stores();                  // cell and attribute stores made so far (one pe
 std::size_t heap_used();        // bytes the program now holds from the heap (the sizes it asked for)
 void set_heap_limit(std::size_t bytes);  // the heap's room until the next reset()
 
-struct out_of_keys {};                // getch throws it when no key is queued, and kbhit after a million empty polls in a row
+// Until the next reset(), a read with no key queued (getch, and kbhit or
+// getch_within after a million empty polls in a row) returns key instead of
+// throwing out_of_keys, for a program that cannot catch it: ESC (27), with
+// which every step of the library ends and which a program passes upward,
+// so that it runs to its end; keys_ran_out() then says how many times. Past
+// a million such answers (a program that never ends on ESC) it throws
+// after all. 0 makes it throw again.
+void when_out_of_keys(int key);
+int keys_ran_out();
+
+struct out_of_keys {};                // getch throws it when no key is queued, and kbhit and getch_within after a million empty polls in a row
 struct exit_called { int status; };   // exit() throws it
 
 }  // namespace zot::headless

@@ -3,8 +3,11 @@
    begins with zot_headless_.
 
    C cannot catch what the C++ header's console throws: a key read with
-   none queued, and platform's exit, end the program (abort). A C test
-   queues every key its program will read. */
+   none queued ends the program (abort), unless the test has asked for a
+   key in its place with zot_headless_when_out_of_keys(ZOT_KEY_ESC): the
+   program then leaves every step it is in and runs to its end, and
+   zot_headless_keys_ran_out() says whether (and how many times) it asked
+   for more keys than were queued. */
 #ifndef ZOT_HEADLESS_C_H
 #define ZOT_HEADLESS_C_H
 
@@ -28,6 +31,13 @@ int zot_headless_row_text(int row, char* out, int size);
 int zot_headless_cursor_row(void);
 int zot_headless_cursor_col(void);
 void zot_headless_refuse_start(const char* why);
+/* Whether the program has the console (1) or has given it back with
+   zot_end_console, or not yet started it (0). */
+int zot_headless_console_taken(void);
+/* What a key read returns once none is queued (0: abort, as after
+   zot_headless_reset), and how many reads it has answered so. */
+void zot_headless_when_out_of_keys(int key);
+int zot_headless_keys_ran_out(void);
 
 #ifdef __cplusplus
 }

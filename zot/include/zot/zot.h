@@ -167,6 +167,10 @@ inline constexpr int GL_TEXT = 3;
 // Waits for one key and returns its code; never 0. While the mouse is on,
 // also a mouse event, as its mouse code.
 int getkey();
+// The same, waiting at most that long (0: only looks): the key's code, or 0
+// when none came in time. The picture shows first, as for getkey; for a
+// clock or an animation that a key ends.
+int getkey_within(unsigned milliseconds);
 // Edits s in place in the l cells of row r from column c, taking typed
 // characters as input type t says; returns the key that ended editing
 // (Enter, ESC, Tab or an extended key it does not use). The mode (insert or

@@ -134,6 +134,8 @@ void zot_wheading(int color, const char* s);
 void zot_wdisp(int row, int col, int attr, const char* chr);
 
 int zot_getkey(void);
+/* getkey_within: the key's code, or 0 when none came within milliseconds. */
+int zot_getkey_within(unsigned milliseconds);
 int zot_getline(int r, int c, int l, int ec, int xc, char* s, int t);
 
 void zot_mouseon(void);
@@ -169,6 +171,10 @@ enum {
 
 /* start_console: null once the console runs, else why it cannot. */
 const char* zot_start_console(int where);
+/* end_console: the last picture out and the terminal given back, as every
+   way out gives it back; after it printf and fgets are the terminal's again,
+   and the next zot_ call that draws or reads a key takes the screen again. */
+void zot_end_console(void);
 void zot_set_pace(int on);
 void zot_set_heap_room(unsigned long bytes);
 void zot_delay(unsigned milliseconds);
