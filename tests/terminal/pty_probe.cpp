@@ -28,9 +28,21 @@
 //                       button, on its own row (2, 3, ...); 'o' turns the
 //                       mouse off, 'i' on again; 'q' returns 0, 'x' exit(3),
 //                       'a' abort()
+//   pty_probe end       the mouse on, draws variant 0; 'e' stores variant 1 at once (a
+//                       picture owed), gives the terminal back
+//                       (end_console), prints "given back", reads lines
+//                       and prints "read: " and each, up to an empty one,
+//                       then draws "again" on
+//                       row 1 (which takes the screen again); then 'q'
+//                       returns 0, 'x' exit(3)
+//   pty_probe within    getch_within(within_ms) over and over: each key's
+//                       code on its own row (2, 3, ...), or "none after N ms"
+//                       where none came (N as the program measured it);
+//                       'q' returns 0
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,6 +192,48 @@ int run_start() {
     return run_keys();
 }
 
+// The terminal given back with a picture owed, a line read in the
+// terminal's own modes, then the screen taken again by a store.
+int run_end() {
+    zot::pc::set_mouse(1);
+    draw_pattern(0);
+    while (getkey() != 'e') {
+    }
+    store_at_once(1);
+    zot::pc::end_console();
+    std::printf("given back\n");
+    std::fflush(stdout);
+    for (char line[80]; std::fgets(line, sizeof line, stdin) && line[0] != '\n';) {
+        line[std::strcspn(line, "\n")] = '\0';
+        std::printf("read: %s\n", line);
+        std::fflush(stdout);
+    }
+    write_text(1, "again");
+    for (;;) {
+        const int key = getkey();
+        if (key == 'q') return 0;
+        if (key == 'x') zot::pc::exit(3);
+    }
+}
+
+constexpr unsigned within_ms = 300;
+
+int run_within() {
+    write_text(1, "within " + std::string(20, '='));
+    for (int row = 2;; row = row < zot::pc::screen_rows ? row + 1 : 2) {
+        const auto start = std::chrono::steady_clock::now();
+        const int c = zot::pc::getch_within(within_ms);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (c < 0) {
+            write_text(row, "none after " + std::to_string(ms.count()) + " ms");
+            continue;
+        }
+        const int key = c ? c : 256 + zot::pc::getch();
+        write_text(row, std::to_string(key));
+        if (key == 'q') return 0;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +252,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "mouse") == 0) return run_mouse();
     if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
     if (std::strcmp(mode, "storm") == 0) return run_storm();
+    if (std::strcmp(mode, "end") == 0) return run_end();
+    if (std::strcmp(mode, "within") == 0) return run_within();
     return run_pattern(draw_pattern);
 }

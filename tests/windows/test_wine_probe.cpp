@@ -40,18 +40,20 @@ pty::options wine_options(int cols = 80, int rows = 25) {
 std::vector<std::string> probe(const char* mode) { return {env_or_empty("ZOT_WINE"), env_or_empty("ZOT_WINE_PROBE"), mode}; }
 
 // The first cell where the terminal's glyphs differ from the pattern, or
-// empty; the cursor where the program put it for a variant. Glyphs only:
-// Wine 8 loses some backgrounds (see docs/windows.md).
-std::string pattern_mismatch(const pty::session& s, int variant, int cursor_variant) {
-    for (int cell = 0; cell < zot::pc::screen_cells; ++cell) {
+// empty; the cursor where the program put it for a variant (none: -1).
+// Glyphs only: Wine 8 loses some backgrounds (see docs/windows.md). Rows
+// from_row to to_row.
+std::string pattern_mismatch(const pty::session& s, int variant, int cursor_variant, int from_row = 1,
+                             int to_row = zot::pc::screen_rows) {
+    for (int cell = (from_row - 1) * 80; cell < to_row * 80; ++cell) {
         const int row = cell / 80 + 1, col = cell % 80 + 1;
         const int ch = probe::pattern_char(cell, variant);
         if (s.glyph(row, col) != zot::pc::cp437_unicode(ch))
             return "row " + std::to_string(row) + " col " + std::to_string(col) + ": code " + std::to_string(ch) +
                    " shows U+" + std::to_string(static_cast<unsigned>(s.glyph(row, col)));
     }
-    if (s.cursor_row() != probe::pattern_cursor_row(cursor_variant) ||
-        s.cursor_col() != probe::pattern_cursor_col(cursor_variant))
+    if (cursor_variant >= 0 && (s.cursor_row() != probe::pattern_cursor_row(cursor_variant) ||
+                                s.cursor_col() != probe::pattern_cursor_col(cursor_variant)))
         return "cursor at row " + std::to_string(s.cursor_row()) + " col " + std::to_string(s.cursor_col());
     return {};
 }
@@ -105,6 +107,48 @@ TEST(WineProbe, EveryWayOutEndsWithItsStatus) {
         EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "") << w.name;
         EXPECT_TRUE(s.cursor_visible()) << w.name;
     }
+}
+
+// end_console: the picture owed shows, then the console is the user's
+// buffer again, where what the program prints shows and a line typed is
+// read with the console's own line editing; the next store takes it again,
+// the whole picture with it.
+TEST(WineProbe, EndConsoleGivesTheConsoleBackAndAStoreTakesItAgain) {
+    pty::session s(probe("end"), wine_options());
+    ASSERT_TRUE(shows_pattern(s, 0));
+    s.send("e");
+    ASSERT_TRUE(s.wait_until([&] { return pty::shows(s, "given back"); }, patience_ms)) << s.describe();
+    // Wine's terminal goes on from where the picture left its cursor (row
+    // 13): above it, the picture owed.
+    EXPECT_EQ(pattern_mismatch(s, 1, -1, 1, 12), "") << "the picture owed\n" << s.describe();
+    for (const char c : std::string("hello\r")) {  // a pause behind each, as Wine wants
+        s.send(std::string(1, c));
+        s.wait_quiet(100, 2000);
+    }
+    ASSERT_TRUE(s.wait_until([&] { return pty::shows(s, "read: hello"); }, patience_ms)) << s.describe();
+    s.send("\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).starts_with("again "); }, patience_ms)) << s.describe();
+    EXPECT_TRUE(s.wait_until([&] { return pattern_mismatch(s, 1, -1, 2).empty(); }, patience_ms))
+        << pattern_mismatch(s, 1, -1, 2) << "\n" << s.describe();
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 3);
+    EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "");
+    EXPECT_TRUE(s.cursor_visible());
+}
+
+// getch_within on the console's timer: no less than its time where no key
+// comes, and a key that comes meanwhile taken.
+TEST(WineProbe, GetchWithinWaitsItsTimeAndTakesAKeyThatComes) {
+    pty::session s(probe("within"), wine_options());
+    ASSERT_TRUE(s.wait_until([&] { return s.row_text(3).starts_with("none after "); }, patience_ms)) << s.describe();
+    for (const int row : {2, 3}) EXPECT_GE(std::stoi(s.row_text(row).substr(11)), 300) << s.describe();
+    s.send("a");
+    ASSERT_TRUE(s.wait_until([&] { return pty::shows(s, "97 "); }, patience_ms)) << s.describe();
+    s.wait_quiet(150, 2000);
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0);
 }
 
 // A key typed once the picture is up but before the program has read any

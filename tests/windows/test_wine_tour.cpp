@@ -151,6 +151,9 @@ TEST(WineTour, TitleNameGreetingMenuAPageTheFillDemoAndOut) {
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     EXPECT_EQ(s.exit_code(), 0) << s.stderr_text();
     expect_console_back(s);
+    // The tour's last picture, a screen of blanks, drawn whole before the
+    // console went back: Wine's terminal keeps showing it.
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.row_text(row), std::string(80, ' ')) << row << "\n" << s.describe();
 }
 
 // CPU time of the children reaped so far, in seconds.
