@@ -5,9 +5,11 @@
 # on any of its targets (a library of its screens may link zot::zot alone):
 # - static (the default): the library libzot.a, the console's archive and the
 #   parts beneath them. The library calls the console (getch, the retrace
-#   wait), so the console's link interface names one of its symbols as
-#   undefined from the start (-u): its object is taken in wherever the archive
-#   stands on the line, and the library finds it there.
+#   wait), so the console's link interface names a symbol of its own,
+#   zot_console_<console>, as undefined from the start (-u): its object,
+#   which names those calls, is taken in wherever the archive stands on the
+#   line, and the library finds them there. Two consoles on one line fail
+#   to link: both define zot_link_only_one_console.
 # - shared (BUILD_SHARED_LIBS=ON): libzot.so, the library and the shared
 #   core, and one library per console, libzot_<console>.so, holding the
 #   console and its parts, which needs nothing outside itself, libzot.so and
@@ -42,19 +44,28 @@ else()
   set(zot_soversion ${PROJECT_VERSION_MAJOR})
 endif()
 
-# The symbol a static console is taken in by: the retrace wait, which every
-# console defines beside getch and monochrome (video.h; a paced console's
-# come from paced_console.cpp, the rest of what it defines beside its hooks:
-# platform/core/console_contract.h).
-if(MSVC)
-  set(zot_console_anchor "/INCLUDE:?retrace_slow@detail@pc@zot@@YAXXZ")
-elseif(APPLE)
-  set(zot_console_anchor "LINKER:-u,__ZN3zot2pc6detail12retrace_slowEv")
+# The symbol a static console is taken in by, zot_console_<name>, a C name
+# (platform/core/console_anchor.cpp.in), as the linker spells it: with a
+# leading underscore on Apple's systems and 32-bit Windows.
+if(APPLE OR (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
+  set(zot_c_symbol_prefix "_")
 else()
-  set(zot_console_anchor "LINKER:-u,_ZN3zot2pc6detail12retrace_slowEv")
+  set(zot_c_symbol_prefix "")
 endif()
-# The same for pkg-config's line, read by a compiler driver.
-string(REPLACE "LINKER:" "-Wl," zot_console_anchor_flag "${zot_console_anchor}")
+
+# zot_console_anchor(<name> <link option> <pkg-config flag>): the option
+# that takes console <name> in, for CMake's link and for pkg-config's line,
+# read by a compiler driver.
+function(zot_console_anchor name link_var flag_var)
+  set(symbol ${zot_c_symbol_prefix}zot_console_${name})
+  if(MSVC)
+    set(${link_var} "/INCLUDE:${symbol}" PARENT_SCOPE)
+    set(${flag_var} "/INCLUDE:${symbol}" PARENT_SCOPE)
+  else()
+    set(${link_var} "LINKER:-u,${symbol}" PARENT_SCOPE)
+    set(${flag_var} "-Wl,-u,${symbol}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # zot_shared_names(<target>): a shared library of ZOT's is named for the
 # version and exports ZOT's names alone.
@@ -143,13 +154,17 @@ endfunction()
 # public headers it adds to platform/include/zot, by name. PACED: it
 # fills in the hooks of platform/core/console_contract.h, and the shared
 # implementation of the rest of its half, paced_console.cpp, is compiled
-# into it, so that its retrace_slow, getch and monochrome are in one object
-# of its own library, as the anchor needs.
+# into it. Every console gets its anchor, zot_console_<name>.cpp, made of
+# platform/core/console_anchor.cpp.in.
 function(zot_console name)
   cmake_parse_arguments(arg "PACED" "" "SOURCES;HEADERS;PARTS" ${ARGN})
   if(arg_PACED)
     list(APPEND arg_SOURCES ${zot_root}/platform/core/paced_console.cpp)
   endif()
+  set(ZOT_CONSOLE ${name})
+  set(anchor_source ${CMAKE_CURRENT_BINARY_DIR}/zot_console_${name}.cpp)
+  configure_file(${zot_root}/platform/core/console_anchor.cpp.in ${anchor_source} @ONLY)
+  list(APPEND arg_SOURCES ${anchor_source})
   set(target zot_${name})
   add_library(${target} ${arg_SOURCES})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
@@ -167,9 +182,10 @@ function(zot_console name)
     set(pc_libs "-lzot_${name}")
   else()
     target_link_libraries(${target} PUBLIC zot_platform_core ${arg_PARTS})
-    target_link_options(${target} INTERFACE "${zot_console_anchor}")
+    zot_console_anchor(${name} anchor anchor_flag)
+    target_link_options(${target} INTERFACE "${anchor}")
     # In dependency order: the library, the console, its parts, the core.
-    set(pc_libs "${zot_console_anchor_flag} -lzot -lzot_${name}")
+    set(pc_libs "${anchor_flag} -lzot -lzot_${name}")
     foreach(part IN LISTS arg_PARTS ITEMS zot_platform_core)
       string(APPEND pc_libs " -l${part}")
     endforeach()
