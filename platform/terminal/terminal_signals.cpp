@@ -179,7 +179,7 @@ void leave_terminal(bool for_good) {
     wayout::take_answers(con.in, con.out, owed, ttyio::now_ns() + wayout::answer_wait_ns);
     tcsetattr(con.in, TCSANOW, &con.saved);
     const std::string_view leave = for_good ? sizeback::leaving(con.size_back, leave_string()) : leave_string();
-    std::array<char, 512> all;  // on the stack: a signal may come while another leaves
+    std::array<char, 1024> all;  // on the stack: a signal may come while another leaves
     ttyio::send_leave(con.out, looks::with_leave(con.looks, leave, all.data(), all.size()));
     con.in_alt = false;
     active = 0;

@@ -44,7 +44,10 @@ constexpr std::string_view probe_seq =
     "\x1b[3;1H\xc2\xa3\x1b[1b\x1b[6n"
     "\x1b[0;38;2;170;85;0m\x1bP$qm\x1b\\\x1b[0m"  // the SGR state with 24-bit brown set
     "\x1bP+q524742\x1b\\"                          // RGB among the capabilities
-    "\x1b]4;1;?\x1b\\"                              // the palette's colour 1
+    "\x1b]4;0;?\a\x1b]4;1;?\a\x1b]4;2;?\a\x1b]4;3;?\a"  // the palette's 16 colours
+    "\x1b]4;4;?\a\x1b]4;5;?\a\x1b]4;6;?\a\x1b]4;7;?\a"
+    "\x1b]4;8;?\a\x1b]4;9;?\a\x1b]4;10;?\a\x1b]4;11;?\a"
+    "\x1b]4;12;?\a\x1b]4;13;?\a\x1b]4;14;?\a\x1b]4;15;?\a"
     "\x1bP$q q\x1b\\"                               // the cursor's shape
     "\x1b[4;1H\xc2\xa3\x1b[6n";                      // last: its answer comes after all the others
 constexpr int ascii_row = 2;  // the rows the answers name
@@ -103,7 +106,8 @@ void take_what_was_said() {
     const bool other_colours = decided.palette != opt.palette;
     opt.palette = decided.palette;
     opt.pc_palette = decided.pc_palette;
-    looks::build(con.looks, opt.pc_palette, termopts::sets_cursor(con.env) ? con.env.said.cursor_shape : -1);
+    looks::build(con.looks, opt.pc_palette ? &con.env.said.colours : nullptr,
+                 termopts::sets_cursor(con.env) ? con.env.said.cursor_shape : -1);
     send_soon(looks::entering(con.looks));
     if (other_colours && con.view.valid) {
         con.view.valid = false;

@@ -131,17 +131,18 @@ long parse_rgb(const std::string& spec) {
 }
 
 // OSC 4 and OSC 104 on the terminal's palette, as xterm takes them: a
-// question (?) answered in the form xterm answers it.
+// question (?) answered in the form xterm answers one ended by BEL.
 int on_osc(const char* command, std::size_t len, void* user) {
     auto* m = static_cast<session::terminal_model*>(user);
     if (!m->palette_on) return 0;
     const std::vector<std::string> f = fields({command, len});
     if (f[0] == "104") {
+        if (m->ignores_reset) return 1;
         for (std::size_t i = 1; i < f.size(); ++i) {
             const int n = std::atoi(f[i].c_str());
-            if (n >= 0 && n < 16) m->palette[static_cast<std::size_t>(n)] = m->start[static_cast<std::size_t>(n)];
+            if (n >= 0 && n < 16) m->palette[static_cast<std::size_t>(n)] = m->configured[static_cast<std::size_t>(n)];
         }
-        if (f.size() == 1) m->palette = m->start;
+        if (f.size() == 1) m->palette = m->configured;
         return 1;
     }
     if (f[0] != "4") return 0;
@@ -151,7 +152,7 @@ int on_osc(const char* command, std::size_t len, void* user) {
         if (f[i + 1] == "?") {
             const std::uint32_t c = m->palette[static_cast<std::size_t>(n)];
             char answer[64];
-            std::snprintf(answer, sizeof answer, "\x1b]4;%d;rgb:%02x%02x/%02x%02x/%02x%02x\x1b\\", n, c >> 16, c >> 16,
+            std::snprintf(answer, sizeof answer, "\x1b]4;%d;rgb:%02x%02x/%02x%02x/%02x%02x\a", n, c >> 16, c >> 16,
                           (c >> 8) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c & 0xFF);
             vterm_output(answer, std::strlen(answer), m->answer_to);
         } else if (const long rgb = parse_rgb(f[i + 1]); rgb >= 0) {
@@ -196,9 +197,12 @@ session::session(const std::vector<std::string>& argv, const options& opt)
     job_control_ = opt.job_control;
     vt_.answers_to(vterm_output, &answers_);
     model_.palette_on = opt.palette;
-    model_.palette = model_.start = xterm_palette;
+    model_.ignores_reset = opt.palette_ignores_reset;
+    model_.palette = model_.configured = xterm_palette;
     model_.answer_to = &answers_;
     vterm_state_set_unrecognised_fallbacks(vterm_obtain_state(vt_.raw()), &fallbacks, &model_);
+    if (opt.palette_theme) vt_.feed("\x1b]4;1;rgb:bf/61/6a;4;rgb:81/a1/c1;6;rgb:ebcb/8b8b/0000\a");
+    model_.at_start = model_.palette;
     if (opt.user_cursor_shape > 0) vt_.feed("\x1b[" + std::to_string(opt.user_cursor_shape) + " q");
     if (!opt.user_screen.empty()) feed(opt.user_screen.data(), opt.user_screen.size());
     start_cursor_shape_ = cursor_shape();

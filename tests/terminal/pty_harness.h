@@ -113,6 +113,11 @@ struct options {
     // (OSC 104), as xterm does, starting from xterm's own; libvterm alone
     // ignores all three.
     bool palette = false;
+    // With palette: OSC 104 changes nothing, as in urxvt and mlterm.
+    bool palette_ignores_reset = false;
+    // With palette: a theme the user set with OSC 4 before the program
+    // started, other than the terminal's own colours OSC 104 goes back to.
+    bool palette_theme = false;
     // The cursor's shape the user had, as DECSCUSR numbers it (2: a steady
     // block, xterm's own), set before the program starts; 0: libvterm's.
     int user_cursor_shape = 0;
@@ -245,8 +250,8 @@ public:
     const std::string& output() const { return output_; }
     // The palette's colour of ANSI number 0..15 (options::palette), 0xRRGGBB.
     std::uint32_t palette_rgb(int ansi) const { return model_.palette[static_cast<std::size_t>(ansi & 15)]; }
-    // Whether every palette colour is as the terminal started.
-    bool palette_as_at_start() const { return model_.palette == model_.start; }
+    // Whether every palette colour is as it was when the program started.
+    bool palette_as_at_start() const { return model_.palette == model_.at_start; }
     // The cursor's shape now, as DECSCUSR numbers it (1 a blinking block .. 6
     // a steady bar), and as it was when the program started.
     int cursor_shape() const;
@@ -280,8 +285,10 @@ public:
     // What the harness adds to libvterm: the palette (options::palette).
     struct terminal_model {
         bool palette_on = false;
+        bool ignores_reset = false;
         std::array<std::uint32_t, 16> palette{};
-        std::array<std::uint32_t, 16> start{};
+        std::array<std::uint32_t, 16> configured{};  // what OSC 104 goes back to
+        std::array<std::uint32_t, 16> at_start{};
         answers* answer_to = nullptr;
     };
     struct answers {

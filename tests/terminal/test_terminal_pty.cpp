@@ -195,6 +195,29 @@ TEST(TerminalPty, ColoursAsTheTerminalSaysWithoutColorterm) {
 // The PC's cursor, a blinking underline, where the terminal has said which
 // shape it shows, and that shape back afterwards; left alone where it says
 // nothing.
+TEST(TerminalPty, ThePalettePutBackIsTheUsersOwnWhateverTheTerminalMakesOfOsc104) {
+    const struct {
+        const char* label;
+        bool ignores_reset, theme;
+    } cases[] = {
+        {"takes OSC 104, as xterm", false, false},
+        {"ignores OSC 104, as urxvt and mlterm", true, false},
+        {"a theme set before, OSC 104 taken", false, true},
+        {"a theme set before, OSC 104 ignored", true, true},
+    };
+    for (const auto& c : cases) {
+        pty::options opt = palette_terminal();
+        opt.palette_ignores_reset = c.ignores_reset;
+        opt.palette_theme = c.theme;
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, false)) << c.label;
+        EXPECT_EQ(palette_mismatch(s), "") << c.label;
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << c.label << "\n" << s.describe();
+        EXPECT_TRUE(s.palette_as_at_start()) << c.label;
+    }
+}
+
 TEST(TerminalPty, ThePcsCursorWhereTheTerminalSaysItsOwn) {
     for (const bool says : {true, false}) {
         pty::options opt = says ? palette_terminal() : answers_nothing();

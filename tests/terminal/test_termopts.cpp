@@ -146,7 +146,7 @@ TEST(TermOpts, WhatTheTerminalSaidOfItself) {
         f.palette = c.palette_var;
         f.said.sgr_rgb = c.sgr_rgb;
         f.said.rgb_cap = c.rgb_cap;
-        f.said.palette = c.palette;
+        f.said.colours_named = c.palette ? 0xFFFF : 0x7FFF;  // all 16 named, or one short
         f.said.cursor_shape = c.shape;
         const render::options opt = termopts::decide(f);
         EXPECT_EQ(opt.palette, c.want) << c.label;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "terminal/proto/render.h"
-#include "terminal/proto/replies.h"
 
 namespace zot::pc::looks {
 
@@ -45,13 +44,20 @@ void store(std::array<char, n>& a, volatile sig_atomic_t& len, const std::string
     len = static_cast<sig_atomic_t>(s.size());
 }
 
+// The user's colours, each as the terminal named it, in one OSC 4.
+std::string user_palette_string(const colours& c) {
+    std::string s = "\x1b]4";
+    for (std::size_t n = 0; n < c.size(); ++n) s += ";" + std::to_string(n) + ";" + c[n];
+    return s + "\x1b\\";
+}
+
 }  // namespace
 
-void build(state& s, bool pc_palette, int user_shape) {
+void build(state& s, const colours* user_colours, int user_shape) {
     std::string enter, leave;
-    if (pc_palette) {
+    if (user_colours) {
         enter += pc_palette_string();
-        leave += "\x1b]104\x1b\\";
+        leave += "\x1b]104\x1b\\" + user_palette_string(*user_colours);
     }
     if (user_shape >= 0) {
         enter += shape_string(replies::pc_cursor_shape);

@@ -84,6 +84,30 @@ bool names_rgb_cap(std::string_view hex) {
     return hex.size() == 6 || hex[6] == '=';
 }
 
+// An X colour as terminals answer with it: rgb: and three parts of one to
+// four hex digits; nothing else, as it goes back to the terminal.
+bool colour_spec(std::string_view spec) {
+    if (!starts(spec, "rgb:")) return false;
+    std::array<std::string_view, 3> part;
+    if (split(spec.substr(4), '/', part) != 3) return false;
+    for (const std::string_view p : part) {
+        if (p.empty() || p.size() > 4) return false;
+        for (const char c : p)
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+// OSC 4 ; n ; spec: the palette's colour n named.
+void take_colour(heard& h, std::string_view osc) {
+    std::array<std::string_view, 3> f;
+    if (split(osc, ';', f) != 3 || f[0] != "4" || !colour_spec(f[2])) return;
+    const int n = number(f[1]);
+    if (n < 0 || n >= palette_colours) return;
+    h.colours[static_cast<std::size_t>(n)] = f[2];
+    h.colours_named |= 1u << n;
+}
+
 }  // namespace
 
 bool sets_foreground(std::string_view params, std::uint32_t rgb) {
@@ -99,8 +123,8 @@ bool sets_foreground(std::string_view params, std::uint32_t rgb) {
 }
 
 void take(heard& h, std::string_view string) {
-    if (const std::string_view osc = body(string, ']'); starts(osc, "4;")) {
-        h.palette = h.palette || osc.find("rgb:") != std::string_view::npos;
+    if (const std::string_view osc = body(string, ']'); !osc.empty()) {
+        take_colour(h, osc);
         return;
     }
     const std::string_view dcs = body(string, 'P');

@@ -38,7 +38,7 @@ render::colours palette(const facts& f) {
 render::options decide(const facts& f) {
     render::options opt;
     opt.palette = palette(f);
-    opt.pc_palette = opt.palette == render::colours::ansi16 && f.said.palette && answers_own(f) && !own_colours(f);
+    opt.pc_palette = opt.palette == render::colours::ansi16 && f.said.palette() && answers_own(f) && !own_colours(f);
     opt.linux_console = termenv::linux_console(f.term);
     opt.bce = f.term && !termenv::starts_with(f.term, "screen") && !termenv::starts_with(f.term, "tmux");
     opt.lf_down = true;  // the console turns the tty's ONLCR off

@@ -44,8 +44,9 @@ inline constexpr const char* own_palette = "terminal";
 //   them, only where tmux has said so (tmux_rgb). Otherwise the 16 ANSI
 //   colours; and never 24-bit where ZOT_PALETTE is own_palette.
 // - pc_palette: with the 16 colours, the terminal's palette set to the PC's
-//   where it has shown in the probe that it keeps one a program may set
-//   (outside any multiplexer, and not with ZOT_PALETTE own_palette).
+//   where it has shown in the probe that it keeps one a program may set,
+//   naming all 16 colours to put back (outside any multiplexer, and not
+//   with ZOT_PALETTE own_palette).
 // - the Linux console's bold-for-bright for TERM linux*;
 // - background erase unless TERM is unset or screen* or tmux* (GNU screen
 //   erases in the terminal's own colours; so may tmux, which calls itself
