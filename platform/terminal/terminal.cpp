@@ -66,6 +66,7 @@ void take_over() {
     active = 1;
     if (!con.in_alt && !con.linux_console) write_raw(enter_seq);
     con.in_alt = true;
+    write_raw(looks::entering(con.looks));
     if (con.ahead.queued.mouse && con.mouse_allowed) write_raw(mouse_on_seq);
 }
 

@@ -162,7 +162,8 @@ void write_raw(std::string_view s) {
 // The terminal's answers still due first, taken out of the input while the
 // modes still keep them off the screen (wayout.h); then the modes, as they
 // need no room in the output; then the string, which a terminal that has
-// stopped reading may never take (ttyio.h).
+// stopped reading may never take (ttyio.h), with the user's palette and
+// cursor shape in front (looks.h): every way out comes here.
 // Marked done only at the end, so that a signal arriving half-way through
 // (during exit, say) does it all again rather than leave it half done. For
 // good (not Ctrl-Z) the terminal also gets its old size back.
@@ -171,7 +172,9 @@ void leave_terminal(bool for_good) {
     tcsetattr(con.in, TCSANOW, &con.raw);  // answers in a line mode set behind our back become readable
     wayout::take_answers(con.in, con.out, owed, ttyio::now_ns() + wayout::answer_wait_ns);
     tcsetattr(con.in, TCSANOW, &con.saved);
-    ttyio::send_leave(con.out, for_good ? sizeback::leaving(con.size_back, leave_string()) : leave_string());
+    const std::string_view leave = for_good ? sizeback::leaving(con.size_back, leave_string()) : leave_string();
+    std::array<char, 1024> all;  // on the stack: a signal may come while another leaves
+    ttyio::send_leave(con.out, looks::with_leave(con.looks, leave, all.data(), all.size()));
     con.in_alt = false;
     active = 0;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "terminal/asktmux.h"
+#include "terminal/proto/replies.h"
 #include "terminal/proto/termopts.h"
 #include "terminal/terminal_state.h"
 #include "core/video.h"
@@ -41,10 +42,25 @@ constexpr std::string_view probe_seq =
     "\x1b[5n"
     "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
     "\x1b[3;1H\xc2\xa3\x1b[1b\x1b[6n"
-    "\x1b[4;1H\xc2\xa3\x1b[6n";
+    "\x1b[0;38;2;170;85;0m\x1bP$qm\x1b\\\x1b[0m"  // the SGR state with 24-bit brown set
+    "\x1bP+q524742\x1b\\"                          // RGB among the capabilities
+    "\x1b]4;0;?\a\x1b]4;1;?\a\x1b]4;2;?\a\x1b]4;3;?\a"  // the palette's 16 colours
+    "\x1b]4;4;?\a\x1b]4;5;?\a\x1b]4;6;?\a\x1b]4;7;?\a"
+    "\x1b]4;8;?\a\x1b]4;9;?\a\x1b]4;10;?\a\x1b]4;11;?\a"
+    "\x1b]4;12;?\a\x1b]4;13;?\a\x1b]4;14;?\a\x1b]4;15;?\a"
+    "\x1bP$q q\x1b\\"                               // the cursor's shape
+    "\x1b[4;1H\xc2\xa3\x1b[6n";                      // last: its answer comes after all the others
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
 constexpr int utf8_row = 4;
+static_assert(replies::probe_rgb == 0xAA5500, "the probe sets 170;85;0");
+
+// The cursor position requests in s.
+constexpr int requests_in(std::string_view s) {
+    int n = 0;
+    for (std::size_t at = s.find("\x1b[6n"); at != std::string_view::npos; at = s.find("\x1b[6n", at + 1)) ++n;
+    return n;
+}
 
 // Sleeps for ms milliseconds or until a signal comes.
 void nap(int ms) {
@@ -64,6 +80,40 @@ bool tmux_says_rgb() {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes for the terminal now: behind the rest of a picture where one is
+// still going out, so as not to split its sequences.
+void send_soon(std::string_view s) {
+    if (s.empty()) return;
+    if (con.out_buf.empty())
+        write_raw(s);
+    else
+        con.out_buf += s;
+}
+
+}  // namespace
+
+// What the terminal said of itself in the probe's control strings, all in
+// before the last report (answers come in the order asked): the colours
+// decided again with it (termopts.h), a picture already drawn in other
+// colours drawn again, and the looks set (looks.h).
+void take_what_was_said() {
+    con.env.said = con.ahead.heard;
+    const render::options decided = termopts::decide(con.env);
+    render::options& opt = con.render_opts;
+    const bool other_colours = decided.palette != opt.palette;
+    opt.palette = decided.palette;
+    opt.pc_palette = decided.pc_palette;
+    looks::build(con.looks, opt.pc_palette ? &con.env.said.colours : nullptr,
+                 termopts::sets_cursor(con.env) ? con.env.said.cursor_shape : -1);
+    send_soon(looks::entering(con.looks));
+    if (other_colours && con.view.valid) {
+        con.view.valid = false;
+        con.owed = true;
+    }
+}
 
 // What the probe's answers say, whenever they come, within its wait or
 // after it: REP where the terminal repeated (the first answer alone: ASCII
@@ -86,6 +136,7 @@ void take_probe_answers() {
     answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
     con.probe_settled = true;
     flow::probe_reports(con.link);
+    take_what_was_said();
 }
 
 // Whether the terminal repeats a character on REP, ASCII and a wider glyph,
@@ -106,7 +157,7 @@ void probe() {
     if (con.probe_settled) return;
     typeahead::clear_reports(con.ahead);
     asked_for(answers::kind::status, 1);
-    asked_for(answers::kind::report, 3);
+    asked_for(answers::kind::report, requests_in(probe_seq));
     write_raw(probe_seq);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
     for (long long left; !con.probe_settled && (left = deadline - now_ns()) > 0;)
@@ -151,7 +202,13 @@ void grow(termenv::multiplexer m) {
 // How the pictures go, decided from the environment (termopts.h); tmux is
 // asked only where its answer matters.
 render::options choose_options(const char* term) {
-    termopts::facts env{term, std::getenv("COLORTERM"), std::getenv("TMUX"), std::getenv("STY")};
+    termopts::facts& env = con.env;
+    env = termopts::facts{};
+    env.term = term;
+    env.colorterm = std::getenv("COLORTERM");
+    env.tmux = std::getenv("TMUX");
+    env.sty = std::getenv("STY");
+    env.palette = std::getenv("ZOT_PALETTE");
     env.tmux_rgb = termopts::worth_asking_tmux(env) && tmux_says_rgb();
     return termopts::decide(env);
 }

@@ -15,9 +15,11 @@
 #include "terminal/proto/answers.h"
 #include "core/console_contract.h"
 #include "terminal/proto/flow.h"
+#include "terminal/proto/looks.h"
 #include "terminal/proto/render.h"
 #include "terminal/proto/sizeback.h"
 #include "terminal/proto/termenv.h"
+#include "terminal/proto/termopts.h"
 #include "terminal/ttyio.h"
 #include "terminal/proto/typeahead.h"
 #include "terminal/wayout.h"
@@ -34,7 +36,9 @@ struct console_state {
     termios raw{};
     bool linux_console = false;
     bool mouse_allowed = true;   // the mouse's reports may go on here (termenv.h)
+    termopts::facts env;         // what the options were decided from (the probe's answers added)
     render::options render_opts;
+    looks::state looks;          // the PC's palette and cursor, the user's put back (looks.h)
     render::view view;
     bool too_small = false;      // the notice is up instead of the picture
     sizeback::state size_back;   // the old size, where the terminal grew at opening
@@ -111,6 +115,8 @@ void grow(termenv::multiplexer m);
 void probe();
 // What the probe's answers say, whenever they come.
 void take_probe_answers();
+// What its control strings said: colours, palette and cursor (looks.h).
+void take_what_was_said();
 
 // ---- terminal_output.cpp ----
 

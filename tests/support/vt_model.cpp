@@ -37,6 +37,8 @@ model::~model() { vterm_free(vt_); }
 int model::on_termprop(VTermProp prop, VTermValue* val, void* user) {
     auto* m = static_cast<modes*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) m->cursor_visible = val->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) m->cursor_shape = val->number;
+    if (prop == VTERM_PROP_CURSORBLINK) m->cursor_blink = val->boolean != 0;
     if (prop == VTERM_PROP_ALTSCREEN) m->alt_screen = val->boolean != 0;
     if (prop == VTERM_PROP_MOUSE) m->mouse = val->number;
     return 1;

@@ -17,6 +17,8 @@ struct modes {
     bool cursor_visible = true;
     bool alt_screen = false;
     int mouse = 0;  // VTERM_PROP_MOUSE: 0 none, else click, drag or move
+    int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;  // VTERM_PROP_CURSORSHAPE
+    bool cursor_blink = true;
 };
 
 // Where the terminal's answers to the program's queries (a cursor position

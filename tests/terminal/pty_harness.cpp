@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -70,7 +71,10 @@ void write_all(int fd, const char* s, size_t len) {
 void vterm_output(const char* s, size_t len, void* user) {
     auto* a = static_cast<session::answers*>(user);
     const options::answering& plan = a->plan;
-    if (plan.no_status && std::string_view(s, len) == "\x1b[0n") return;
+    const std::string_view said(s, len);
+    if (plan.no_status && said == "\x1b[0n") return;
+    if (plan.no_dcs && said.starts_with("\x1bP")) return;
+    if (plan.no_sgr_state && said.starts_with("\x1bP1$r") && said.ends_with("m\x1b\\")) return;
     if (a->hold) {
         a->held.append(s, len);
         return;
@@ -89,6 +93,76 @@ void vterm_output(const char* s, size_t len, void* user) {
             a->due.push_back({at + std::chrono::milliseconds(plan.split_gap_ms), answer.substr(cut), true, false});
     }
 }
+
+// xterm's 16 colours, by ANSI number.
+constexpr std::array<std::uint32_t, 16> xterm_palette = {
+    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// The fields of s cut at ';'.
+std::vector<std::string> fields(std::string_view s) {
+    std::vector<std::string> out;
+    for (;;) {
+        const std::size_t at = s.find(';');
+        out.emplace_back(s.substr(0, at));
+        if (at == std::string_view::npos) return out;
+        s.remove_prefix(at + 1);
+    }
+}
+
+// An X colour "rgb:h/h/h" of one to four hex digits a part, or -1.
+long parse_rgb(const std::string& spec) {
+    if (spec.rfind("rgb:", 0) != 0) return -1;
+    long rgb = 0;
+    std::size_t from = 4;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t end = part < 2 ? spec.find('/', from) : spec.size();
+        if (end == std::string::npos || end == from || end - from > 4) return -1;
+        const std::string digits = spec.substr(from, end - from);
+        char* stop = nullptr;
+        const long v = std::strtol(digits.c_str(), &stop, 16);
+        if (*stop) return -1;
+        const long max = (1L << (4 * digits.size())) - 1;
+        rgb = (rgb << 8) | (v * 255 + max / 2) / max;
+        from = end + 1;
+    }
+    return rgb;
+}
+
+// OSC 4 and OSC 104 on the terminal's palette, as xterm takes them: a
+// question (?) answered in the form xterm answers one ended by BEL.
+int on_osc(const char* command, std::size_t len, void* user) {
+    auto* m = static_cast<session::terminal_model*>(user);
+    if (!m->palette_on) return 0;
+    const std::vector<std::string> f = fields({command, len});
+    if (f[0] == "104") {
+        if (m->ignores_reset) return 1;
+        for (std::size_t i = 1; i < f.size(); ++i) {
+            const int n = std::atoi(f[i].c_str());
+            if (n >= 0 && n < 16) m->palette[static_cast<std::size_t>(n)] = m->configured[static_cast<std::size_t>(n)];
+        }
+        if (f.size() == 1) m->palette = m->configured;
+        return 1;
+    }
+    if (f[0] != "4") return 0;
+    for (std::size_t i = 1; i + 1 < f.size(); i += 2) {
+        const int n = std::atoi(f[i].c_str());
+        if (n < 0 || n >= 16) continue;
+        if (f[i + 1] == "?") {
+            const std::uint32_t c = m->palette[static_cast<std::size_t>(n)];
+            char answer[64];
+            std::snprintf(answer, sizeof answer, "\x1b]4;%d;rgb:%02x%02x/%02x%02x/%02x%02x\a", n, c >> 16, c >> 16,
+                          (c >> 8) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c & 0xFF);
+            vterm_output(answer, std::strlen(answer), m->answer_to);
+        } else if (const long rgb = parse_rgb(f[i + 1]); rgb >= 0) {
+            m->palette[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(rgb);
+        }
+    }
+    return 1;
+}
+
+const VTermParserCallbacks fallbacks = {nullptr, nullptr, nullptr, nullptr, on_osc, nullptr, nullptr};
 
 colour from_vterm(const VTermColor& c, bool is_fg) {
     colour out;
@@ -122,7 +196,16 @@ session::session(const std::vector<std::string>& argv, const options& opt)
     answers_.plan = opt.answer_with;
     job_control_ = opt.job_control;
     vt_.answers_to(vterm_output, &answers_);
+    model_.palette_on = opt.palette;
+    model_.ignores_reset = opt.palette_ignores_reset;
+    model_.palette = model_.configured = xterm_palette;
+    model_.answer_to = &answers_;
+    vterm_state_set_unrecognised_fallbacks(vterm_obtain_state(vt_.raw()), &fallbacks, &model_);
+    if (opt.palette_theme) vt_.feed("\x1b]4;1;rgb:bf/61/6a;4;rgb:81/a1/c1;6;rgb:ebcb/8b8b/0000\a");
+    model_.at_start = model_.palette;
+    if (opt.user_cursor_shape > 0) vt_.feed("\x1b[" + std::to_string(opt.user_cursor_shape) + " q");
     if (!opt.user_screen.empty()) feed(opt.user_screen.data(), opt.user_screen.size());
+    start_cursor_shape_ = cursor_shape();
 
     ptys::terminal t;
     if (!ptys::open_terminal(t, rows_, cols_, true)) return;
@@ -436,6 +519,12 @@ void session::click(int row, int col, int button) {
 
 // libvterm's buttons 4 and 5 are the wheel's steps up and down.
 void session::wheel(int row, int col, bool up) { mouse_button(row, col, up ? 4 : 5, true); }
+
+int session::cursor_shape() const {
+    const int shape = vt_.now().cursor_shape;
+    const int base = shape == VTERM_PROP_CURSORSHAPE_UNDERLINE ? 3 : shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 5 : 1;
+    return vt_.now().cursor_blink ? base : base + 1;
+}
 
 bool session::sgr_mouse() const {
     const std::size_t on = output_.rfind("\x1b[?1006h");

@@ -33,6 +33,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -100,7 +101,26 @@ struct options {
         bool twice = false;
         std::size_t on_time = 0;
         bool no_status = false;
+        // No answer in a DCS (DECRQSS, XTGETTCAP), as urxvt and st give
+        // none. (OSC 4 is answered only with options::palette.)
+        bool no_dcs = false;
+        // No answer to DECRQSS of the SGR state alone, as a terminal that
+        // keeps no 24-bit colour to show may give none.
+        bool no_sgr_state = false;
     } answer_with;
+    // Whether the terminal keeps a palette of 16 colours that a program may
+    // set (OSC 4 ; n ; rgb:...), ask about (OSC 4 ; n ; ?) and put back
+    // (OSC 104), as xterm does, starting from xterm's own; libvterm alone
+    // ignores all three.
+    bool palette = false;
+    // With palette: OSC 104 changes nothing, as in urxvt and mlterm.
+    bool palette_ignores_reset = false;
+    // With palette: a theme the user set with OSC 4 before the program
+    // started, other than the terminal's own colours OSC 104 goes back to.
+    bool palette_theme = false;
+    // The cursor's shape the user had, as DECSCUSR numbers it (2: a steady
+    // block, xterm's own), set before the program starts; 0: libvterm's.
+    int user_cursor_shape = 0;
     // Whether the terminal has an alternate screen; without one (xterm with
     // titeInhibit, GNU screen without altscreen) the last picture stays.
     bool alternate_screen = true;
@@ -228,6 +248,14 @@ public:
     bool sgr_mouse() const;
     // Every byte the program has written to the terminal so far, in order.
     const std::string& output() const { return output_; }
+    // The palette's colour of ANSI number 0..15 (options::palette), 0xRRGGBB.
+    std::uint32_t palette_rgb(int ansi) const { return model_.palette[static_cast<std::size_t>(ansi & 15)]; }
+    // Whether every palette colour is as it was when the program started.
+    bool palette_as_at_start() const { return model_.palette == model_.at_start; }
+    // The cursor's shape now, as DECSCUSR numbers it (1 a blinking block .. 6
+    // a steady bar), and as it was when the program started.
+    int cursor_shape() const;
+    int cursor_shape_at_start() const { return start_cursor_shape_; }
 
     // ---- The end ----
 
@@ -253,6 +281,16 @@ public:
 private:
 public:
     // Where the emulator's answers go: written to *fd, or kept in held.
+    struct answers;
+    // What the harness adds to libvterm: the palette (options::palette).
+    struct terminal_model {
+        bool palette_on = false;
+        bool ignores_reset = false;
+        std::array<std::uint32_t, 16> palette{};
+        std::array<std::uint32_t, 16> configured{};  // what OSC 104 goes back to
+        std::array<std::uint32_t, 16> at_start{};
+        answers* answer_to = nullptr;
+    };
     struct answers {
         const int* fd = nullptr;
         bool hold = false;
@@ -283,6 +321,8 @@ private:
     bool latin1_ = false;
     vt::model vt_;
     answers answers_;
+    terminal_model model_;
+    int start_cursor_shape_ = 1;
     bool job_control_ = false;
     bool exited_ = false;
     int wait_status_ = 0;

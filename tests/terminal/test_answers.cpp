@@ -53,6 +53,17 @@ TEST(Answers, WholeAnswersAndTheirStarts) {
         {"\x1b[?1;2c", kind::none, 0, 0, false},
         {"x", kind::none, 0, 0, false},
         {"", kind::none, 0, 0, false},
+        // The probe's questions answered in control strings (replies.h).
+        {"\x1bP1$r0;38:2::170:85:0m\x1b\\", kind::string, 0, 0, false},
+        {"\x1b]4;1;rgb:cdcd/0000/0000\a", kind::string, 0, 0, false},
+        {"\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", kind::string, 0, 0, false},
+        {"\x1bP", kind::none, 0, 0, true},
+        {"\x1bP1$r2 q", kind::none, 0, 0, true},
+        {"\x1bP1$r2 q\x1b", kind::none, 0, 0, true},
+        {"\x1bP1$r2 q\x1bx", kind::none, 0, 0, false},
+        {"\x1bP1$r\x18", kind::none, 0, 0, false},
+        {"\x1bP1$r2 q\a", kind::none, 0, 0, true},  // BEL ends only an OSC
+        {"\x1bP" + std::string(60, 'x'), kind::none, 0, 0, false},  // longer than any answer
     };
     for (const auto& c : cases) {
         const answers::answer a = answers::whole(c.bytes);
@@ -66,7 +77,7 @@ TEST(Answers, WholeAnswersAndTheirStarts) {
 // Everything fed a byte at a time: the answers found, and the bytes that
 // came out as no answer, flushed at the end.
 struct taken {
-    std::string answers;  // 's' for a status, 'r' for a report
+    std::string answers;  // 's' for a status, 'r' for a report, 'c' for a control string
     std::string passed;
 };
 
@@ -79,6 +90,7 @@ taken feed_all(const std::string& bytes) {
         t.passed.append(out, f.passed);
         if (f.got.what == kind::status) t.answers += 's';
         if (f.got.what == kind::report) t.answers += 'r';
+        if (f.got.what == kind::string) t.answers += 'c';
     }
     t.passed.append(out, answers::flush(r, out));
     return t;
@@ -100,6 +112,9 @@ TEST(Answers, TheRecogniserTakesAnswersAndPassesEverythingElseInOrder) {
         {"\x1b[0", "", "\x1b[0"},  // never completed: all of it comes out at the end
         {"\x1b[123456;1R", "", "\x1b[123456;1R"},
         {std::string(40, '\x1b') + "[0n", "s", std::string(39, '\x1b')},
+        // An answer in a control string goes as an answer, not as typed.
+        {"a\x1bP1$r2 q\x1b\\b\x1b[0n", "cs", "ab"},
+        {"\x1b]4;1;rgb:cdcd/0000/0000\ax", "c", "x"},
     };
     for (const auto& c : cases) {
         const taken t = feed_all(c.bytes);

@@ -412,6 +412,27 @@ TEST(KeyDecode, ReportsAndPasteMarkersAreNamed) {
     EXPECT_EQ(decode("\x1b[200;5~", false).kind, step::skipped) << "a modified 200 is no marker";
 }
 
+// A control string that ends within the longest sequence comes back whole,
+// for the answers it may hold; cancelled or running on, it is swallowed.
+TEST(KeyDecode, AWholeControlStringIsHandedBack) {
+    const struct {
+        std::string string;  // then an x
+        step kind;
+        std::size_t used;    // 0: all of string
+    } cases[] = {
+        {"\x1bP1$r2 q\x1b\\", step::string, 0},
+        {"\x1b]4;1;rgb:cd/00/00\a", step::string, 0},
+        {"\x1b]4;1;rgb:cd/00/00\x1b\\", step::string, 0},
+        {"\x1bP1$r2 q\x18", step::skipped, 0},
+        {"\x1bP" + std::string(40, 'b') + "\x1b\\", step::skipped, zot::pc::keys::max_sequence},
+    };
+    for (const auto& c : cases) {
+        const auto d = decode(c.string + "x", false);
+        EXPECT_EQ(d.kind, c.kind) << show(c.string);
+        EXPECT_EQ(d.used, c.used ? c.used : c.string.size()) << show(c.string);
+    }
+}
+
 TEST(KeyDecode, EveryStepMakesProgressOnAnyBytes) {
     // Every two-byte string after an ESC, and every single byte: a step
     // either takes bytes or asks for more, never neither.

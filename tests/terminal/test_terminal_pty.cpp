@@ -38,6 +38,33 @@ pty::options truecolor(pty::options opt = {}) {
     return opt;
 }
 
+// A terminal that answers no question in a control string, as urxvt: no
+// way to learn that it shows 24-bit colour, nor its cursor's shape.
+pty::options answers_nothing(pty::options opt = {}) {
+    opt.answer_with.no_dcs = true;
+    return opt;
+}
+
+// A terminal that keeps a palette a program may set and says its cursor's
+// shape, but does not read back 24-bit colour: it gets the 16 colours on
+// the PC's palette.
+pty::options palette_terminal(pty::options opt = {}) {
+    opt.palette = true;
+    opt.answer_with.no_sgr_state = true;
+    opt.user_cursor_shape = 2;  // a steady block, xterm's own
+    return opt;
+}
+
+// Whether the terminal's 16 colours are the PC's, each ANSI number showing
+// the PC colour it stands for; the first that is not, or empty.
+std::string palette_mismatch(const pty::session& s) {
+    for (int pc = 0; pc < 16; ++pc) {
+        const std::uint32_t shown = s.palette_rgb(zot::pc::render::ansi_index(pc));
+        if (shown != zot::pc::render::pc_rgb(pc)) return "PC colour " + std::to_string(pc) + " shows as " + std::to_string(shown);
+    }
+    return {};
+}
+
 // One of the probe's pictures: its glyph and attribute for a cell and
 // variant, and the character a code shows as.
 struct picture {
@@ -94,6 +121,8 @@ void expect_restored(const pty::session& s, const std::string& user_screen, cons
     ASSERT_GE(out.size(), leave_alt.size()) << label;
     EXPECT_EQ(out.substr(out.size() - leave_alt.size()), leave_alt) << label << ": leaving is the last thing written";
     EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos) << label << ": colours reset";
+    EXPECT_TRUE(s.palette_as_at_start()) << label << ": the user's palette back";
+    EXPECT_EQ(s.cursor_shape(), s.cursor_shape_at_start()) << label << ": the user's cursor shape back";
 }
 
 TEST(TerminalPty, ShowsTheArrayInTrueColour) {
@@ -111,7 +140,7 @@ TEST(TerminalPty, ShowsTheArrayInTrueColour) {
 }
 
 TEST(TerminalPty, ShowsTheArrayInSixteenColours) {
-    pty::session s({probe, "pattern"});
+    pty::session s({probe, "pattern"}, answers_nothing());
     ASSERT_TRUE(shows_pattern(s, 0, false));
     s.send("n");
     EXPECT_TRUE(shows_pattern(s, 1, false));
@@ -121,7 +150,7 @@ TEST(TerminalPty, ShowsTheArrayInSixteenColours) {
 // processing adds no CR before the LFs of its moves (each already follows a
 // CR), and the modes come back as they were.
 TEST(TerminalPty, TheTerminalGetsTheMovesAsSentWithNoCarriageReturnAdded) {
-    pty::session s({probe, "pattern"});
+    pty::session s({probe, "pattern"}, answers_nothing());
     ASSERT_TRUE(shows_pattern(s, 0, false));
     s.send("n");
     ASSERT_TRUE(shows_pattern(s, 1, false));
@@ -130,6 +159,77 @@ TEST(TerminalPty, TheTerminalGetsTheMovesAsSentWithNoCarriageReturnAdded) {
     s.send("q");
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "");
+}
+
+// Without COLORTERM (xterm drops it, ssh does not pass it on) the colours
+// are what the terminal says it shows: 24-bit where the SGR state it reads
+// back holds the 24-bit colour just set; else the 16 on the PC's palette
+// where it takes one; else the 16 as they are; and as they are where the
+// user keeps the terminal's own. The palette comes back when it ends.
+TEST(TerminalPty, ColoursAsTheTerminalSaysWithoutColorterm) {
+    const struct {
+        const char* label;
+        pty::options opt;
+        const char* zot_palette;
+        bool rgb;
+        bool pc_palette;
+    } cases[] = {
+        {"reads back 24-bit colour, as xterm", [] { pty::options o; o.palette = true; return o; }(), nullptr, true, false},
+        {"answers nothing, as urxvt", answers_nothing(), nullptr, false, false},
+        {"takes a palette", palette_terminal(), nullptr, false, true},
+        {"takes a palette, the user keeps the terminal's", palette_terminal(), "terminal", false, false},
+        {"reads back 24-bit colour, the user keeps the terminal's", {}, "terminal", false, false},
+    };
+    for (const auto& c : cases) {
+        pty::options opt = c.opt;
+        if (c.zot_palette) opt.env.emplace_back("ZOT_PALETTE", c.zot_palette);
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, c.rgb)) << c.label;
+        EXPECT_EQ(palette_mismatch(s).empty(), c.pc_palette) << c.label << ": " << palette_mismatch(s);
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << c.label << "\n" << s.describe();
+        EXPECT_TRUE(s.palette_as_at_start()) << c.label;
+    }
+}
+
+// The PC's cursor, a blinking underline, where the terminal has said which
+// shape it shows, and that shape back afterwards; left alone where it says
+// nothing.
+TEST(TerminalPty, ThePalettePutBackIsTheUsersOwnWhateverTheTerminalMakesOfOsc104) {
+    const struct {
+        const char* label;
+        bool ignores_reset, theme;
+    } cases[] = {
+        {"takes OSC 104, as xterm", false, false},
+        {"ignores OSC 104, as urxvt and mlterm", true, false},
+        {"a theme set before, OSC 104 taken", false, true},
+        {"a theme set before, OSC 104 ignored", true, true},
+    };
+    for (const auto& c : cases) {
+        pty::options opt = palette_terminal();
+        opt.palette_ignores_reset = c.ignores_reset;
+        opt.palette_theme = c.theme;
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, false)) << c.label;
+        EXPECT_EQ(palette_mismatch(s), "") << c.label;
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << c.label << "\n" << s.describe();
+        EXPECT_TRUE(s.palette_as_at_start()) << c.label;
+    }
+}
+
+TEST(TerminalPty, ThePcsCursorWhereTheTerminalSaysItsOwn) {
+    for (const bool says : {true, false}) {
+        pty::options opt = says ? palette_terminal() : answers_nothing();
+        opt.user_cursor_shape = 2;
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, false)) << "says " << says;
+        EXPECT_EQ(s.cursor_shape(), says ? 3 : 2) << "says " << says;
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        EXPECT_EQ(s.cursor_shape(), 2) << "says " << says;
+        EXPECT_EQ(s.output().find("\x1b[0 q"), std::string::npos) << "no shape the user did not have";
+    }
 }
 
 TEST(TerminalPty, SitsTopLeftOfALargerTerminalAndFollowsResizes) {
@@ -188,11 +288,13 @@ TEST(TerminalPty, EveryWayOutRestoresTheTerminal) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asan_options = std::string(asan ? asan : "") + (asan ? ":" : "") + "handle_segv=0";
     for (const way_out& w : ways_out) {
-        pty::options opt = truecolor();
+        pty::options opt = palette_terminal();
         opt.user_screen = "user$ ";
         opt.env.emplace_back("ASAN_OPTIONS", asan_options);
         pty::session s({probe, "pattern"}, opt);
-        ASSERT_TRUE(shows_pattern(s, 0, true)) << w.name;
+        ASSERT_TRUE(shows_pattern(s, 0, false)) << w.name;
+        ASSERT_EQ(palette_mismatch(s), "") << w.name;
+        ASSERT_EQ(s.cursor_shape(), 3) << w.name;
         if (w.keys)
             s.send(w.keys);
         else
@@ -243,10 +345,10 @@ TEST(TerminalPty, ASignalMidFrameStillRestoresTheTerminal) {
 }
 
 TEST(TerminalPty, CtrlZRestoresAndSigcontComesBackRepainted) {
-    pty::options opt = truecolor();
+    pty::options opt = palette_terminal();
     opt.user_screen = "user$ ";
     pty::session s({probe, "pattern"}, opt);
-    ASSERT_TRUE(shows_pattern(s, 0, true));
+    ASSERT_TRUE(shows_pattern(s, 0, false));
     const std::size_t before = s.output().size();
     s.send("\x1a");
     // The terminal goes back to the user (on a real shell the program now
@@ -256,11 +358,35 @@ TEST(TerminalPty, CtrlZRestoresAndSigcontComesBackRepainted) {
     s.signal(SIGCONT);
     ASSERT_TRUE(s.wait_until([&] { return s.output().find(enter_alt, before) != std::string::npos; }, patience_ms))
         << s.describe();
-    EXPECT_TRUE(shows_pattern(s, 0, true));
+    EXPECT_TRUE(shows_pattern(s, 0, false));
+    EXPECT_EQ(palette_mismatch(s), "");
+    EXPECT_EQ(s.cursor_shape(), 3);
     EXPECT_FALSE(pty::same_modes(s.modes_at_start(), s.modes_now())) << "raw mode again";
     s.send("q");
     ASSERT_TRUE(s.wait_exit(patience_ms));
     expect_restored(s, opt.user_screen, "after Ctrl-Z and back");
+}
+
+// Stopped by Ctrl-Z in a shell's job control, the user has their palette
+// and cursor back; the PC's come back with the program.
+TEST(TerminalPty, CtrlZGivesTheUserTheirPaletteAndCursorUntilTheProgramComesBack) {
+    pty::options opt = palette_terminal();
+    opt.job_control = true;
+    pty::session s({probe, "pattern"}, opt);
+    ASSERT_TRUE(shows_pattern(s, 0, false));
+    s.send("\x1a");
+    ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }, patience_ms)) << s.describe();
+    s.pump(50);
+    EXPECT_TRUE(s.palette_as_at_start());
+    EXPECT_EQ(s.cursor_shape(), 2);
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return palette_mismatch(s).empty() && s.cursor_shape() == 3; }, patience_ms))
+        << palette_mismatch(s) << " cursor " << s.cursor_shape();
+    EXPECT_TRUE(shows_pattern(s, 0, false));
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms));
+    EXPECT_TRUE(s.palette_as_at_start());
+    EXPECT_EQ(s.cursor_shape(), 2);
 }
 
 TEST(TerminalPty, SigcontAfterAStopRestoresRawModeAndThePicture) {
@@ -384,7 +510,7 @@ std::size_t reps_after_probe(const pty::session& s, bool after_wide = false) {
 
 TEST(TerminalPty, ATerminalThatAnswersTheProbeGetsRepAndTheSamePicture) {
     for (const bool rgb : {false, true}) {
-        pty::session s({probe, "runs"}, rgb ? truecolor() : pty::options{});
+        pty::session s({probe, "runs"}, rgb ? truecolor() : answers_nothing());
         ASSERT_TRUE(shows_pattern(s, 0, rgb, runs_picture)) << "first picture, truecolor " << rgb;
         EXPECT_GT(reps_after_probe(s), 0u) << "libvterm repeats, so the picture uses REP";
         EXPECT_GT(reps_after_probe(s, true), 0u) << "libvterm repeats a box line too";
@@ -468,7 +594,7 @@ std::size_t c1_from(const std::string& out, std::size_t from) {
 // is back when the program has gone. One that decodes UTF-8 keeps UTF-8.
 TEST(TerminalPty, ATerminalThatTakesEachByteAsACharacterGetsOneByteAGlyph) {
     for (const bool decodes : {true, false}) {
-        pty::options opt;
+        pty::options opt = answers_nothing();
         opt.decodes_utf8 = decodes;
         pty::session s({probe, "pattern"}, opt);
         const picture pic{probe::pattern_char, probe::pattern_attr, decodes ? zot::pc::cp437_unicode : latin1::shown};

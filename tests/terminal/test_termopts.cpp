@@ -117,6 +117,47 @@ TEST(TermOpts, OptionsFromTheEnvironment) {
     }
 }
 
+// What the terminal said in the probe: 24-bit colour where it read the
+// colour back or named RGB, the PC's palette where it keeps one and has no
+// 24-bit colour, the cursor where it named its shape; none of it through a
+// multiplexer, nor where the user keeps the terminal's own colours.
+TEST(TermOpts, WhatTheTerminalSaidOfItself) {
+    const struct {
+        const char* label;
+        const char* term;
+        const char* sty;
+        const char* palette_var;
+        bool sgr_rgb, rgb_cap, palette;
+        int shape;
+        colours want;
+        bool want_pc_palette, want_cursor;
+    } table[] = {
+        {"xterm", "xterm", nullptr, nullptr, true, false, true, 2, rgb, false, true},
+        {"kitty", "xterm-kitty", nullptr, nullptr, false, true, true, 2, rgb, false, true},
+        {"a palette only", "xterm-256color", nullptr, nullptr, false, false, true, -1, ansi, true, false},
+        {"nothing said", "rxvt-unicode-256color", nullptr, nullptr, false, false, false, -1, ansi, false, false},
+        {"the user's own colours", "xterm", nullptr, "terminal", true, true, true, 2, ansi, false, true},
+        {"ZOT_PALETTE something else", "xterm", nullptr, "pc", false, false, true, 2, ansi, true, true},
+        {"inside GNU screen", "screen", sty_env, nullptr, true, true, true, 2, ansi, false, false},
+        {"the Linux console", "linux", nullptr, nullptr, true, true, true, 2, ansi, false, false},
+    };
+    for (const auto& c : table) {
+        termopts::facts f{c.term, nullptr, nullptr, c.sty};
+        f.palette = c.palette_var;
+        f.said.sgr_rgb = c.sgr_rgb;
+        f.said.rgb_cap = c.rgb_cap;
+        f.said.colours_named = c.palette ? 0xFFFF : 0x7FFF;  // all 16 named, or one short
+        f.said.cursor_shape = c.shape;
+        const render::options opt = termopts::decide(f);
+        EXPECT_EQ(opt.palette, c.want) << c.label;
+        EXPECT_EQ(opt.pc_palette, c.want_pc_palette) << c.label;
+        EXPECT_EQ(termopts::sets_cursor(f), c.want_cursor) << c.label;
+    }
+    termopts::facts told{"xterm-256color", "truecolor"};
+    told.palette = termopts::own_palette;
+    EXPECT_EQ(termopts::decide(told).palette, ansi) << "the user's own colours over COLORTERM";
+}
+
 TEST(TermOpts, BackgroundEraseFromTheEnvironment) {
     const struct {
         const char* term;

@@ -28,10 +28,28 @@ std::size_t digits(std::string_view s, std::size_t& i, int& value) {
     return i - from;
 }
 
-// ESC [ 0 n, or ESC [ row ; col R, or the start of one of them.
+// ESC P or ESC ] and what follows up to ST (ESC \\), or for ESC ] BEL: a
+// control string, in which the terminal answers some of the probe's
+// questions (replies.h), or the start of one; no longer than `longest`.
+scanned scan_string(std::string_view s) {
+    constexpr char bel = 0x07, can = 0x18, sub = 0x1A;
+    const bool osc = s[1] == ']';
+    for (std::size_t i = 2; i < s.size(); ++i) {
+        const char b = s[i];
+        if (osc && b == bel) return i + 1 == s.size() ? scanned{reach::whole, {kind::string}} : scanned{};
+        if (b == can || b == sub) return {};
+        if (b != esc) continue;
+        if (i + 1 == s.size()) return {reach::start, {}};
+        return s[i + 1] == '\\' && i + 2 == s.size() ? scanned{reach::whole, {kind::string}} : scanned{};
+    }
+    return s.size() < longest ? scanned{reach::start, {}} : scanned{};
+}
+
+// ESC [ 0 n, or ESC [ row ; col R, or a control string, or the start of one of them.
 scanned scan(std::string_view s) {
     if (s.empty() || s[0] != esc) return {};
     if (s.size() == 1) return {reach::start, {}};
+    if (s[1] == 'P' || s[1] == ']') return scan_string(s);
     if (s[1] != '[') return {};
     std::size_t i = 2;
     int row = 0, col = 0;
@@ -109,7 +127,7 @@ void bound_heard(ledger& l) {
 }  // namespace
 
 void ask(ledger& l, kind what, int n, long long now_ns) {
-    if (what == kind::none || n <= 0) return;
+    if ((what != kind::status && what != kind::report) || n <= 0) return;
     (what == kind::status ? l.status_asked : l.reports_asked) += n;
     l.last_asked_ns = now_ns;
 }

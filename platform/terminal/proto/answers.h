@@ -27,10 +27,13 @@
 
 namespace zot::pc::answers {
 
-// The longest answer taken: ESC [ and two numbers of up to five digits.
-inline constexpr std::size_t longest = 16;
+// The longest answer taken: a control string of the probe's (replies.h),
+// longer than ESC [ and two numbers of up to five digits.
+inline constexpr std::size_t longest = 48;
 
-enum class kind { none, status, report };
+// A control string (DCS or OSC) is an answer too, though none is counted
+// due: a terminal that does not know the question says nothing.
+enum class kind { none, status, report, string };
 
 struct answer {
     kind what = kind::none;
@@ -42,7 +45,7 @@ struct answer {
 answer whole(std::string_view s);
 
 // Whether s is the start of an answer and not yet all of it: ESC, ESC [,
-// ESC [ 0, ESC [ 2 ; 3 are.
+// ESC [ 0, ESC [ 2 ; 3, ESC P 1 $ r are.
 bool may_become(std::string_view s);
 
 // ---- Taking answers out of input a byte at a time (the way out) ----

@@ -420,10 +420,10 @@ result start_string(std::string_view s, bool more_may_come, inside kind) {
     for (std::size_t i = 2; i < max_sequence; ++i) {
         if (i >= s.size()) return more_may_come ? more() : typed_introducer(s);
         const unsigned char b = at(s, i);
-        if (ends_string(b, kind)) return skip(i + 1);
+        if (ends_string(b, kind)) return b == bel ? marker(step::string, i + 1) : skip(i + 1);
         if (b != esc) continue;
         if (i + 1 >= s.size()) return more_may_come ? more() : typed_introducer(s);
-        return at(s, i + 1) == '\\' ? skip(i + 2) : typed_introducer(s);
+        return at(s, i + 1) == '\\' ? marker(step::string, i + 2) : typed_introducer(s);
     }
     return skip_inside(max_sequence, kind);
 }

@@ -60,6 +60,10 @@ enum class encoding { utf8, latin1 };
 // How the renderer speaks to one terminal.
 struct options {
     colours palette = colours::ansi16;
+    // With ansi16: the terminal's 16 colours have been set to the PC's (by
+    // the console, termopts.h), so that they show exactly; the bytes are the
+    // same.
+    bool pc_palette = false;
     // A run of n >= 2 identical ASCII glyphs (0x20..0x7E) in one attribute
     // goes as the glyph once and REP (CSI n-1 b, "repeat the preceding
     // graphic character") where that is shorter and the run ends in column

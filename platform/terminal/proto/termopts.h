@@ -10,6 +10,7 @@
 #pragma once
 
 #include "terminal/proto/render.h"
+#include "terminal/proto/replies.h"
 
 namespace zot::pc::termopts {
 
@@ -20,17 +21,32 @@ struct facts {
     const char* tmux = nullptr;       // TMUX: set in every pane of tmux
     const char* sty = nullptr;        // STY: set in every window of GNU screen
     bool tmux_rgb = false;            // tmux has said its client's terminal takes RGB
+    const char* palette = nullptr;    // ZOT_PALETTE: "terminal" keeps the terminal's own colours
+    replies::heard said{};            // what the terminal answered the probe (nothing before it)
 };
 
-// The renderer's options before the probe (no REP, UTF-8):
+// The value of ZOT_PALETTE with which a user keeps the terminal's own 16
+// colours (a theme of theirs): no 24-bit colour, no palette set.
+inline constexpr const char* own_palette = "terminal";
+
+// The renderer's options but for REP and the encoding (the probe's, set
+// beside these):
 // - palette: 24-bit where COLORTERM is "truecolor" or "24bit", the common
-//   convention of the terminals that do; never on the Linux console (TERM
+//   convention of the terminals that do, or where the terminal itself has
+//   said so in the probe (outside any multiplexer: the SGR state read back
+//   with the 24-bit colour just set, or RGB in its capabilities; xterm,
+//   which drops COLORTERM, and any terminal over ssh, which does not pass
+//   it on); never on the Linux console (TERM
 //   linux*), which says so in some setups but shows only 16 colours (its
 //   palette is the PC's anyway); never inside GNU screen, which drops 24-bit
 //   codes although COLORTERM comes through from the terminal outside; inside
 //   tmux (termenv::inside), which passes them on to a terminal it knows takes
 //   them, only where tmux has said so (tmux_rgb). Otherwise the 16 ANSI
-//   colours.
+//   colours; and never 24-bit where ZOT_PALETTE is own_palette.
+// - pc_palette: with the 16 colours, the terminal's palette set to the PC's
+//   where it has shown in the probe that it keeps one a program may set,
+//   naming all 16 colours to put back (outside any multiplexer, and not
+//   with ZOT_PALETTE own_palette).
 // - the Linux console's bold-for-bright for TERM linux*;
 // - background erase unless TERM is unset or screen* or tmux* (GNU screen
 //   erases in the terminal's own colours; so may tmux, which calls itself
@@ -38,6 +54,11 @@ struct facts {
 // - LF down a row with the column kept, as the console turns the tty's
 //   ONLCR off; CNL and CPL but inside GNU screen.
 render::options decide(const facts& f);
+
+// Whether the PC's cursor shape may be set: the terminal has said which
+// shape it shows now, to be put back (outside any multiplexer: GNU screen
+// passes the question on to the terminal outside, whose shape it is).
+bool sets_cursor(const facts& f);
 
 // Whether tmux's answer could change decide()'s palette, so that asking it
 // is worth the time: inside tmux, TMUX set to find it by, COLORTERM asking

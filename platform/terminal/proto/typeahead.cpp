@@ -66,8 +66,8 @@ bool continues(std::string_view prefix, std::string_view late) {
     return keys::decode(joined, false).used > prefix.size();
 }
 
-// What one decoded step means for the queue.
-void apply(state& t, const keys::decoded& d) {
+// What one decoded step (its bytes first in rest) means for the queue.
+void apply(state& t, const keys::decoded& d, std::string_view rest) {
     switch (d.kind) {
         case keys::step::key: keyqueue::push(t.queued, d.code); break;
         case keys::step::position:
@@ -80,6 +80,7 @@ void apply(state& t, const keys::decoded& d) {
         case keys::step::mouse:
             if (t.queued.mouse) keyqueue::push(t.queued, d.code);
             break;
+        case keys::step::string: replies::take(t.heard, rest.substr(0, d.used)); break;
         case keys::step::skipped: case keys::step::need_more: break;
     }
 }
@@ -142,7 +143,7 @@ void decode(state& t, long long now_ns) {
         }
         learn_from_step(t, t.bytes.size() - rest.size(), rest, d);
         t.inside = d.after;
-        apply(t, d);
+        apply(t, d, rest);
         // Answers are no part of what is being swallowed.
         if (swallowing(t) && d.kind != keys::step::status && d.kind != keys::step::position)
             t.swallowed_ns = t.last_byte_ns;

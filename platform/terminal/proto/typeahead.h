@@ -42,6 +42,7 @@
 #include <string_view>
 
 #include "terminal/proto/keydecode.h"
+#include "terminal/proto/replies.h"
 #include "core/keyqueue.h"
 
 namespace zot::pc::typeahead {
@@ -67,9 +68,9 @@ struct position {
     int col = 0;
 };
 // How many reports are kept until the console clears them: the answers to
-// the questions of one round trip, from a terminal that answers each more
-// than once too (answers.h).
-inline constexpr std::size_t reports_kept = 8;
+// the questions of one round trip (the probe's, a row each), from a
+// terminal that answers each more than once too (answers.h).
+inline constexpr std::size_t reports_kept = 48;
 
 struct state {
     std::string bytes;   // read and not yet decoded: a waiting prefix, mostly
@@ -86,6 +87,7 @@ struct state {
     long long cut_prefix_ns = 0;    // when that prefix was read
     std::array<position, reports_kept> reports{};  // the first ones since cleared
     std::size_t report_count = 0;
+    replies::heard heard;           // what the terminal's control strings have said
     int status_answers = 0;         // status reports since last taken
     int reports_heard = 0;          // cursor reports since last taken
     long long answers_due_until = 0;  // the console's answers due are given up then (0: none due)
