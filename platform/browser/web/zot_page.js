@@ -47,6 +47,7 @@
   const again = document.getElementById('zot_again');
   const said = document.getElementById('zot_said');
   const output = document.getElementById('zot_output');
+  const typing = document.getElementById('zot_typing');
 
   // ---- The glyphs: cell width and height, then each glyph's rows (fontbits.cpp) ----
 
@@ -163,6 +164,7 @@
 
   // Blinking characters change on the display's frames.
   function blink() {
+    if ((window.devicePixelRatio || 1) !== placed_ratio) place();
     const b = Math.floor(performance.now() / blink_ms) % 2 === 0;
     if (b !== blink_on) {
       blink_on = b;
@@ -175,8 +177,10 @@
   // The largest whole number of device pixels per glyph pixel that fits the
   // window (at least one), and the canvas laid on whole device pixels, so
   // that nothing is ever smoothed.
+  let placed_ratio = 1;
   function place() {
     const dpr = window.devicePixelRatio || 1;
+    placed_ratio = dpr;
     const room_w = holder.clientWidth;
     const room_h = window.innerHeight - holder.getBoundingClientRect().top - 120;
     scale = Math.max(1, Math.floor(Math.min((room_w * dpr) / width, (room_h * dpr) / height)));
@@ -336,9 +340,11 @@
   }
 
   // What the program writes on its standard output or error, under the screen.
+  // Each line is added on its own, so that a program printing much costs
+  // the page no more for its last line than for its first.
   function say_output(s) {
     output.hidden = false;
-    output.textContent += `${s}\n`;
+    output.append(`${s}\n`);
   }
 
   function finish(status) {
@@ -359,17 +365,34 @@
     again.hidden = compiled === null;
   }
 
-  // argc and argv for main: the program's name, then each ?arg= of the address.
+  // The run stopped other than by returning from main: an exit with its
+  // status, or a failure (an abort, an exception no one caught, a trap).
+  function stopped(e) {
+    if (e && e.name === 'ExitStatus' && Number.isInteger(e.status)) return finish(e.status);
+    if (!running) return undefined;
+    running = false;
+    key_waiter = null;
+    message.textContent = `${run} failed: ${e && e.message ? e.message : String(e)}`;
+    again.hidden = false;
+    return undefined;
+  }
+
+  // argc and argv for main: the program's name, then each ?arg= of the
+  // address, each ended by a zero in the buffer; null when they do not all
+  // fit (browser.cpp takes all of them or none).
   function arguments_for(instance) {
     const args = [run, ...params.getAll('arg')];
     const memory = instance.HEAPU8;
     let at = 0;
     for (const a of args) {
-      const { written } = encoder.encodeInto(a, memory.subarray(buffer_at + at, buffer_at + 2 * half - 1));
-      memory[buffer_at + at + written] = 0;
-      at += written + 1;
+      const bytes = encoder.encode(a);
+      if (at + bytes.length + 1 > 2 * half) return null;
+      memory.set(bytes, buffer_at + at);
+      memory[buffer_at + at + bytes.length] = 0;
+      at += bytes.length + 1;
     }
-    return [args.length, instance._zot_web_argv(args.length)];
+    const argv = instance._zot_web_argv(args.length);
+    return argv ? [args.length, argv] : null;
   }
 
   function start() {
@@ -395,11 +418,20 @@
       program = instance;
       buffer_at = instance._zot_web_buffer();
       for (let c = 0; c < 256; c++) unicode[c] = String.fromCodePoint(instance._zot_web_unicode(c));
-      running = true;
       const argv = arguments_for(instance);
+      if (!argv) {
+        failed('its arguments do not fit (at most 63 after its name, and 4,096 bytes of UTF-8 in all, ' +
+               'with one more for each)');
+        return undefined;
+      }
+      running = true;
       return Promise.resolve(instance.ccall('main', 'number', ['number', 'number'], argv, { async: true }))
         .then((status) => { if (run_generation === generation) finish(status); });
-    }).catch((e) => failed(e && e.message ? e.message : String(e)));
+    }).catch((e) => {
+      if (run_generation !== generation) return;
+      if (running) stopped(e);
+      else failed(e && e.message ? e.message : String(e));
+    });
   }
 
   // ---- Keys and pastes ----
@@ -415,11 +447,20 @@
 
   // Links and buttons keep their own keys.
   function for_the_page(target) {
-    return target instanceof Element && target.closest('a, button, input, select, textarea') !== null;
+    return target instanceof Element && target !== typing &&
+        target.closest('a, button, input, select, textarea') !== null;
+  }
+
+  // A key that types a character where text is typed: the character comes
+  // with the input event that follows, composed with a dead key or by an
+  // input method before it, so the keydown is left to the browser.
+  function types_text(e) {
+    return e.target === typing && !e.ctrlKey && !e.altKey && !e.metaKey &&
+        ([...e.key].length === 1 || e.key === 'Dead');
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!running || e.isComposing || for_the_page(e.target)) return;
+    if (!running || e.isComposing || e.key === 'Process' || for_the_page(e.target) || types_text(e)) return;
     put(e.key, 0, half);
     put(e.code, half, half);
     const mods = (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
@@ -430,11 +471,40 @@
     wake_for_key();
   });
 
+  // Text typed into the page: keys as typed, in code page 437 where it maps.
+  // An input method's text comes once it is composed.
+  function take_typed() {
+    const t = typing.value;
+    typing.value = '';
+    if (!running || t === '') return;
+    for (let i = 0; i < t.length; i += half / 4) program._zot_web_typed(put(t.slice(i, i + half / 4), 0, half));
+    state.last_key_ms = performance.now();
+    wake_for_key();
+  }
+  typing.addEventListener('input', (e) => { if (!e.isComposing) take_typed(); });
+  typing.addEventListener('compositionend', () => take_typed());
+
+  // A paste as typed, handed over in parts the buffer holds (at most 3
+  // bytes of UTF-8 a UTF-16 unit), none splitting a character or a line
+  // end, until it is cut: its first keys count, however many bytes of what
+  // are no keys come before them.
+  const paste_part_units = 1024;
+  function paste(text) {
+    program._zot_web_paste_begin();
+    for (let i = 0; i < text.length;) {
+      let end = Math.min(text.length, i + paste_part_units);
+      const last = text.charCodeAt(end - 1);
+      if (end < text.length && ((last >= 0xd800 && last < 0xdc00) || (last === 13 && text.charCodeAt(end) === 10))) end--;
+      if (!program._zot_web_paste_part(put(text.slice(i, end), 0, 2 * half))) break;
+      i = end;
+    }
+    program._zot_web_paste_end();
+  }
+
   document.addEventListener('paste', (e) => {
     if (!running) return;
     e.preventDefault();
-    const pasted = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
-    program._zot_web_paste(put(pasted.slice(0, 2 * half), 0, 2 * half));
+    paste(e.clipboardData ? e.clipboardData.getData('text/plain') : '');
     wake_for_key();
   });
 
@@ -465,20 +535,46 @@
   frame.addEventListener('mousedown', (e) => {
     if (e.button <= 2) mouse(0, e, button_of[e.button]);
   });
+  // A click on the screen gives it the keys; a selection just made is left alone.
   frame.addEventListener('mouseup', (e) => {
     if (e.button <= 2) mouse(1, e, button_of[e.button]);
+    if (window.getSelection().isCollapsed) typing.focus({ preventScroll: true });
   });
   // The right button's menu is the program's while it has the mouse.
   frame.addEventListener('contextmenu', (e) => {
     if (running && !e.shiftKey && cell_at(e) && program._zot_web_mouse_on()) e.preventDefault();
   });
-  // One step a wheel event, up away from the user.
+  // The wheel steps by the distance scrolled, whatever the events: a step
+  // is a notch of a mouse wheel (100 px, 3 lines), a page is 8 steps, so
+  // that a touchpad's many small events add up to what a notch gives. Up
+  // is away from the user; a turn the other way starts afresh.
+  const step_px = 100;
+  const px_per = [1, step_px / 3, 8 * step_px];  // by deltaMode: pixels, lines, pages
+  let wheel_px = 0;
   frame.addEventListener('wheel', (e) => {
-    if (e.deltaY !== 0) mouse(e.deltaY < 0 ? 2 : 3, e, 0);
+    if (!running || e.shiftKey || !program._zot_web_mouse_on() || !cell_at(e)) return;
+    e.preventDefault();
+    const px = e.deltaY * (px_per[e.deltaMode] || 1);
+    if (Math.sign(px) !== Math.sign(wheel_px)) wheel_px = 0;
+    wheel_px += px;
+    for (; Math.abs(wheel_px) >= step_px; wheel_px -= Math.sign(wheel_px) * step_px)
+      mouse(wheel_px < 0 ? 2 : 3, e, 0);
   }, {passive: false});
 
   again.addEventListener('click', () => start());
   window.addEventListener('resize', () => { if (native) place(); });
+
+  // A new pixel ratio (the window moved to another screen, or zoomed) may
+  // come without a resize, and not every browser says so by an event: the
+  // blink's timer looks at it too.
+  function watch_ratio() {
+    const m = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    m.addEventListener('change', () => {
+      if (native) place();
+      watch_ratio();
+    }, { once: true });
+  }
+  watch_ratio();
 
   // ---- Loading ----
 
@@ -517,6 +613,7 @@
       make_image();
       place();
       blink();
+      typing.focus({ preventScroll: true });
       start();
     })
     .catch((e) => failed(e && e.message ? e.message : String(e)));
@@ -534,6 +631,7 @@
     cursor() { return [cursor_col, cursor_row]; },
     text() { update_text(); return text_now.slice(); },
     said() { return said.textContent; },
+    message() { return message.textContent; },
     // Stores into the screen so far, one per retrace wait.
     stores() { return program._zot_web_stores(); },
     times() { return { ...state }; },
