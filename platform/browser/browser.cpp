@@ -7,7 +7,7 @@
 // where it stood. So the page draws, blinks and takes keys while the program
 // waits. A program polling kbhit gives it back about once a frame.
 //
-// What this file asks of the page (zot_page.js), as the module's zot_page:
+// What this file asks of the page (web/zot_console.js), as the module's zot_page:
 //   open(screen)      where the screen array lies in the module's memory
 //   show(col, row)    draw the screen array as it stands, the cursor there
 //   wait(ms, for_key) a promise, resolved after ms milliseconds (0: once the

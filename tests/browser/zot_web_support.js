@@ -50,12 +50,12 @@ async function start() {
 }
 
 // A new page on the program, its time fixed, as soon as it has loaded.
-async function load_page(env, { run = 'zotdemo', args = [], width = 1000, height = 700, dpr = 1 } = {}) {
+async function load_page(env, { run = 'zotdemo', args = [], width = 1000, height = 700, dpr = 1, query = {} } = {}) {
   const page = await env.browser.newPage({ viewport: { width, height }, deviceScaleFactor: dpr });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.zot_errors = errors;
-  const q = new URLSearchParams({ run, time: String(start_time) });
+  const q = new URLSearchParams({ run, time: String(start_time), ...query });
   for (const a of args) q.append('arg', a);
   await page.goto(`${env.base}?${q}`);
   return page;
@@ -116,7 +116,7 @@ async function press_character(page, ch, code) {
 
 // A click of the left button in the middle of a cell of the screen.
 async function click_cell(page, row, col) {
-  const box = await page.locator('#zot_screen').boundingBox();
+  const box = await page.locator('.zot_screen').boundingBox();
   await page.mouse.click(box.x + ((col - 0.5) * box.width) / 80, box.y + ((row - 0.5) * box.height) / 25);
 }
 
