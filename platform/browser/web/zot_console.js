@@ -77,7 +77,9 @@ function build(into, name) {
                                             'aria-roledescription': 'text screen' });
   const typing = element('textarea', 'zot_typing', { 'aria-label': `Keys for ${name}`, autocapitalize: 'off',
                                                      autocomplete: 'off', autocorrect: 'off', spellcheck: 'false' });
-  const status = element('p', 'zot_status', { role: 'status' });
+  // The status line is not a live region of its own: what it says that
+  // matters is announced in the one live region, once.
+  const status = element('p', 'zot_status');
   const message = element('span', 'zot_message');
   const away = element('span', 'zot_away_note');
   const again = element('button', 'zot_again', { type: 'button' });
