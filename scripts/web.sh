@@ -14,6 +14,8 @@
 #                                a program of the tests' own beside the tour)
 #   bash scripts/web.sh bench    the page's figures, "ratio NAME VALUE" lines
 #   bash scripts/web.sh picture  README's picture of the page, docs/pictures/web_page.png
+#   bash scripts/web.sh pack     the console as an npm package, with the tour and
+#                                the examples: build/web/zot-console-VERSION.tgz
 #
 # The folder is all a static web host needs: zot_page.html, its script, style
 # and glyphs (with the glyphs' licence), and each program as NAME.js and
@@ -23,8 +25,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 mode=${1:-serve}
-case "$mode" in serve | build | test | bench | picture) ;; *)
-    echo "usage: bash scripts/web.sh [build|test|bench|picture]" >&2
+case "$mode" in serve | build | test | bench | picture | pack) ;; *)
+    echo "usage: bash scripts/web.sh [build|test|bench|picture|pack]" >&2
     exit 2
     ;;
 esac
@@ -51,7 +53,22 @@ build_site() {
 build_test_site() {
     emcmake cmake -S . -B build/web-test -DCMAKE_BUILD_TYPE=MinSizeRel -DZOT_BUILD_TESTS=ON -DZOT_BUILD_BENCH=OFF \
         -DZOT_INSTALL=OFF -DZOT_WERROR=ON -DZOT_GTEST_SOURCE=/usr/src/googletest >/dev/null
-    cmake --build build/web-test -j "$(jobs)" --target zot_page zotdemo hello form picker zot_polling
+    cmake --build build/web-test -j "$(jobs)" --target zot_page zotdemo hello form picker zot_polling zot_echo
+}
+
+# The npm package from a built folder ($1) into the folder $2: the console's
+# files, and the tour and the examples as its programs; prints the tarball.
+pack_package() {
+    local from=$1 to=$2 version
+    version=$(sed -n 's/^#define ZOT_VERSION_\(MAJOR\|MINOR\) \([0-9]*\).*/\2/p' zot/include/zot/version.h | paste -sd.)
+    rm -rf "$to/package" && mkdir -p "$to/package/programs"
+    sed "s/@VERSION@/$version.0/" platform/browser/web/package.json.in >"$to/package/package.json"
+    cp platform/browser/web/README.md "$to/package/"
+    for f in zot_console.js zot_picture.js zot_reader.js zot_console.css zot_vga_9x16.bin zot_vga_9x16_LICENSE.txt; do
+        cp "$from/$f" "$to/package/"
+    done
+    for p in zotdemo hello form picker; do cp "$from/$p.js" "$from/$p.wasm" "$to/package/programs/"; done
+    (cd "$to" && npm pack --silent ./package)
 }
 
 # playwright-core, as the lock file has it, in build/npm (it downloads no browser).
@@ -97,6 +114,10 @@ case "$mode" in
 build)
     build_site
     ;;
+pack)
+    build_site
+    echo "$PWD/build/web/$(pack_package "$site" build/web)"
+    ;;
 serve)
     build_site
     exec node scripts/web_serve.js "$site" "${PORT:-8437}"
@@ -108,7 +129,8 @@ test)
     test_wasm
     npm_modules
     find_chromium
-    export ZOT_WEB_SITE=$PWD/build/web-test/site ZOT_KEYS_TO_SCREEN=$PWD/build/test/tests/browser/keys_to_screen
+    ZOT_PACKAGE=$PWD/build/web-test/$(pack_package build/web-test/site build/web-test)
+    export ZOT_PACKAGE ZOT_WEB_SITE=$PWD/build/web-test/site ZOT_KEYS_TO_SCREEN=$PWD/build/test/tests/browser/keys_to_screen
     node --test tests/browser/
     ;;
 bench | picture)

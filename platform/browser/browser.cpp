@@ -7,7 +7,7 @@
 // where it stood. So the page draws, blinks and takes keys while the program
 // waits. A program polling kbhit gives it back about once a frame.
 //
-// What this file asks of the page (zot_page.js), as the module's zot_page:
+// What this file asks of the page (web/zot_console.js), as the module's zot_page:
 //   open(screen)      where the screen array lies in the module's memory
 //   show(col, row)    draw the screen array as it stands, the cursor there
 //   wait(ms, for_key) a promise, resolved after ms milliseconds (0: once the
@@ -20,14 +20,22 @@
 //   zot_web_key(mods)       a key event, its key and code in the buffer; 1
 //                           when it is a key here (the page then keeps the
 //                           browser from acting on it)
-//   zot_web_paste(bytes)    pasted text, that many bytes of UTF-8 in the buffer
+//   zot_web_typed(bytes)    text typed without key events (an input method's),
+//                           that many bytes of UTF-8 in the buffer
+//   zot_web_paste_begin(), zot_web_paste_part(bytes), zot_web_paste_end()
+//                           pasted text, in parts of that many bytes of UTF-8
+//                           in the buffer, none splitting a character or a
+//                           line end; a part gives 0 once the paste is cut,
+//                           so that the rest need not come
 //   zot_web_mouse(kind, row, col, button)
 //                           a mouse event at a cell (console.h's kinds and
 //                           buttons); 1 when the program has the mouse on and
 //                           takes it (the page then keeps the browser from
 //                           acting on it)
 //   zot_web_mouse_on()      1 while the program has the mouse on
-//   zot_web_argv(count)     argv for main, from count strings in the buffer
+//   zot_web_argv(count)     argv for main, from count strings in the buffer;
+//                           null when they are more than it holds or do
+//                           not all lie whole in the buffer
 //   zot_web_unicode(code)   the code page 437 glyph of a code, as Unicode
 //   zot_web_waiting()       1 while the program waits for a key and none waits
 //   zot_web_stores()        the stores into the screen so far (the pace's measure)
@@ -56,12 +64,18 @@ EM_ASYNC_JS(void, zot_js_wait, (double ms, int for_key), { await Module["zot_pag
 EM_JS(void, zot_js_ended, (int status), { Module["zot_page"].ended(status); });
 EM_JS(double, zot_js_clock, (), { return Module["zot_page"].clock(); });
 
-// Room for a key event's two strings (each well under half of it) or for
-// the start of a paste: more than a paste can ever keep of itself.
+// Room for a key event's two strings (each well under half of it), for a
+// part of a paste or typed text, or for the program's arguments.
 constexpr std::size_t buffer_bytes = 4096;
 constexpr std::size_t code_offset = buffer_bytes / 2;
 char buffer[buffer_bytes];
 constexpr int max_args = 64;
+
+// The buffer's first bytes as text, for what the page wrote there.
+std::string_view buffer_text(int bytes) {
+    const std::size_t n = bytes < 0 ? 0 : static_cast<std::size_t>(bytes);
+    return std::string_view(buffer, n < buffer_bytes ? n : buffer_bytes);
+}
 
 }  // namespace
 
@@ -182,11 +196,15 @@ EMSCRIPTEN_KEEPALIVE int zot_web_key(int mods) {
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE void zot_web_paste(int bytes) {
-    if (bytes < 0) return;
-    const auto n = static_cast<std::size_t>(bytes);
-    zot::pc::webkeys::paste(zot::pc::con.keys, std::string_view(buffer, n < buffer_bytes ? n : buffer_bytes));
+EMSCRIPTEN_KEEPALIVE void zot_web_typed(int bytes) { zot::pc::webkeys::type(zot::pc::con.keys, buffer_text(bytes)); }
+
+EMSCRIPTEN_KEEPALIVE void zot_web_paste_begin() { zot::pc::webkeys::paste_begins(zot::pc::con.keys); }
+
+EMSCRIPTEN_KEEPALIVE int zot_web_paste_part(int bytes) {
+    return zot::pc::webkeys::paste_part(zot::pc::con.keys, buffer_text(bytes)) ? 1 : 0;
 }
+
+EMSCRIPTEN_KEEPALIVE void zot_web_paste_end() { zot::pc::webkeys::paste_ends(zot::pc::con.keys); }
 
 // A mouse event from the page, queued as the terminal's would be; none while
 // the program has the mouse off.
@@ -199,19 +217,21 @@ EMSCRIPTEN_KEEPALIVE int zot_web_mouse(int kind, int row, int col, int button) {
 EMSCRIPTEN_KEEPALIVE int zot_web_mouse_on() { return zot::pc::con.mouse ? 1 : 0; }
 
 // The program's arguments, its name first: count strings in the buffer, each
-// ended by a zero, made into the argv the page passes to main (at most
-// max_args, as far as the buffer holds them).
+// ended by a zero, made into the argv the page passes to main; all of them
+// or none.
 EMSCRIPTEN_KEEPALIVE char** zot_web_argv(int count) {
     static char bytes[buffer_bytes];
     static char* argv[max_args + 1];
+    if (count < 1 || count > max_args) return nullptr;
     std::memcpy(bytes, buffer, buffer_bytes);
-    bytes[buffer_bytes - 1] = '\0';
-    int n = 0;
-    for (std::size_t at = 0; n < count && n < max_args && at < buffer_bytes; ++n) {
+    std::size_t at = 0;
+    for (int n = 0; n < count; ++n) {
+        const void* end = at < buffer_bytes ? std::memchr(bytes + at, 0, buffer_bytes - at) : nullptr;
+        if (end == nullptr) return nullptr;
         argv[n] = bytes + at;
-        at += std::strlen(bytes + at) + 1;
+        at = static_cast<std::size_t>(static_cast<const char*>(end) - bytes) + 1;
     }
-    argv[n] = nullptr;
+    argv[count] = nullptr;
     return argv;
 }
 

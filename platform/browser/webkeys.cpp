@@ -51,10 +51,25 @@ int char_code(std::string_view key) {
     return c.code;
 }
 
+// Ctrl with the PC's punctuation: ESC, FS, GS, RS and US, by the character
+// the key types, so that every layout gives them where it has the character.
+int ctrl_punctuation(std::string_view key) {
+    if (key.size() != 1) return 0;
+    switch (key[0]) {
+    case '[': return 27;
+    case '\\': return 28;
+    case ']': return 29;
+    case '6': case '^': return 30;
+    case '-': case '_': return 31;
+    default: return 0;
+    }
+}
+
 // Ctrl with a key that is not named: the control characters by the key's
 // place, but for those the browser keeps.
-int ctrl_code(std::string_view code) {
+int ctrl_code(std::string_view key, std::string_view code) {
     if (code == "Space" || code == "Digit2") return extended + 3;  // Ctrl-@
+    if (const int c = ctrl_punctuation(key)) return c;
     const int c = place_char(code);
     if (c < 'a' || c > 'z' || c == 'c' || c == 'l' || c == 'v' || c == 'x') return 0;
     return c - 'a' + 1;
@@ -72,7 +87,7 @@ int map_key(std::string_view key, std::string_view code, int mods) {
     if (key == "Backspace") return 8;
     const bool ctrl = (mods & mod_ctrl) != 0, alt = (mods & mod_alt) != 0;
     if ((mods & mod_altgr) || (ctrl && alt)) return char_code(key);
-    if (ctrl) return ctrl_code(code);
+    if (ctrl) return ctrl_code(key, code);
     if (alt) return alt_code(place_char(code));
     return char_code(key);
 }
@@ -83,10 +98,11 @@ bool push(queue& q, int code) {
     return q.dropped == dropped;
 }
 
+namespace {
+
 // Line ends of any system are one Enter each; other control characters in
-// pasted text are not keys.
-void paste(queue& q, std::string_view utf8) {
-    keyqueue::paste_begins(q);
+// the text are not keys.
+void push_text(queue& q, std::string_view utf8) {
     while (!utf8.empty()) {
         const unsigned char b = static_cast<unsigned char>(utf8.front());
         if (b == '\r' || b == '\n') {
@@ -103,7 +119,21 @@ void paste(queue& q, std::string_view utf8) {
         if (c.code > 0) keyqueue::push(q, c.code);
         utf8.remove_prefix(c.used);
     }
-    keyqueue::paste_ends(q);
+}
+
+}  // namespace
+
+void type(queue& q, std::string_view utf8) { push_text(q, utf8); }
+
+void paste(queue& q, std::string_view utf8) {
+    webkeys::paste_begins(q);
+    paste_part(q, utf8);
+    webkeys::paste_ends(q);
+}
+
+bool paste_part(queue& q, std::string_view utf8) {
+    if (!q.paste_cut) push_text(q, utf8);
+    return !q.paste_cut;
 }
 
 }  // namespace zot::pc::webkeys

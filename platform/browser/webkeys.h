@@ -12,7 +12,9 @@
 //   Shift-Tab, with the PC's codes for Ctrl and Alt; ESC, Enter, Backspace.
 // - Ctrl with a letter key is 1 to 26, but for the keys the browser keeps
 //   for the clipboard and for leaving the page by keyboard (C, L, V, X);
-//   Ctrl-Space and Ctrl-2 are the PC's Ctrl-@ (256 + 3).
+//   Ctrl-Space and Ctrl-2 are the PC's Ctrl-@ (256 + 3); Ctrl with [, \, ],
+//   6 (or ^) and - (or _), by the character the key types, are 27 to 31,
+//   as on the PC and the terminal.
 // - Alt with a letter, a digit, minus or equals is its PC code, by the key's
 //   place, so that a layout where Alt types a character still gives it.
 // - AltGr (or Ctrl and Alt together) with a character is that character.
@@ -51,8 +53,20 @@ using queue = keyqueue::queue;
 // A key into the queue; false (and the key dropped) when the queue is full.
 bool push(queue& q, int code);
 
+// Text typed without key events (an input method's, an on-screen
+// keyboard's) into the queue, one key a character, as far as it fits.
+void type(queue& q, std::string_view utf8);
+
 // Pasted text (UTF-8) into the queue as typed, cut to what fits.
 void paste(queue& q, std::string_view utf8);
+
+// The same in parts, for a paste larger than the page hands over at once:
+// paste_part between paste_begins and paste_ends, each part whole UTF-8 and
+// a line end never split. paste_part is false once the paste has lost a key,
+// so that the rest need not be handed over.
+inline void paste_begins(queue& q) { keyqueue::paste_begins(q); }
+bool paste_part(queue& q, std::string_view utf8);
+inline void paste_ends(queue& q) { keyqueue::paste_ends(q); }
 
 inline bool has_key(const queue& q) { return keyqueue::has_key(q); }
 

@@ -110,6 +110,21 @@ TEST(WebKeys, CtrlLettersAreControlCodesButTheBrowsersOwn) {
     });
 }
 
+TEST(WebKeys, CtrlPunctuationIsThePcsControlCodes) {
+    expect_all({
+        {"[", "BracketLeft", ctrl, 27},
+        {"\\", "Backslash", ctrl, 28},
+        {"]", "BracketRight", ctrl, 29},
+        {"6", "Digit6", ctrl, 30},
+        {"^", "Digit6", ctrl | shift, 30},
+        {"-", "Minus", ctrl, 31},
+        {"_", "Minus", ctrl | shift, 31},
+        {"[", "Digit8", ctrl | altgr, '['},  // a German layout's AltGr-8 types it
+        {"ü", "BracketLeft", ctrl, 0},       // a German layout's key there
+        {";", "Semicolon", ctrl, 0},
+    });
+}
+
 TEST(WebKeys, AltByTheKeysPlace) {
     expect_all({
         {"x", "KeyX", alt, ext + 45},
@@ -186,6 +201,35 @@ TEST(WebKeyQueue, APasteGoesInAsTyped) {
         wk::paste(q, c.text);
         EXPECT_EQ(drain(q), c.want) << c.name;
     }
+}
+
+// Text from an input method or an on-screen keyboard: keys as typed, with
+// no room kept for later ones.
+TEST(WebKeyQueue, TextWithoutKeyEventsGoesInAsTyped) {
+    wk::queue q;
+    wk::type(q, "Zoë\n€");
+    EXPECT_EQ(drain(q), (std::vector<int>{'Z', 'o', 137, 13}));
+    wk::type(q, std::string(200, 't'));
+    EXPECT_EQ(q.count, zot::pc::keyqueue::capacity);
+}
+
+// A paste handed over in parts keeps its first keys across the parts, and
+// says when the rest need not come.
+TEST(WebKeyQueue, APasteInPartsIsCutAsOne) {
+    const std::size_t room = zot::pc::keyqueue::capacity - zot::pc::keyqueue::kept_for_typing;
+    wk::queue q;
+    wk::paste_begins(q);
+    EXPECT_TRUE(wk::paste_part(q, "\xD0\x96\xD0\x96"));  // no keys
+    EXPECT_TRUE(wk::paste_part(q, "\r\nA"));
+    EXPECT_TRUE(wk::paste_part(q, std::string(room - 2, 'b')));
+    EXPECT_FALSE(wk::paste_part(q, "cd"));
+    EXPECT_FALSE(wk::paste_part(q, "e"));
+    wk::paste_ends(q);
+    const std::vector<int> out = drain(q);
+    ASSERT_EQ(out.size(), room);
+    EXPECT_EQ(out[0], 13);
+    EXPECT_EQ(out[1], 'A');
+    EXPECT_EQ(out.back(), 'b');
 }
 
 // Cut as the terminal cuts a bracketed paste: the first keys kept, all the

@@ -23,8 +23,9 @@ async function expect_like_headless(page, so_far, what, options = {}) {
   const got = await zw.page_screen(page);
   assert.equal(zw.screen_difference(got.bytes, want.bytes), '', `${what}: the screens differ`);
   assert.deepEqual([got.col, got.row], [want.col, want.row], `${what}: the cursor`);
+  // The text copy has the screen's text, its frames, shades and blocks blank.
   const text = await page.evaluate(() => window.zot_page_state.text());
-  assert.deepEqual(text, want.text, `${what}: the text copy`);
+  assert.deepEqual(text, want.text.map((line) => line.replace(/[\u2500-\u25a0]/g, ' ')), `${what}: the text copy`);
   return want;
 }
 
@@ -85,15 +86,16 @@ const palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xa
 // cell's block must be one of the pictures it may have (a blinking
 // character shown or hidden, the cursor on or off), and nothing else.
 async function picture_mismatches(page, want) {
-  const png = (await page.locator('#zot_screen').screenshot()).toString('base64');
+  const png = (await page.locator('.zot_screen').screenshot()).toString('base64');
   return page.evaluate(async ({ png, screen, cursor, palette }) => {
     const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
     const img = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
     const g = new Uint8Array(await (await fetch('zot_vga_9x16.bin')).arrayBuffer());
     const w = g[0], h = g[1], row_bytes = (w + 7) >> 3;
-    const scale = img.width / (80 * w);
-    if (!Number.isInteger(scale) || img.height !== 25 * h * scale)
-      return { bad: [`the picture is ${img.width} x ${img.height}, no whole multiple of the screen`] };
+    // Each device pixel of a cell shows the glyph pixel the page maps it to.
+    const { cw, ch, col_of, line_of } = window.zot_page_state.geometry();
+    if (img.width !== 80 * cw || img.height !== 25 * ch)
+      return { bad: [`the picture is ${img.width} x ${img.height}, not 80 x 25 cells of ${cw} x ${ch}`] };
     const c = new OffscreenCanvas(img.width, img.height).getContext('2d');
     c.drawImage(img, 0, 0);
     const data = c.getImageData(0, 0, img.width, img.height).data;
@@ -102,64 +104,71 @@ async function picture_mismatches(page, want) {
     const seen = new Set();
     const blinking = { shown: 0, hidden: 0 };
     for (let cell = 0; cell < 2000; cell++) {
-      const ch = screen[2 * cell], at = screen[2 * cell + 1];
-      const x0 = (cell % 80) * w * scale, y0 = Math.floor(cell / 80) * h * scale;
+      const code = screen[2 * cell], at = screen[2 * cell + 1];
+      const x0 = (cell % 80) * cw, y0 = Math.floor(cell / 80) * ch;
       const fg = palette[at & 15], bg = palette[(at >> 4) & 7];
       const at_cursor = cell === (cursor[1] - 1) * 80 + (cursor[0] - 1);
       // The pictures the cell may have: blink shown or hidden, cursor on or off.
       const ok = [];
       for (const hidden of (at & 0x80) ? [false, true] : [false])
         for (const with_cursor of at_cursor ? [false, true] : [false]) ok.push({ hidden, with_cursor });
+      let first_wrong = '';
       const matches = ok.filter(({ hidden, with_cursor }) => {
-        for (let y = 0; y < h * scale; y++) {
-          const line = Math.floor(y / scale);
+        for (let y = 0; y < ch; y++) {
+          const line = line_of[y];
           const cursor_line = with_cursor && (line === h - 3 || line === h - 2);
-          for (let x = 0; x < w * scale; x++) {
-            const on = cursor_line || bit(ch, line, Math.floor(x / scale));
+          for (let x = 0; x < cw; x++) {
+            const on = cursor_line || bit(code, line, col_of[x]);
             const want = on ? (cursor_line || !hidden ? fg : bg) : bg;
             const p = ((y0 + y) * img.width + x0 + x) * 4;
             const got = (data[p] << 16) | (data[p + 1] << 8) | data[p + 2];
-            if (got !== want) return false;
+            if (got !== want) {
+              first_wrong = `pixel ${x},${y} of the cell is ${got.toString(16)}, not ${want.toString(16)}`;
+              return false;
+            }
           }
         }
         return true;
       });
-      if (matches.length === 0 && bad.length < 5) bad.push(`row ${Math.floor(cell / 80) + 1} col ${cell % 80 + 1}`);
+      if (matches.length === 0 && bad.length < 5)
+        bad.push(`row ${Math.floor(cell / 80) + 1} col ${cell % 80 + 1}: ${first_wrong}`);
       // A colour counts as checked where the cell's only picture shows it;
       // a blinking character, as shown or hidden.
       if (matches.length === 1) {
         let inked = false;
-        for (let line = 0; line < h; line++) for (let col = 0; col < w; col++) inked = inked || !!bit(ch, line, col);
+        for (let line = 0; line < h; line++) for (let col = 0; col < w; col++) inked = inked || !!bit(code, line, col);
         if (inked && !matches[0].hidden) seen.add(at & 15);
         seen.add((at >> 4) & 7);
         if (inked && (at & 0x80)) blinking[matches[0].hidden ? 'hidden' : 'shown']++;
       }
     }
-    return { bad, scale, colours: [...seen].sort((a, b) => a - b), blinking };
+    return { bad, cell: [cw, ch], colours: [...seen].sort((a, b) => a - b), blinking };
   }, { png, screen: [...want.bytes], cursor: [want.col, want.row], palette });
 }
 
-test('the picture: the glyphs and the 16 colours exactly, whole pixels at twice the size', async () => {
-  const page = await zw.open_page(env, { width: 1600, height: 1000 });
-  assert.equal(await page.evaluate(() => window.zot_page_state.scale), 2, 'the window has room for twice the size');
-  // The second fill of the tour has characters in every colour.
-  const fill = [...zw.down(4), { press: 'Enter' }, { type: 'x' }];
-  const keys = [...to_menu, ...fill, { press: 'Escape' }, ...fill];
-  await zw.send(page, keys);
-  const want = await expect_like_headless(page, keys, 'the fill demonstration, twice');
-  const r = await picture_mismatches(page, want);
-  assert.equal(r.scale, 2);
-  assert.deepEqual(r.bad, [], 'cells whose pixels are not their glyph in their colours');
-  assert.deepEqual(r.colours, [...Array(16).keys()], 'every colour of the palette was on the screen to be checked');
-  await page.close();
+test('the picture: the glyphs and the 16 colours exactly, at 4:3 and with square pixels', async () => {
+  for (const [pixels, width, height] of [['square', 1600, 1000], ['4:3', 1600, 1000], ['4:3', 1000, 700]]) {
+    const page = await zw.open_page(env, { width, height, query: { pixels } });
+    // The second fill of the tour has characters in every colour.
+    const fill = [...zw.down(4), { press: 'Enter' }, { type: 'x' }];
+    const keys = [...to_menu, ...fill, { press: 'Escape' }, ...fill];
+    await zw.send(page, keys);
+    const want = await expect_like_headless(page, keys, `the fill demonstration, twice (${pixels}, ${width} x ${height})`);
+    const r = await picture_mismatches(page, want);
+    assert.deepEqual(r.bad, [], `${pixels}: cells whose pixels are not their glyph in their colours`);
+    const [cw, ch] = r.cell;
+    if (pixels === 'square') assert.deepEqual([cw % 9, ch % 16, cw / 9], [0, 0, ch / 16], `square pixels: ${r.cell}`);
+    else assert.ok(Math.abs((80 * cw) / (25 * ch) - 4 / 3) < 0.03, `4:3 at ${width} x ${height}: cells of ${r.cell}`);
+    assert.deepEqual(r.colours, [...Array(16).keys()], 'every colour of the palette was on the screen to be checked');
+    await page.close();
+  }
 });
 
 // A chart of every code in every colour, put on the screen as the program
 // would have put it: the glyphs of all 256 codes, the 16 colours on the 8
 // backgrounds, blinking shown and hidden.
 test('every glyph in every colour, and blinking characters shown, then hidden', async () => {
-  const page = await zw.open_page(env, { width: 900, height: 700 });
-  assert.equal(await page.evaluate(() => window.zot_page_state.scale), 1);
+  const page = await zw.open_page(env, { width: 900, height: 700, query: { pixels: 'square' } });
   const chart = Buffer.alloc(4000);
   for (let cell = 0; cell < 2000; cell++) {
     chart[2 * cell] = cell % 256;
@@ -273,7 +282,7 @@ test('ESC at the menu: the closing message, then the end with status 0, and a ne
   const want = zw.headless(keys);
   assert.deepEqual([want.how, want.status], ['returned', 0]);
   assert.equal(zw.screen_difference((await zw.page_screen(page)).bytes, want.bytes), '', 'the last screen stays');
-  assert.match(await page.textContent('#zot_message'), /ended with status 0/);
+  assert.match(await page.textContent('.zot_message'), /ended with status 0/);
   // Keys now are the page's: the button takes Enter.
   await page.keyboard.press('Enter');
   await expect_like_headless(page, [], 'the title again');
@@ -287,8 +296,8 @@ test('ESC at the prompt ends the program with status 1', async () => {
   const want = zw.headless([{ press: 'Escape' }]);
   assert.deepEqual([want.how, want.status], ['exit', 1]);
   assert.equal(zw.screen_difference((await zw.page_screen(page)).bytes, want.bytes), '');
-  assert.match(await page.textContent('#zot_message'), /ended with status 1/);
-  await page.click('#zot_again');
+  assert.match(await page.textContent('.zot_message'), /ended with status 1/);
+  await page.click('.zot_again');
   await expect_like_headless(page, [], 'the title again');
   await page.close();
 });
@@ -335,7 +344,7 @@ test('a paste goes in as typed, cut as on the terminal, and ESC after it still c
   const paste = (text) => page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData('text/plain', t);
-    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
   }, text);
   await paste('Grace\r\nHopper');
   // The line end is Enter: the name is taken, the rest goes to the pages that follow.
@@ -347,7 +356,7 @@ test('a paste goes in as typed, cut as on the terminal, and ESC after it still c
   await again.evaluate((t) => {
     const data = new DataTransfer();
     data.setData('text/plain', t);
-    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
   }, long);
   // 128 keys wait at most, 16 of them kept for typing.
   await expect_like_headless(again, [{ type: long.slice(0, 112) }], 'a long paste');
@@ -366,7 +375,7 @@ test('the help line and the rows that change are read out', async () => {
   const said = await page.evaluate(() => window.zot_page_state.said());
   assert.equal(said.split('\n')[0], 'Select a demo to view or press ESC to Quit.');
   assert.match(said, /Choose Your Poison/);
-  assert.equal(await page.getAttribute('#zot_said', 'aria-live'), 'polite');
-  assert.equal(await page.getAttribute('#zot_screen', 'aria-hidden'), 'true');
+  assert.equal(await page.getAttribute('.zot_said', 'aria-live'), 'polite');
+  assert.equal(await page.getAttribute('.zot_screen', 'aria-hidden'), 'true');
   await page.close();
 });

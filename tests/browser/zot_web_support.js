@@ -49,15 +49,21 @@ async function start() {
   };
 }
 
-// A new page on the program, its time fixed, once it waits for a key.
-async function open_page(env, { run = 'zotdemo', args = [], width = 1000, height = 700 } = {}) {
-  const page = await env.browser.newPage({ viewport: { width, height } });
+// A new page on the program, its time fixed, as soon as it has loaded.
+async function load_page(env, { run = 'zotdemo', args = [], width = 1000, height = 700, dpr = 1, query = {} } = {}) {
+  const page = await env.browser.newPage({ viewport: { width, height }, deviceScaleFactor: dpr });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.zot_errors = errors;
-  const q = new URLSearchParams({ run, time: String(start_time) });
+  const q = new URLSearchParams({ run, time: String(start_time), ...query });
   for (const a of args) q.append('arg', a);
   await page.goto(`${env.base}?${q}`);
+  return page;
+}
+
+// The same, once the program waits for a key.
+async function open_page(env, options = {}) {
+  const page = await load_page(env, options);
   await until_waiting(page);
   return page;
 }
@@ -110,7 +116,7 @@ async function press_character(page, ch, code) {
 
 // A click of the left button in the middle of a cell of the screen.
 async function click_cell(page, row, col) {
-  const box = await page.locator('#zot_screen').boundingBox();
+  const box = await page.locator('.zot_screen').boundingBox();
   await page.mouse.click(box.x + ((col - 0.5) * box.width) / 80, box.y + ((row - 0.5) * box.height) / 25);
 }
 
@@ -157,6 +163,6 @@ function screen_difference(got, want) {
 }
 
 module.exports = {
-  start_time, patience_ms, start, open_page, until_waiting, until_ended, down, send, headless, page_screen,
+  start_time, patience_ms, start, load_page, open_page, until_waiting, until_ended, down, send, headless, page_screen,
   screen_difference, site: () => needed('ZOT_WEB_SITE'),
 };

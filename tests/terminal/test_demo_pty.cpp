@@ -111,3 +111,30 @@ TEST(DemoPty, TheTourByTheMouseOnceNamed) {
 }
 
 }  // namespace
+
+// Screen readers and braille displays on a terminal follow its cursor:
+// while the menu waits it stands on the highlighted item, while the line
+// editor waits at the insertion point.
+TEST(DemoPty, TheCursorStandsWhereTheUserLooks) {
+    pty::session s({zotdemo});
+    ASSERT_TRUE(s.started());
+    ASSERT_NO_FATAL_FAILURE(pty::title_and_prompt_come_up(s, patience_ms));
+    const auto cursor_at = [&](int row, int col) {
+        return s.wait_until([&] { return s.cursor_row() == row && s.cursor_col() == col; }, patience_ms);
+    };
+    EXPECT_TRUE(cursor_at(8, 26)) << "the empty name field: its start\n" << s.describe();
+    s.send("Ada");
+    ASSERT_TRUE(comes_up(s, 8, 26, "Ada"));
+    EXPECT_TRUE(cursor_at(8, 29)) << "after the name typed\n" << s.describe();
+    s.send("\x1b[D\x1b[D");
+    EXPECT_TRUE(cursor_at(8, 27)) << "two to the left\n" << s.describe();
+    s.send(key_enter);
+    ASSERT_TRUE(comes_up(s, 9, 28, "Run through all the demos"));
+    EXPECT_TRUE(cursor_at(9, 28)) << "the menu's first item\n" << s.describe();
+    s.send(key_down + key_down);
+    EXPECT_TRUE(cursor_at(11, 28)) << "the third item, Down twice on\n" << s.describe();
+    s.send(key_esc);
+    ASSERT_TRUE(comes_up(s, 13, 17, "Okay, we're all done for now.  Press any key: "));
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+}

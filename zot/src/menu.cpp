@@ -2,6 +2,7 @@
 // cursor keys, Tab and Shift-Tab move round, Enter chooses and ESC cancels;
 // with the mouse on, a click chooses and the wheel moves the bar too.
 #include "popup.h"
+#include "wide.h"
 #include "zot/zot.h"
 
 namespace zot {
@@ -81,8 +82,11 @@ int showmenu(int clrn, int clrr, const char* s, const char* const* m) {
     int i = 0;
     menu_state done = choosing;
     while (done == choosing) {
-        // The bar is the item's own text redrawn, as wide as the item shows.
+        // The bar is the item's own text redrawn, as wide as the item shows;
+        // the cursor stands at its start, where screen readers and braille
+        // displays, which follow the cursor, find the item chosen.
         display(row + 1 + i, c, clrr, m[i]);
+        wide::gotoxy(c, row + 1 + i);
         const int o = i;
         const int k = getkey();
         done = state_after(k);
