@@ -168,11 +168,11 @@ def larger_window(emu, display, folder, grid, reference):
     shown = os.path.join(folder, 'title.png')
     if not grid or not os.path.exists(shown):
         return 'not taken: ' + '; '.join(run.notes or ['no cell grid'])
-    where = pictures.locate(pictures.Picture(shown), pictures.Picture(reference), grid,
+    where = pictures.locate(pictures.load(shown), pictures.load(reference), grid,
                             {'at the top left': (0, 0), 'in the middle': ((cols - 80) // 2, (rows - 25) // 2),
                              'in the middle, rounded up': ((cols - 79) // 2, (rows - 24) // 2)})
     said = [f'{cols}x{rows}: ' + (where or 'the picture neither at the top left nor in the middle')]
-    picture = pictures.Picture(shown)
+    picture = pictures.load(shown)
     x, y = int(grid[0] + (cols - 0.5) * grid[2]), int(grid[1] + (rows - 0.5) * grid[3])
     if where and x < picture.width and y < picture.height:
         said[0] += ', the rest #' + bytes(picture.rgb(x, y)).hex().upper()
