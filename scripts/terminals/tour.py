@@ -226,7 +226,11 @@ class Tour:
         xsession.click_pixel(self.display, self.win, at[0], at[1], 1)
         for n in range(1, 401):
             os.remove(self.log + '.held')
-            if not self.signal_relay(signal.SIGURG) or not xsession.wait_for_file(self.log + '.held', 2):
+            # Looked for often: the tour drops the frames in between while
+            # one waits here, as it would on a slow line.
+            held = self.signal_relay(signal.SIGURG) and \
+                xsession.wait_for(lambda: os.path.exists(self.log + '.held'), 2, 0.002)
+            if not held:
                 break
             pictures.xwd(self.display, self.win, os.path.join(folder, f'{n:04}.xwd'))
         self.release()
