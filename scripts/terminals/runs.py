@@ -26,7 +26,10 @@ LARGER = (100, 32)
 def version(emu):
     """The packages' versions, as "tmux 3.3a-3 in xterm 379-1" for a multiplexer."""
     def of(package):
-        v = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package], capture_output=True, text=True).stdout
+        try:
+            v = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package], capture_output=True, text=True).stdout
+        except FileNotFoundError:  # no Debian packages to ask
+            v = ''
         return f'{package} {v}'.strip()
     return ' in '.join(of(p) for p in reversed(emu.packages))
 
