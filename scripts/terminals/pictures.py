@@ -28,10 +28,12 @@ class Picture:
         self.width, self.height, self.pixels = width, height, pixels
 
     def rgb(self, x, y):
+        """The colour of one pixel."""
         at = 3 * (y * self.width + x)
         return tuple(self.pixels[at:at + 3])
 
     def row(self, y, x=0, width=None):
+        """The bytes of part of a row, for comparing whole runs of pixels at once."""
         width = self.width - x if width is None else width
         at = 3 * (y * self.width + x)
         return self.pixels[at:at + 3 * width]
@@ -56,6 +58,7 @@ def from_ppm(ppm):
 
 
 def load(path):
+    """A picture file's pixels, by way of ImageMagick."""
     return from_ppm(subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, check=True).stdout)
 
 
@@ -179,6 +182,7 @@ def calibrate_pictures(base, probe1, probe2):
 
 
 def pixel_sum(path):
+    """A checksum of the pixels alone: PNG files of the same pixels may differ."""
     return hashlib.md5(load(path).pixels).hexdigest()
 
 
@@ -190,6 +194,7 @@ def xwd(display, win, path):
 
 
 def to_png(source, png):
+    """An X dump as PNG, the dump removed."""
     ok = subprocess.run(['convert', source, png], capture_output=True).returncode == 0
     os.remove(source)
     return ok
@@ -233,6 +238,7 @@ def shot_series(display, win, base):
 
 
 def series(base):
+    """The pictures of a blinking series that were taken."""
     return [p for p in [base + '.png'] + [f'{base}.{i}.png' for i in range(2, BLINK_SHOTS + 1)] if os.path.exists(p)]
 
 
@@ -250,6 +256,7 @@ def brightest(paths):
     """The picture showing the most of the blinking help line (the bottom 8%):
     the README's picture has its text on."""
     def light(path):
+        """How much light the bottom of the picture gives."""
         p = load(path)
         return sum(p.pixels[3 * p.width * (p.height * 92 // 100):])
     return max(paths, key=light)

@@ -26,6 +26,7 @@ LARGER = (100, 32)
 def version(emu):
     """The packages' versions, as "tmux 3.3a-3 in xterm 379-1" for a multiplexer."""
     def of(package):
+        """One package and its version."""
         try:
             v = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package], capture_output=True, text=True).stdout
         except FileNotFoundError:  # no Debian packages to ask
@@ -35,6 +36,7 @@ def version(emu):
 
 
 def script(path, lines):
+    """A shell script of the lines given, made executable."""
     with open(path, 'w') as f:
         f.write('#!/bin/sh\n' + '\n'.join(lines) + '\n')
     os.chmod(path, 0o755)
