@@ -17,6 +17,7 @@ SOFTWARE_GL = ['env', 'LIBGL_ALWAYS_SOFTWARE=1']
 
 @dataclass(frozen=True)
 class Emulator:
+    """One emulator's entry; every field but the name and packages may stay empty."""
     name: str
     packages: list
     argv: list = field(default_factory=list)

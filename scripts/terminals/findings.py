@@ -13,6 +13,7 @@ PALETTE_RESET = b'\x1b]104'
 
 
 def read(log):
+    """The whole log: it holds one run of the tour, a few hundred kilobytes."""
     with open(log, 'rb') as f:
         return f.read()
 

@@ -21,6 +21,8 @@ OUT = os.path.abspath('build/terminals')
 
 
 def arguments():
+    """The options and emulators asked for; an unknown name ends the run
+    before anything is installed."""
     parser = argparse.ArgumentParser(prog='terminals.sh')
     parser.add_argument('-j', type=int, default=4, metavar='N', help='emulators run at once')
     parser.add_argument('--packages', action='store_true', help='print the packages needed and stop')
@@ -51,6 +53,7 @@ def run_all(names, parallel):
 
 
 def main():
+    """Runs, reports, and says by its status whether every emulator showed every screen right."""
     args = arguments()
     names = args.emulators or [e.name for e in emulators.TABLE]
     if args.packages:

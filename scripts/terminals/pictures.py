@@ -24,32 +24,42 @@ PC_RGB = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170,
 class Picture:
     """A picture's pixels, three bytes each, row by row."""
 
-    def __init__(self, path):
-        ppm = subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, check=True).stdout
-        # "P6", width, height, 255, each followed by one white space byte,
-        # with comments ("#" to the end of the line) between them.
-        fields, at = [], 0
-        while len(fields) < 4:
-            if ppm[at:at + 1] == b'#':
-                at = ppm.index(b'\n', at) + 1
-                continue
-            end = at
-            while not ppm[end:end + 1].isspace():
-                end += 1
-            if end > at:
-                fields.append(ppm[at:end])
-            at = end + 1
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = ppm[at:]
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
 
     def rgb(self, x, y):
+        """The colour of one pixel."""
         at = 3 * (y * self.width + x)
         return tuple(self.pixels[at:at + 3])
 
     def row(self, y, x=0, width=None):
+        """The bytes of part of a row, for comparing whole runs of pixels at once."""
         width = self.width - x if width is None else width
         at = 3 * (y * self.width + x)
         return self.pixels[at:at + 3 * width]
+
+
+def from_ppm(ppm):
+    """The picture in a binary PPM: "P6", width, height, 255, each followed
+    by one white space byte, with comments ("#" to the end of the line)
+    between them, then the pixels."""
+    fields, at = [], 0
+    while len(fields) < 4:
+        if ppm[at:at + 1] == b'#':
+            at = ppm.index(b'\n', at) + 1
+            continue
+        end = at
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        if end > at:
+            fields.append(ppm[at:end])
+        at = end + 1
+    return Picture(int(fields[1]), int(fields[2]), ppm[at:])
+
+
+def load(path):
+    """A picture file's pixels, by way of ImageMagick."""
+    return from_ppm(subprocess.run(['convert', path, '-depth', '8', 'ppm:-'], capture_output=True, check=True).stdout)
 
 
 def differences(a, b, box=None, offset=(0, 0)):
@@ -80,8 +90,9 @@ def bounding_box(points):
 
 
 def only_seams(points, grid):
-    """Whether every differing pixel lies on the first or last pixel line of
-    its cell, fewer in any cell than the cell is wide. Where two glyphs of a
+    """Whether every differing pixel lies within a pixel and a half of the
+    edge between two rows of cells (the grid found need not fall on whole
+    pixels), fewer in any cell than the cell is wide. Where two glyphs of a
     run meet, st draws the faint seam of a full block a pixel to one side or
     the other, by where its drawing of the row was split (row 13, column 63
     of the chart, one run in three). A wrong colour or a wrong glyph differs
@@ -117,7 +128,11 @@ def compare(shown, reference, grid):
     """None where the pictures agree (seams aside), otherwise where they differ;
     grid (left, top, cell width, cell height) names the cells, or the window
     is split evenly."""
-    a, b = Picture(shown), Picture(reference)
+    return compare_pictures(load(shown), load(reference), grid)
+
+
+def compare_pictures(a, b, grid):
+    """compare, of pictures already read."""
     if (a.width, a.height) != (b.width, b.height):
         return f'the window is {a.width}x{a.height} pixels, the reference {b.width}x{b.height}'
     points = list(differences(a, b))
@@ -147,8 +162,12 @@ def calibrate(title, probe1, probe2):
     the title screen, each with one cell changed (row 3 column 5, row 22
     column 70), or the boxes (W H X Y) that showed instead, to report: each
     change must show as no more than one and a half cells."""
-    base = Picture(title)
-    b1, b2 = (bounding_box(differences(base, Picture(p))) for p in (probe1, probe2))
+    return calibrate_pictures(*(load(p) for p in (title, probe1, probe2)))
+
+
+def calibrate_pictures(base, probe1, probe2):
+    """calibrate, of pictures already read."""
+    b1, b2 = (bounding_box(differences(base, p)) for p in (probe1, probe2))
     if not b1 or not b2:
         return None, (b1, b2)
     # By the boxes' centres: a glyph's antialiasing may spill a pixel or two
@@ -163,7 +182,8 @@ def calibrate(title, probe1, probe2):
 
 
 def pixel_sum(path):
-    return hashlib.md5(Picture(path).pixels).hexdigest()
+    """A checksum of the pixels alone: PNG files of the same pixels may differ."""
+    return hashlib.md5(load(path).pixels).hexdigest()
 
 
 def xwd(display, win, path):
@@ -174,6 +194,7 @@ def xwd(display, win, path):
 
 
 def to_png(source, png):
+    """An X dump as PNG, the dump removed."""
     ok = subprocess.run(['convert', source, png], capture_output=True).returncode == 0
     os.remove(source)
     return ok
@@ -217,6 +238,7 @@ def shot_series(display, win, base):
 
 
 def series(base):
+    """The pictures of a blinking series that were taken."""
     return [p for p in [base + '.png'] + [f'{base}.{i}.png' for i in range(2, BLINK_SHOTS + 1)] if os.path.exists(p)]
 
 
@@ -234,7 +256,8 @@ def brightest(paths):
     """The picture showing the most of the blinking help line (the bottom 8%):
     the README's picture has its text on."""
     def light(path):
-        p = Picture(path)
+        """How much light the bottom of the picture gives."""
+        p = load(path)
         return sum(p.pixels[3 * p.width * (p.height * 92 // 100):])
     return max(paths, key=light)
 
@@ -243,7 +266,7 @@ def sample_chart(png):
     """The colours of the chart (colour_chart) that are not the PC's: the
     middle of each colour's block, in the upper half (blank cells for 0-7)
     and the lower (full blocks), as {PC colour number: [RGB shown]}."""
-    p, wrong = Picture(png), {}
+    p, wrong = load(png), {}
     for n in range(16):
         x = (10 * n + 5) * p.width // 160
         for y in (13 * p.height // 50, 37 * p.height // 50):

@@ -49,15 +49,18 @@ the rest of the window.
 
 
 def row(cells):
+    """A line of a Markdown table."""
     return '| ' + ' | '.join(cells) + ' |'
 
 
 def failed_screens(result):
+    """The screens (and charts, as "chart") that did not come out right."""
     return {s for s, r in list(result['screens'].items()) + [('chart', r) for r in result['charts'].values()]
             if r != 'ok'}
 
 
 def passed(name, result):
+    """Whether every screen of the tour and every chart the emulator shows came out right."""
     return ('failed' not in result and all(result['screens'].get(s) == 'ok' for s in tour.SCREENS)
             and 'self-check' not in result['screens']
             and all(result['charts'].get(str(m)) == 'ok' for m in emulators.BY_NAME[name].modes))
@@ -74,10 +77,13 @@ def notes(name, result):
 
 
 def keys(result):
+    """Whether the keys and the click did what they should: the screens they lead to came out
+    right."""
     return 'ok' if all(result['screens'].get(s) == 'ok' for s in ('name', 'menu', 'page')) else 'see name, menu, page'
 
 
 def colours(name, result, mode):
+    """The PC colours a mode shows other than the PC's RGB, by name."""
     if mode not in emulators.BY_NAME[name].modes:
         return 'not drawn'
     wrong = result['colours'].get(str(mode))
@@ -90,6 +96,7 @@ def colours(name, result, mode):
 
 
 def environment(result):
+    """The TERM and COLORTERM the emulator gave the tour."""
     env = result.get('env')
     if not env:
         return '-'
@@ -98,10 +105,12 @@ def environment(result):
 
 
 def mode(result):
+    """The colours the tour drew in, where it ran."""
     return {24: '24-bit', 16: '16 colours'}.get(result.get('mode'), '-') if result.get('env') else '-'
 
 
 def table(names, results):
+    """The whole of TERMINALS.md."""
     screens = tour.SCREENS + ['chart 24-bit', 'chart 16']
     lines = [HEADING.format(date=datetime.date.today().isoformat()), '## The screens', '',
              row(['Emulator', 'colours'] + screens + ['keys', 'first picture', 'notes']),

@@ -26,12 +26,17 @@ LARGER = (100, 32)
 def version(emu):
     """The packages' versions, as "tmux 3.3a-3 in xterm 379-1" for a multiplexer."""
     def of(package):
-        v = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package], capture_output=True, text=True).stdout
+        """One package and its version."""
+        try:
+            v = subprocess.run(['dpkg-query', '-W', '-f=${Version}', package], capture_output=True, text=True).stdout
+        except FileNotFoundError:  # no Debian packages to ask
+            v = ''
         return f'{package} {v}'.strip()
     return ' in '.join(of(p) for p in reversed(emu.packages))
 
 
 def script(path, lines):
+    """A shell script of the lines given, made executable."""
     with open(path, 'w') as f:
         f.write('#!/bin/sh\n' + '\n'.join(lines) + '\n')
     os.chmod(path, 0o755)
@@ -168,11 +173,11 @@ def larger_window(emu, display, folder, grid, reference):
     shown = os.path.join(folder, 'title.png')
     if not grid or not os.path.exists(shown):
         return 'not taken: ' + '; '.join(run.notes or ['no cell grid'])
-    where = pictures.locate(pictures.Picture(shown), pictures.Picture(reference), grid,
+    where = pictures.locate(pictures.load(shown), pictures.load(reference), grid,
                             {'at the top left': (0, 0), 'in the middle': ((cols - 80) // 2, (rows - 25) // 2),
                              'in the middle, rounded up': ((cols - 79) // 2, (rows - 24) // 2)})
     said = [f'{cols}x{rows}: ' + (where or 'the picture neither at the top left nor in the middle')]
-    picture = pictures.Picture(shown)
+    picture = pictures.load(shown)
     x, y = int(grid[0] + (cols - 0.5) * grid[2]), int(grid[1] + (rows - 0.5) * grid[3])
     if where and x < picture.width and y < picture.height:
         said[0] += ', the rest #' + bytes(picture.rgb(x, y)).hex().upper()

@@ -25,6 +25,7 @@ def tool(name):
 
 
 def zotdemo():
+    """The tour's absolute path."""
     return os.path.abspath(os.path.join(TOOLS, 'demo/zotdemo'))
 
 
@@ -73,6 +74,7 @@ def tour_script(run):
     the emulator gave, then the tour through the relay once told to go, then
     its exit status; and it stays. Nothing is set for the tour."""
     def q(name):
+        """A file of the run, quoted for the shell."""
         return shlex.quote(os.path.join(run, name))
     text = f"""#!/bin/sh
 printf '{PROMPT}'
@@ -100,6 +102,7 @@ class Tour:
         self.log = os.path.join(run, 'tour.log')
 
     def path(self, name):
+        """A file of this run."""
         return os.path.join(self.run, name)
 
     def start(self, cols=80, rows=25):
@@ -120,6 +123,7 @@ class Tour:
         return True
 
     def go(self):
+        """Lets the tour start, and waits until the relay runs it."""
         open(self.path('go'), 'w').close()
         xsession.wait_for_file(self.path('relay.pid'), 10)
 
@@ -128,11 +132,13 @@ class Tour:
         sizes = []
 
         def resting():
+            """True once the log has kept its size for 0.6 s."""
             sizes.append(os.path.getsize(self.log) if os.path.exists(self.log) else 0)
             return len(sizes) > 6 and len(set(sizes[-7:])) == 1
         xsession.wait_for(resting, seconds, 0.1)
 
     def signal_relay(self, sig):
+        """Sends the relay a signal; False where it is not running."""
         try:
             os.kill(int(read(self.path('relay.pid'))), sig)
             return True
@@ -145,9 +151,12 @@ class Tour:
         return self.signal_relay(signal.SIGUSR1) and xsession.wait_for_file(self.log + '.held', 10)
 
     def release(self):
+        """Lets the program's output go on."""
         self.signal_relay(signal.SIGUSR2)
 
     def click(self, cell):
+        """Opens the page the click is for: by keys where the emulator needs
+        them, frame by frame for the README, otherwise by the click."""
         if self.emu.page_by_keys:
             xsession.send(self.display, self.win, self.emu.page_by_keys, None)
         elif self.zoom:
@@ -168,6 +177,7 @@ class Tour:
                 xsession.send(self.display, self.win, [word], self.click)
 
     def capture(self, screen, how, reference):
+        """The screen's picture, and its reference while the screen still stands."""
         base = self.path(screen)
         if how == 'shot':
             pictures.shot(self.display, self.win, base + '.png')
@@ -182,6 +192,7 @@ class Tour:
         self.release()
 
     def reference(self, screen, source):
+        """The reference dump of a screen; what the tool says goes to the notes."""
         dump = self.path(f'ref/{screen}.scr')
         if source == 'tour':
             argv = [tool('tour_screen'), dump] + self.keys
@@ -226,7 +237,11 @@ class Tour:
         xsession.click_pixel(self.display, self.win, at[0], at[1], 1)
         for n in range(1, 401):
             os.remove(self.log + '.held')
-            if not self.signal_relay(signal.SIGURG) or not xsession.wait_for_file(self.log + '.held', 2):
+            # Looked for often: the tour drops the frames in between while
+            # one waits here, as it would on a slow line.
+            held = self.signal_relay(signal.SIGURG) and \
+                xsession.wait_for(lambda: os.path.exists(self.log + '.held'), 2, 0.002)
+            if not held:
                 break
             pictures.xwd(self.display, self.win, os.path.join(folder, f'{n:04}.xwd'))
         self.release()

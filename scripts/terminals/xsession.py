@@ -22,6 +22,7 @@ def wait_for(check, seconds, step=0.05):
 
 
 def wait_for_file(path, seconds):
+    """Whether the file came within the seconds given."""
     return wait_for(lambda: os.path.exists(path), seconds)
 
 
@@ -47,6 +48,7 @@ class Display:
         self.name = ':' + number
 
     def stop(self):
+        """Ends the X server."""
         self.server.terminate()
         self.server.wait()
         self.log.close()
@@ -101,6 +103,7 @@ class Running:
                                         stderr=subprocess.STDOUT, start_new_session=True)
 
     def last_words(self):
+        """The last lines the emulator wrote, to say why it did not come up."""
         with open(os.path.join(self.home, 'emulator.log'), errors='replace') as f:
             return ' '.join(f.read().strip().splitlines()[-2:])
 
@@ -131,6 +134,7 @@ def find_window(display):
     found = []
 
     def largest():
+        """Whether the largest window on the display is large enough to be the emulator's."""
         wins = (display.run('xdotool', 'search', '--onlyvisible', '--maxdepth', '1', '.') or '').split()
         sizes = [(w * h, win) for win in wins for w, h in [window_area(display, win)]]
         best = max(sizes, default=(0, None))
@@ -141,10 +145,12 @@ def find_window(display):
 
 
 def focus(display, win):
+    """Gives the window the keyboard, as a click on it would."""
     display.run('xdotool', 'windowfocus', '--sync', win, timeout=5)
 
 
 def click_pixel(display, win, x, y, button):
+    """One press and release of a button at a pixel of the window."""
     display.run('xdotool', 'mousemove', '--window', win, str(x), str(y), 'click', str(button))
 
 
