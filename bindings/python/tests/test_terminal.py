@@ -96,7 +96,7 @@ def test_a_console_ended_and_started_again_takes_the_screen_again():
         s.send("x")
         assert s.comes_up(7, 10, "second screen"), s.describe()
         assert s.screen.alternate
-        assert s.text(5, 10, 12) != "first screen", "the second start shows a fresh picture"
+        assert "between the two" not in s.describe(), "the user's screen is kept apart"
         s.send("x")
         assert s.wait_exit() == 0, s.proc.stderr.read().decode()
         assert [r.rstrip() for r in s.screen.display[:2]] == ["between the two, ½", "after both"], s.describe()

@@ -1,6 +1,6 @@
 """The constants of zot/zot_c.h, without their ZOT_ prefix (the module is the
-prefix): zot.YELLOW, zot.KEY_UP, zot.GL_TEXT. tests/test_constants.py holds
-them to the header."""
+prefix): zot.YELLOW, zot.KEY_UP, zot.GL_TEXT. tests/test_interface.py
+holds them to the header."""
 
 # Colours: a foreground takes all sixteen, a background the first eight.
 BLACK = 0

@@ -1,8 +1,9 @@
 """Finding and loading a console's shared library, and declaring its calls.
 
 A process uses one console: the terminal's (libzot_terminal) for people, the
-headless one (libzot_headless) for tests. Each is one shared library holding
-the whole of ZOT, so the first to load is the process's console and asking
+headless one (libzot_headless) for tests. Each is a shared library over the
+library itself (libzot, which the loader brings in with it) and holds the
+console's state, so the first to load is the process's console and asking
 for the other is an error.
 """
 import ctypes

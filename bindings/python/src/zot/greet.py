@@ -40,9 +40,11 @@ def ask_and_greet(greeting):
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else argv
     try:
+        # The screen is ZOT's in the block, and the terminal is back after it.
         with zot.console():
             shown = ask_and_greet(argv[0] if argv else "Hello")
     except zot.ConsoleError as e:
+        # No terminal to draw on: the console's one line says so.
         print(e, file=sys.stderr)
         return 2
     if shown is None:
