@@ -1,6 +1,7 @@
 """The headless tests share this process's console: each starts afresh."""
 import pytest
 
+import zot
 from zot import headless
 
 
@@ -8,6 +9,8 @@ from zot import headless
 def screen():
     """A fresh headless console, drawing at once (no display pace)."""
     headless.reset()
-    import zot
     zot.set_pace(0)
-    return headless
+    yield headless
+    # A test that meant to read past its keys says so (and resets after).
+    if zot._library.has("zot_headless_keys_ran_out"):
+        assert headless.keys_ran_out() == 0, "the program read more keys than the test queued"

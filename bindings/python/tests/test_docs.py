@@ -30,7 +30,7 @@ def text_of_tested_files():
     return "\n".join(f.read_text() for f in files)
 
 
-@pytest.mark.parametrize("doc", DOCS, ids=lambda d: str(d.relative_to(CHECKOUT)))
+@pytest.mark.parametrize("doc", DOCS, ids=["README.md", "docs/c-interface.md", "bindings/python/README.md"])
 def test_every_python_snippet_is_tested_text(doc):
     text = text_of_tested_files()
     untested = [s for s in python_snippets(doc) if s not in text]

@@ -3,7 +3,13 @@ screens, the example, the keys queued as str."""
 import pytest
 
 import zot
-from zot import greet
+from zot import _library, greet
+
+
+def needs(name):
+    """Skips a test of a call that this build's headless library lacks."""
+    _library.load("headless")
+    return pytest.mark.skipif(not _library.has(name), reason=f"this build's library has no {name}")
 
 
 @pytest.mark.parametrize("given, screen_text", [
@@ -165,3 +171,24 @@ def test_console_raises_with_the_reason_and_changes_nothing(screen):
     with pytest.raises(zot.ConsoleError, match="^not a terminal$"):
         with zot.console():
             pytest.fail("the block ran without a console")
+
+
+@needs("zot_headless_keys_ran_out")
+def test_a_read_past_the_keys_queued_is_answered_with_esc(screen):
+    screen.type("Ada")  # no Enter: the name prompt reads one key more
+    assert greet.main([]) == 1
+    assert screen.keys_ran_out() == 1
+    assert screen.screen().strip() == "", "every window closed on the way out"
+    screen.reset()
+
+
+@needs("zot_headless_console_taken")
+def test_the_console_is_taken_in_the_block_and_given_back_after_it(screen):
+    assert screen.console_taken() == 0
+    with zot.console():
+        assert screen.console_taken() == 1
+    assert screen.console_taken() == 0
+    with pytest.raises(RuntimeError):
+        with zot.console():
+            raise RuntimeError("the block failed")
+    assert screen.console_taken() == 0, "given back however the block ends"

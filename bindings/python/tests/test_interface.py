@@ -53,10 +53,11 @@ def test_every_call_of_the_headers_is_declared_or_carried():
     declared = set(_library.CALLS) | set(_library.OPTIONAL_CALLS)
     missing = c_calls - declared - LEFT_TO_PYTHON - set(INLINE)
     assert missing == set()
-    assert headless_calls - set(_library.HEADLESS_CALLS) == set()
+    assert headless_calls - set(_library.HEADLESS_CALLS) - set(_library.OPTIONAL_HEADLESS_CALLS) == set()
     # Nothing declared that the headers lack (a name mistyped, a call gone);
     # the optional calls are those the library may not have yet.
     assert set(_library.CALLS) - c_calls == set()
+    assert set(_library.HEADLESS_CALLS) - headless_calls == set()
 
 
 def test_the_package_is_the_librarys_version():

@@ -57,6 +57,9 @@ def getkey(timeout_ms=None):
     c = _library.lib()
     if timeout_ms is None:
         return c.zot_getkey()
+    if _library.has("zot_getkey_within"):
+        # 0 is no key's code: getkey gives an extended key as 256 and more.
+        return c.zot_getkey_within(timeout_ms) or None
     waited = 0
     while not c.zot_kbhit():
         if waited >= timeout_ms:

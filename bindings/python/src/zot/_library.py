@@ -158,6 +158,12 @@ HEADLESS_CALLS = {
 # Calls that a library of this version may not have yet: used where present.
 OPTIONAL_CALLS = {
     "zot_end_console": (None, []),
+    "zot_getkey_within": (_int, [ctypes.c_uint]),
+}
+OPTIONAL_HEADLESS_CALLS = {
+    "zot_headless_console_taken": (_int, []),
+    "zot_headless_when_out_of_keys": (None, [_int]),
+    "zot_headless_keys_ran_out": (_int, []),
 }
 
 
@@ -195,6 +201,7 @@ def load(console="terminal", directory=None):
     declare(lib, OPTIONAL_CALLS, False)
     if console == "headless":
         declare(lib, HEADLESS_CALLS, True)
+        declare(lib, OPTIONAL_HEADLESS_CALLS, False)
     _State.lib, _State.console, _State.path = lib, console, path
     return path
 

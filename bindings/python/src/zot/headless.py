@@ -8,14 +8,16 @@
 
 The first call loads the headless console's library, which is then the
 process's console: every zot call draws on it. A key read with none queued
-ends the process (the library aborts), so a test queues every key its
-program reads.
+is answered with ESC, with which every step of the library ends, so that the
+program runs to its end; keys_ran_out() counts such reads. (A library
+without that answer ends the whole process there instead: a test then
+queues every key its program reads.)
 """
 import ctypes
 
 from . import _library
 from ._calls import to_screen
-from ._constants import MOUSE_LEFT
+from ._constants import KEY_ESC, MOUSE_LEFT
 
 
 def _c():
@@ -24,8 +26,37 @@ def _c():
 
 
 def reset():
-    """A fresh console and library: blank screen, no keys, no windows."""
-    _c().zot_headless_reset()
+    """A fresh console and library: blank screen, no keys, no windows, and
+    ESC for a key read once the queue is empty."""
+    lib = _c()
+    lib.zot_headless_reset()
+    if _library.has("zot_headless_when_out_of_keys"):
+        lib.zot_headless_when_out_of_keys(KEY_ESC)
+
+
+def when_out_of_keys(key):
+    """What a key read returns once none is queued, until the next reset:
+    KEY_ESC after reset(); 0 ends the process there (the library aborts)."""
+    _optional("zot_headless_when_out_of_keys")(key)
+
+
+def keys_ran_out():
+    """How many key reads found the queue empty since the last reset."""
+    return _optional("zot_headless_keys_ran_out")()
+
+
+def console_taken():
+    """Whether the program has the console: 1 from its start (or its first
+    call) until end_console."""
+    return _optional("zot_headless_console_taken")()
+
+
+def _optional(name):
+    """A call that libraries before this one lack, or ZotError saying so."""
+    lib = _c()
+    if not hasattr(lib, name):
+        raise _library.ZotError(f"zot: {_library._State.path} has no {name}: build ZOT anew")
+    return getattr(lib, name)
 
 
 def press(key):
