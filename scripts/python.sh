@@ -33,7 +33,8 @@ build_libraries() {
 # site packages, and keeps the install out of the system's own Python.
 install_module() {
     need_packages --no-install-recommends "${PYTHON_PACKAGES[@]}"
-    rm -rf "$venv"
+    # What an earlier build left (a module since removed) never reaches the install.
+    rm -rf "$venv" bindings/python/build
     "$python" -m venv --system-site-packages "$venv"
     "$venv/bin/python" -m pip install -q --no-index --no-build-isolation ./bindings/python
 }

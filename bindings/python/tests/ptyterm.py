@@ -135,6 +135,13 @@ class Session:
                 break
         return self.proc.returncode
 
+    def stderr_text(self):
+        """What the program wrote on stderr, once it has ended (reading it
+        sooner would wait for its end)."""
+        if self.proc.poll() is None:
+            return "(the program is still running)"
+        return self.proc.stderr.read().decode("utf-8", "replace")
+
     def describe(self):
         """The screen, for a failure's message."""
         return "\n".join(self.screen.display)

@@ -1,6 +1,7 @@
 """The module through the terminal console on a real pseudo-terminal: the
 window, the line editor, UTF-8 typed and shown, and what the program prints
 once it has given the terminal back."""
+import signal
 import subprocess
 import sys
 import termios
@@ -47,7 +48,7 @@ def test_greet_takes_a_name_in_utf8_and_greets_on_the_screen():
         assert s.comes_up(14, 48, "┘"), s.describe()
         assert s.text(12, 32, 1) == "┌", s.describe()
         s.send("x")
-        assert s.wait_exit() == 0, s.proc.stderr.read().decode()
+        assert s.wait_exit() == 0, s.stderr_text()
         assert termios.tcgetattr(s.slave) == s.modes_at_start
         assert not s.screen.alternate
 
@@ -59,12 +60,21 @@ def test_greet_prints_the_greeting_on_the_users_screen_after_end_console():
         s.send("José" + ENTER)
         assert s.comes_up(13, 34, "Hello, José!"), s.describe()
         s.send("x")
-        assert s.wait_exit() == 0, s.proc.stderr.read().decode()
+        assert s.wait_exit() == 0, s.stderr_text()
         # Printed after the alternate screen was left, on the user's screen,
         # with the terminal's own line ends back (CR LF).
         left = s.output.rindex(b"\x1b[?1049l")
         assert b"Hello, Jos\xc3\xa9!\r\n" in s.output[left:]
         assert s.screen.display[0].rstrip() == "Hello, José!", s.describe()
+
+
+def test_ctrl_c_ends_the_program_with_the_terminal_put_back():
+    with Session(GREET) as s:
+        name_prompt_comes_up(s)
+        s.send("\x03")
+        assert s.wait_exit() == -signal.SIGINT, s.stderr_text()
+        assert termios.tcgetattr(s.slave) == s.modes_at_start
+        assert not s.screen.alternate
 
 
 def test_esc_at_the_name_ends_with_status_1_and_prints_nothing():
@@ -73,7 +83,7 @@ def test_esc_at_the_name_ends_with_status_1_and_prints_nothing():
         s.send("Ada")
         assert s.comes_up(11, 28, "Ada"), s.describe()
         s.send(ESC)
-        assert s.wait_exit() == 1, s.proc.stderr.read().decode()
+        assert s.wait_exit() == 1, s.stderr_text()
         assert not s.screen.alternate
         assert "".join(s.screen.display).strip() == "", s.describe()
 
@@ -98,7 +108,7 @@ def test_a_console_ended_and_started_again_takes_the_screen_again():
         assert s.screen.alternate
         assert "between the two" not in s.describe(), "the user's screen is kept apart"
         s.send("x")
-        assert s.wait_exit() == 0, s.proc.stderr.read().decode()
+        assert s.wait_exit() == 0, s.stderr_text()
         assert [r.rstrip() for r in s.screen.display[:2]] == ["between the two, ½", "after both"], s.describe()
 
 

@@ -5,6 +5,7 @@ alternate screen) and gives it back when it ends: in the with block the
 screen is ZOT's, after it print() reaches the terminal as usual.
 """
 import contextlib
+import signal
 
 from . import _library
 from ._constants import CONSOLE_STDIO
@@ -39,15 +40,40 @@ def end_console():
         _library.lib().zot_end_console()
 
 
+def _interrupt_by_default():
+    """Ctrl-C's SIGINT left to the terminal console, as in a C program: it
+    puts the terminal back and ends the program. Python's own handler only
+    notes the signal until the interpreter runs again, which it does not
+    while the library waits for a key, so Ctrl-C would do nothing. Python's
+    handler is returned, to put back; one of the program's own is kept, and
+    so is everything off the main thread, where signals cannot be set."""
+    if _library.loaded_console() != "terminal":
+        return None
+    try:
+        if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+            return signal.default_int_handler
+    except ValueError:
+        pass
+    return None
+
+
 @contextlib.contextmanager
 def console(where=CONSOLE_STDIO):
     """The console for the with block: started on entry (ConsoleError when it
-    cannot), ended on the way out, however the block ends."""
-    start_console(where)
+    cannot), ended on the way out, however the block ends. In the block
+    Ctrl-C ends the program, the terminal put back first."""
+    _library.lib()
+    python_handler = _interrupt_by_default()
     try:
-        yield
+        start_console(where)
+        try:
+            yield
+        finally:
+            end_console()
     finally:
-        end_console()
+        if python_handler is not None:
+            signal.signal(signal.SIGINT, python_handler)
 
 
 def getkey(timeout_ms=None):

@@ -213,6 +213,11 @@ def lib():
     return _State.lib
 
 
+def loaded_console():
+    """The process's console ("terminal" or "headless"), None before one loads."""
+    return _State.console
+
+
 def has(name):
     """Whether the loaded library has the call (one of OPTIONAL_CALLS)."""
     return hasattr(lib(), name)
