@@ -66,6 +66,20 @@ def test_the_setting_comes_first(tmp_path):
     assert path == str(tmp_path / NAME)
 
 
+def test_an_installed_prefix_is_found_by_the_setting(tmp_path):
+    # The install's consoles carry no run path to the library beside them.
+    build = built_library().parents[2]
+    subprocess.run(["cmake", "--install", str(build), "--prefix", str(tmp_path)], check=True,
+                   capture_output=True, timeout=120)
+    lib = tmp_path / "lib"
+    program = ("import zot; from zot import greet, headless; headless.reset(); "
+               "headless.type('Zoë\\rx'); print(zot.load('headless')); greet.main([])")
+    out = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, timeout=60,
+                         env={k: v for k, v in base_env(ZOT_LIBRARY_DIR=str(lib)).items() if v is not None})
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.splitlines() == [str(lib / f"libzot_headless.so.{MAJOR}.{MINOR}"), "Hello, Zoë!"]
+
+
 def test_a_setting_without_the_library_is_an_error_naming_it(tmp_path):
     status, _, err = load_in(base_env(ZOT_LIBRARY_DIR=str(tmp_path)))
     assert status != 0

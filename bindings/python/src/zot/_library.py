@@ -40,14 +40,38 @@ def _origin():
         return checkout, int(found["MAJOR"]), int(found["MINOR"])
 
 
-def file_name(console):
-    """The library's file name as the loader knows it (its soname): the
-    version is in it, so a library of another version is never taken."""
+def _soname(stem):
+    """A library's file name as the loader knows it: the version is in it,
+    so a library of another version is never taken."""
     _, major, minor = _origin()
     version = f"{major}.{minor}" if major == 0 else f"{major}"
     if sys.platform == "darwin":
-        return f"libzot_{console}.{version}.dylib"
-    return f"libzot_{console}.so.{version}"
+        return f"lib{stem}.{version}.dylib"
+    return f"lib{stem}.so.{version}"
+
+
+def file_name(console):
+    """The console's library: libzot_terminal.so.0.3, say."""
+    return _soname(f"zot_{console}")
+
+
+def _open(path):
+    """The library at path, loaded. Where the library it stands on (libzot)
+    lies beside it, as in an installed prefix, that one is loaded first:
+    an installed console carries no run path to find it by, and the loader
+    takes a library already in the process for the one the console names.
+    libzot calls into the console, so it is loaded with its calls bound
+    when first made (and the console is made global for them to be found)."""
+    core = pathlib.Path(path).parent / _soname("zot")
+    if os.path.isabs(path) and core.exists():
+        libc = ctypes.CDLL(None)
+        libc.dlopen.restype = ctypes.c_void_p
+        libc.dlopen.argtypes = [ctypes.c_char_p, ctypes.c_int]
+        if not libc.dlopen(os.fsencode(core), os.RTLD_LAZY | os.RTLD_GLOBAL):
+            libc.dlerror.restype = ctypes.c_char_p
+            raise OSError(os.fsdecode(libc.dlerror() or b"dlopen failed"))
+        return ctypes.CDLL(path, mode=ctypes.RTLD_GLOBAL)
+    return ctypes.CDLL(path)
 
 
 def places(console, directory=None):
@@ -74,7 +98,7 @@ def open_library(console, directory=None):
         if optional and not os.path.exists(path):
             continue
         try:
-            return path, ctypes.CDLL(path)
+            return path, _open(path)
         except OSError as e:
             why = str(e)
     raise ZotError(
