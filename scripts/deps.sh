@@ -60,7 +60,17 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev tmux screen git)
 # lightest peer); without them the build skips bench/ (without termbox, its replay).
 BENCH_PACKAGES=(libbenchmark-dev libncurses-dev libvterm-dev valgrind libtermbox-dev)
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# How many jobs the builds and test runs take: JOBS when it is set (JOBS=2 on
+# a machine shared with others), else every processor. A JOBS that is no
+# number stops the script here, as it is sourced, not in a build's -j.
+case "${JOBS:-}" in
+*[!0-9]* | 0*)
+    echo "error: JOBS=$JOBS: give a number of jobs, 1 or more" >&2
+    exit 2
+    ;;
+esac
+jobs() { echo "${JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
+
 # Packages the fuzz targets need (libFuzzer comes with clang's run-time library).
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # The X server, input, screenshots and font that scripts/terminals.sh needs
