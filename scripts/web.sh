@@ -53,7 +53,7 @@ build_site() {
 build_test_site() {
     emcmake cmake -S . -B build/web-test -DCMAKE_BUILD_TYPE=MinSizeRel -DZOT_BUILD_TESTS=ON -DZOT_BUILD_BENCH=OFF \
         -DZOT_INSTALL=OFF -DZOT_WERROR=ON -DZOT_GTEST_SOURCE=/usr/src/googletest >/dev/null
-    cmake --build build/web-test -j "$(jobs)" --target zot_page zotdemo hello form picker zot_polling zot_echo
+    cmake --build build/web-test -j "$(jobs)" --target zot_page zotdemo hello form picker zot_polling zot_echo zot_within
 }
 
 # The npm package from a built folder ($1) into the folder $2: the console's

@@ -241,6 +241,25 @@ test('a key reaches a program that polls for it without drawing', async () => {
   await page.close();
 });
 
+// getkey_within gives the page its turn while it waits, so a key comes to
+// it; end_console leaves the picture and lets the program's printing show
+// under it; the next store takes the screen again.
+test('a bounded wait takes a key, and the screen given back shows the printing', async () => {
+  const page = await env.browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(`${env.base}?run=zot_within`);
+  const row_says = (row, s) => page.waitForFunction(([r, t]) => window.zot_page_state &&
+      window.zot_page_state.running && window.zot_page_state.text()[r - 1].includes(t), [row, s],
+      { timeout: zw.patience_ms });
+  await row_says(1, 'Waited 2');
+  await page.keyboard.press('F7');
+  await row_says(2, 'A key came: 321');
+  await page.waitForFunction(() => document.getElementById('zot_output').textContent.includes('given back after'),
+                             null, { timeout: zw.patience_ms });
+  await row_says(3, 'Taken again');
+  await zw.until_waiting(page);
+  await page.close();
+});
+
 // The storm and then the pile poll kbhit between their windows and read no
 // key otherwise. Unstopped, the pile goes on until the heap is full, past #200.
 test('a key stops the window storm, and another the pile', async () => {
