@@ -329,6 +329,7 @@ TEST_F(PacedConsole, EndConsoleShowsTheLastPictureThenLeavesAndAConsoleCallOpens
     zot::pc::kbhit();
 }
 
+#if GTEST_HAS_DEATH_TEST
 // The end of main (std::exit's atexit) is a way out too: the console needs
 // no hook of its own for it.
 TEST_F(PacedConsole, TheEndOfTheProcessShowsTheLastPictureAndLeaves) {
@@ -349,5 +350,6 @@ TEST_F(PacedConsole, TheEndOfTheProcessShowsTheLastPictureAndLeaves) {
         },
         ::testing::ExitedWithCode(0), "left\nafter end_console\n$");
 }
+#endif
 
 }  // namespace
