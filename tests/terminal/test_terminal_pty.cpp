@@ -229,11 +229,14 @@ TEST(TerminalPty, ThePcsCursorWhereTheTerminalSaysItsOwn) {
         ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
         EXPECT_EQ(s.cursor_shape(), 2) << "says " << says;
         EXPECT_EQ(s.output().find("\x1b[0 q"), std::string::npos) << "no shape the user did not have";
+    }
+}
+
 // The pictures come as synchronized updates only to a terminal that reports
 // that mode (DECRQM); libvterm itself says it does not know it.
 TEST(TerminalPty, SynchronizedUpdatesOnlyWhereTheTerminalReportsTheMode) {
     for (const bool knows : {true, false}) {
-        pty::options opt;
+        pty::options opt = answers_nothing();
         opt.answer_with.knows_sync = knows;
         pty::session s({probe, "pattern"}, opt);
         ASSERT_TRUE(shows_pattern(s, 0, false)) << "knows the mode " << knows;
