@@ -49,6 +49,7 @@ constexpr std::string_view probe_seq =
     "\x1b]4;8;?\a\x1b]4;9;?\a\x1b]4;10;?\a\x1b]4;11;?\a"
     "\x1b]4;12;?\a\x1b]4;13;?\a\x1b]4;14;?\a\x1b]4;15;?\a"
     "\x1bP$q q\x1b\\"                               // the cursor's shape
+    "\x1b[?2026$p"                                  // whether it knows synchronized updates (DECRQM)
     "\x1b[4;1H\xc2\xa3\x1b[6n";                      // last: its answer comes after all the others
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
@@ -121,8 +122,9 @@ void take_what_was_said() {
 // byte as a character repeats no glyph of several bytes: its glyphs are of
 // one); and once the last row's has come, after every answer to the first
 // (answers come in the order asked), how many answers the terminal gives to
-// one request; and that the pictures may be paced by cursor position
-// requests (flow.h). A report of column 1 is the way out's (wayout.h).
+// one request; that the pictures may be paced by cursor position requests
+// (flow.h); and whether they go as synchronized updates, where the terminal
+// reported that mode. A report of column 1 is the way out's (wayout.h).
 void take_probe_answers() {
     render::options& opt = con.render_opts;
     const int ascii = typeahead::reported_col(con.ahead, ascii_row);
@@ -133,6 +135,8 @@ void take_probe_answers() {
     opt.rep = ascii == 3;
     opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
     if (utf8 <= 0) return;
+    // Set or reset: the terminal knows the mode (its report came before the last row's).
+    opt.sync = con.ahead.sync_setting == 1 || con.ahead.sync_setting == 2;
     answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
     con.probe_settled = true;
     flow::probe_reports(con.link);

@@ -75,6 +75,11 @@ void vterm_output(const char* s, size_t len, void* user) {
     if (plan.no_status && said == "\x1b[0n") return;
     if (plan.no_dcs && said.starts_with("\x1bP")) return;
     if (plan.no_sgr_state && said.starts_with("\x1bP1$r") && said.ends_with("m\x1b\\")) return;
+    static constexpr std::string_view sync_unknown = "\x1b[?2026;0$y", sync_known = "\x1b[?2026;2$y";
+    if (plan.knows_sync && said == sync_unknown) {
+        s = sync_known.data();
+        len = sync_known.size();
+    }
     if (a->hold) {
         a->held.append(s, len);
         return;

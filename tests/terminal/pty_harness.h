@@ -107,6 +107,11 @@ struct options {
         // No answer to DECRQSS of the SGR state alone, as a terminal that
         // keeps no 24-bit colour to show may give none.
         bool no_sgr_state = false;
+        // Whether the terminal reports the synchronized-update mode as one
+        // it knows (DECRPM CSI ? 2026 ; 2 $ y), as the terminals that have it
+        // do, so that the pictures come marked; libvterm itself says it does
+        // not know the mode (setting 0).
+        bool knows_sync = true;
     } answer_with;
     // Whether the terminal keeps a palette of 16 colours that a program may
     // set (OSC 4 ; n ; rgb:...), ask about (OSC 4 ; n ; ?) and put back

@@ -51,6 +51,14 @@ TEST(Answers, WholeAnswersAndTheirStarts) {
         {"\x1b[0nx", kind::none, 0, 0, false},
         {"\x1bO", kind::none, 0, 0, false},
         {"\x1b[?1;2c", kind::none, 0, 0, false},
+        {"\x1b[?2026;2$y", kind::mode, 2026, 2, false},  // a mode report: the mode, its setting
+        {"\x1b[?2026;0$y", kind::mode, 2026, 0, false},
+        {"\x1b[?", kind::none, 0, 0, true},
+        {"\x1b[?2026;0", kind::none, 0, 0, true},
+        {"\x1b[?2026;0$", kind::none, 0, 0, true},
+        {"\x1b[?;0$y", kind::none, 0, 0, false},
+        {"\x1b[?2026;$y", kind::none, 0, 0, false},
+        {"\x1b[?2026;0$z", kind::none, 0, 0, false},
         {"x", kind::none, 0, 0, false},
         {"", kind::none, 0, 0, false},
         // The probe's questions answered in control strings (replies.h).
@@ -77,7 +85,7 @@ TEST(Answers, WholeAnswersAndTheirStarts) {
 // Everything fed a byte at a time: the answers found, and the bytes that
 // came out as no answer, flushed at the end.
 struct taken {
-    std::string answers;  // 's' for a status, 'r' for a report, 'c' for a control string
+    std::string answers;  // 's' for a status, 'r' for a report, 'c' for a control string, 'm' for a mode report
     std::string passed;
 };
 
@@ -91,6 +99,7 @@ taken feed_all(const std::string& bytes) {
         if (f.got.what == kind::status) t.answers += 's';
         if (f.got.what == kind::report) t.answers += 'r';
         if (f.got.what == kind::string) t.answers += 'c';
+        if (f.got.what == kind::mode) t.answers += 'm';
     }
     t.passed.append(out, answers::flush(r, out));
     return t;
@@ -109,6 +118,7 @@ TEST(Answers, TheRecogniserTakesAnswersAndPassesEverythingElseInOrder) {
         {"\x1b[0\x1b[2;3R", "r", "\x1b[0"},
         {"\x1b[A\x1b[0n\x1b[B", "s", "\x1b[A\x1b[B"},
         {"\x1b[2;3R\x1b[3;3R\x1b[0n", "rrs", ""},
+        {"ls\x1b[?2026;0$y\x1b[4;2R", "mr", "ls"},  // the probe's last answers, after a key
         {"\x1b[0", "", "\x1b[0"},  // never completed: all of it comes out at the end
         {"\x1b[123456;1R", "", "\x1b[123456;1R"},
         {std::string(40, '\x1b') + "[0n", "s", std::string(39, '\x1b')},

@@ -70,12 +70,14 @@ pty::options on_link(const link& l) {
     return opt;
 }
 
-// How many pictures (synchronized updates) the program has sent.
+// How many pictures (synchronized updates) the program has sent; to a
+// terminal that never answers, which never says it knows those, nothing
+// marks a picture, and every 512 bytes count as one.
 std::size_t pictures(const pty::session& s) {
     std::size_t n = 0;
     const std::string& out = s.output();
     for (std::size_t i = out.find("\x1b[?2026h"); i != std::string::npos; i = out.find("\x1b[?2026h", i + 1)) ++n;
-    return n;
+    return n > 0 ? n : out.size() / 512;
 }
 
 ::testing::AssertionResult storm_under_way(pty::session& s) {

@@ -410,6 +410,14 @@ TEST(KeyDecode, ReportsAndPasteMarkersAreNamed) {
     EXPECT_EQ(decode("\x1b[200~", false).kind, step::paste_start);
     EXPECT_EQ(decode("\x1b[201~", false).kind, step::paste_end);
     EXPECT_EQ(decode("\x1b[200;5~", false).kind, step::skipped) << "a modified 200 is no marker";
+    // A mode report, whole: no 'y' is left to be typed.
+    const auto mode = decode("\x1b[?2026;2$yq", false);
+    EXPECT_EQ(mode.kind, step::mode_report);
+    EXPECT_EQ(mode.code, 2026);
+    EXPECT_EQ(mode.row, 2);
+    EXPECT_EQ(mode.used, 11u);
+    EXPECT_EQ(decode("\x1b[?2026;2$", true).kind, step::need_more);
+    EXPECT_EQ(decode_all("\x1b[?2026;0$yq"), std::vector<int>{'q'});
 }
 
 // A control string that ends within the longest sequence comes back whole,

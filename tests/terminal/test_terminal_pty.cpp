@@ -232,6 +232,24 @@ TEST(TerminalPty, ThePcsCursorWhereTheTerminalSaysItsOwn) {
     }
 }
 
+// The pictures come as synchronized updates only to a terminal that reports
+// that mode (DECRQM); libvterm itself says it does not know it.
+TEST(TerminalPty, SynchronizedUpdatesOnlyWhereTheTerminalReportsTheMode) {
+    for (const bool knows : {true, false}) {
+        pty::options opt = answers_nothing();
+        opt.answer_with.knows_sync = knows;
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, false)) << "knows the mode " << knows;
+        s.send("n");
+        ASSERT_TRUE(shows_pattern(s, 1, false)) << "knows the mode " << knows;
+        EXPECT_NE(s.output().find("\x1b[?2026$p"), std::string::npos) << "the question";
+        EXPECT_EQ(s.output().find("\x1b[?2026h") != std::string::npos, knows) << "knows the mode " << knows;
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+        EXPECT_EQ(s.exit_code(), 0);
+    }
+}
+
 TEST(TerminalPty, SitsTopLeftOfALargerTerminalAndFollowsResizes) {
     pty::options opt = truecolor();
     opt.cols = 100;

@@ -45,12 +45,31 @@ scanned scan_string(std::string_view s) {
     return s.size() < longest ? scanned{reach::start, {}} : scanned{};
 }
 
-// ESC [ 0 n, or ESC [ row ; col R, or a control string, or the start of one of them.
+// ESC [ ? mode ; setting $ y from the ?, or the start of it.
+scanned scan_mode(std::string_view s) {
+    std::size_t i = 3;
+    int mode = 0, setting = 0;
+    if (digits(s, i, mode) > most_digits) return {};
+    if (i == s.size()) return {reach::start, {}};
+    if (s[i] != ';' || i == 3) return {};
+    ++i;
+    const std::size_t setting_digits = digits(s, i, setting);
+    if (setting_digits > most_digits) return {};
+    if (i == s.size()) return {reach::start, {}};
+    if (setting_digits == 0 || s[i] != '$') return {};
+    if (++i == s.size()) return {reach::start, {}};
+    return s[i] == 'y' && i + 1 == s.size() ? scanned{reach::whole, {kind::mode, mode, setting}} : scanned{};
+}
+
+// ESC [ 0 n, or ESC [ row ; col R, or ESC [ ? mode ; setting $ y, or a
+// control string, or the start of one of them.
 scanned scan(std::string_view s) {
     if (s.empty() || s[0] != esc) return {};
     if (s.size() == 1) return {reach::start, {}};
     if (s[1] == 'P' || s[1] == ']') return scan_string(s);
     if (s[1] != '[') return {};
+    if (s.size() == 2) return {reach::start, {}};
+    if (s[2] == '?') return scan_mode(s);
     std::size_t i = 2;
     int row = 0, col = 0;
     const std::size_t row_digits = digits(s, i, row);

@@ -31,21 +31,23 @@ namespace zot::pc::answers {
 // longer than ESC [ and two numbers of up to five digits.
 inline constexpr std::size_t longest = 48;
 
-// A control string (DCS or OSC) is an answer too, though none is counted
-// due: a terminal that does not know the question says nothing.
-enum class kind { none, status, report, string };
+// A control string (DCS or OSC) is an answer too, and so is a mode report
+// (DECRPM, CSI ? mode ; setting $ y, whether the terminal knows synchronized
+// updates), though none is counted due: a terminal that does not know the
+// question says nothing.
+enum class kind { none, status, report, string, mode };
 
 struct answer {
     kind what = kind::none;
-    int row = 0;  // a report's
-    int col = 0;
+    int row = 0;  // a report's; a mode report's mode
+    int col = 0;  // a report's; a mode report's setting
 };
 
 // The answer s is, whole; what == none when it is none.
 answer whole(std::string_view s);
 
 // Whether s is the start of an answer and not yet all of it: ESC, ESC [,
-// ESC [ 0, ESC [ 2 ; 3, ESC P 1 $ r are.
+// ESC [ 0, ESC [ 2 ; 3, ESC P 1 $ r, ESC [ ? 2026 ; 0 $ are.
 bool may_become(std::string_view s);
 
 // ---- Taking answers out of input a byte at a time (the way out) ----

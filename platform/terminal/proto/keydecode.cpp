@@ -328,6 +328,18 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     const std::size_t param_start = i;
     while (i < limit && at(s, i) >= 0x30 && at(s, i) <= 0x3F) ++i;
     const std::size_t param_end = i;
+    // A DEC private mode report (DECRPM, CSI ? mode ; setting $ y): the
+    // answer to the console's question whether the terminal knows
+    // synchronized updates.
+    if (csi && i < limit && s[i] == '$' && param_end > param_start && s[param_start] == '?') {
+        if (i + 1 >= s.size()) return more_may_come ? more() : skip(s.size());
+        if (s[i + 1] != 'y') return skip(i + 2);
+        const params p = parse_params(s.substr(param_start + 1, param_end - param_start - 1));
+        result r = marker(step::mode_report, i + 2);
+        r.code = p.get(0, 0);
+        r.row = p.count >= 2 ? p.v[1] : 0;
+        return r;
+    }
     // rxvt ends Shift-modified keys with '$', an intermediate byte by the
     // rules; no report we ask for has one, so right after digits it is final.
     if (csi && i < limit && s[i] == '$' && param_end > param_start) {

@@ -44,10 +44,11 @@
 // PC code), and the keys after them are keys. In a string that runs on, an
 // ESC that is not ST ends it and is read afresh. A cursor position report
 // (CSI r ; c R with r other than 1, which no key sends) is reported as such,
-// and so are a status report (CSI 0 n) and a bracketed paste's start and end
-// markers (CSI 200 ~, CSI 201 ~); a control string that ends, with ST or
-// (OSC) BEL, within max_sequence bytes is handed back whole (step::string),
-// for the answers it may hold.
+// and so are a status report (CSI 0 n), a DEC private mode report
+// (CSI ? m ; s $ y) and a bracketed paste's start and end markers (CSI 200 ~,
+// CSI 201 ~); a control string that ends, with ST or (OSC) BEL, within
+// max_sequence bytes is handed back whole (step::string), for the answers it
+// may hold.
 //
 // What a step leaves half swallowed (`after`) is the caller's to end: once
 // the bytes stop arriving together (no byte for as long as the ESC wait),
@@ -73,6 +74,8 @@ enum class step {
     mouse,        // a mouse report: code holds the event (mouse.h)
     string,       // a control string, whole within max_sequence bytes: a
                   // terminal's answer, maybe (replies.h); no key
+    mode_report,  // a DEC private mode report (CSI ? m ; s $ y): code the
+                  // mode, row its setting (0 unknown to the terminal)
 };
 
 // What a step leaves half swallowed, for the next step to go on with: a

@@ -4,7 +4,7 @@
 // (render_moves.cpp) are in files of their own.
 //
 // Sequences used here (CSI is ESC [):
-//   CSI ? 2026 h / l   begin / end a synchronized update
+//   CSI ? 2026 h / l   begin / end a synchronized update (options::sync)
 //   CSI n b            REP: the preceding graphic character n more times
 //   CSI 2 J            clear the whole terminal (in the default colours after
 //                      CSI 0 m, else in the current background where the
@@ -399,26 +399,26 @@ void update(view& v, const unsigned char* screen, int cursor_col, int cursor_row
         return;
     }
     const std::size_t start = out.size();
-    out += sync_begin;
+    if (opt.sync) out += sync_begin;
     const std::size_t body = out.size();
     send_picture(v, screen, cursor_col, cursor_row, opt, out);
     move_to(v, cursor_row, cursor_col, opt, out);
     dec_graphics_off(v, out);
     if (out.size() == body)
         out.resize(start);  // nothing changed: nothing to send
-    else
+    else if (opt.sync)
         out += sync_end;
 }
 
 void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_row, const options& opt,
              std::string& out) {
-    out += sync_begin;
+    if (opt.sync) out += sync_begin;
     clear(v, screen, opt, out);
     v.valid = true;
     send_picture(v, screen, cursor_col, cursor_row, opt, out);
     move_to(v, cursor_row, cursor_col, opt, out);
     dec_graphics_off(v, out);
-    out += sync_end;
+    if (opt.sync) out += sync_end;
 }
 
 void notice(view& v, const std::vector<std::string>& lines, int rows, std::string& out) {

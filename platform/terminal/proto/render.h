@@ -6,8 +6,8 @@
 // sends only the difference: changed cells (and unchanged ones a REP covers
 // where that is shorter than moving past them), cursor moves and SGR changes
 // only where needed, the whole update wrapped in the synchronized-update markers
-// (DEC private mode 2026), so terminals that know them never show half a frame
-// and the others ignore them.
+// (DEC private mode 2026) where the terminal knows them (options::sync), so
+// that it never shows half a frame.
 //
 // Glyphs: every code 0..255 as its code page 437 glyph in UTF-8 (core/
 // cp437.h), so no screen byte reaches the terminal as a control character;
@@ -92,6 +92,9 @@ struct options {
     // CNL and CPL (CSI n E / F: to column 1 of a row below / above), which
     // GNU screen lacks.
     bool line_moves = false;
+    // Each update wrapped in the synchronized-update markers; the terminal
+    // console sends them only to a terminal that reports the mode (DECRQM).
+    bool sync = true;
 };
 
 // The PC palette, 0xRRGGBB by colour number.

@@ -42,6 +42,7 @@ render::options decide(const facts& f) {
     opt.linux_console = termenv::linux_console(f.term);
     opt.bce = f.term && !termenv::starts_with(f.term, "screen") && !termenv::starts_with(f.term, "tmux");
     opt.lf_down = true;  // the console turns the tty's ONLCR off
+    opt.sync = false;    // until the terminal reports the mode
     opt.line_moves = termenv::inside(f.term, f.tmux, f.sty) != termenv::multiplexer::screen;
     return opt;
 }

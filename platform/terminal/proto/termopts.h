@@ -52,7 +52,8 @@ inline constexpr const char* own_palette = "terminal";
 //   erases in the terminal's own colours; so may tmux, which calls itself
 //   screen or tmux);
 // - LF down a row with the column kept, as the console turns the tty's
-//   ONLCR off; CNL and CPL but inside GNU screen.
+//   ONLCR off; CNL and CPL but inside GNU screen;
+// - no synchronized-update markers until the terminal reports the mode.
 render::options decide(const facts& f);
 
 // Whether the PC's cursor shape may be set: the terminal has said which

@@ -75,6 +75,9 @@ void apply(state& t, const keys::decoded& d, std::string_view rest) {
             if (t.report_count < reports_kept) t.reports[t.report_count++] = {d.row, d.code};
             break;
         case keys::step::status: ++t.status_answers; break;
+        case keys::step::mode_report:
+            if (d.code == sync_mode) t.sync_setting = d.row;
+            break;
         case keys::step::paste_start: keyqueue::paste_begins(t.queued); break;
         case keys::step::paste_end: keyqueue::paste_ends(t.queued); break;
         case keys::step::mouse:
@@ -145,7 +148,8 @@ void decode(state& t, long long now_ns) {
         t.inside = d.after;
         apply(t, d, rest);
         // Answers are no part of what is being swallowed.
-        if (swallowing(t) && d.kind != keys::step::status && d.kind != keys::step::position)
+        if (swallowing(t) && d.kind != keys::step::status && d.kind != keys::step::position &&
+            d.kind != keys::step::mode_report)
             t.swallowed_ns = t.last_byte_ns;
         rest.remove_prefix(d.used);
     }

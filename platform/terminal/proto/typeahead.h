@@ -72,6 +72,9 @@ struct position {
 // terminal that answers each more than once too (answers.h).
 inline constexpr std::size_t reports_kept = 48;
 
+// The synchronized-update mode, whose report the console asks for.
+inline constexpr int sync_mode = 2026;
+
 struct state {
     std::string bytes;   // read and not yet decoded: a waiting prefix, mostly
     keys::inside inside = keys::inside::nothing;
@@ -89,6 +92,7 @@ struct state {
     std::size_t report_count = 0;
     replies::heard heard;           // what the terminal's control strings have said
     int status_answers = 0;         // status reports since last taken
+    int sync_setting = -1;          // the terminal's report of sync_mode (DECRPM); -1 none yet
     int reports_heard = 0;          // cursor reports since last taken
     long long answers_due_until = 0;  // the console's answers due are given up then (0: none due)
     long long reports_due_until = 0;  // the same for cursor reports alone
