@@ -2,6 +2,7 @@
 // has a visible glyph: the control range shows the pictures the PC's
 // character generator drew for it.
 #include <array>
+#include <iterator>
 
 #include "core/cp437.h"
 
@@ -137,7 +138,71 @@ constexpr bool every_code_has_a_byte() {
 }
 static_assert(every_code_has_a_byte(), "a code page 437 code without a byte for an 8-bit terminal");
 
+// The codes whose glyph is East Asian Ambiguous (Unicode's
+// EastAsianWidth.txt, class A), and the light shade: each with the
+// candidate it may go as (an index into narrow_candidates, -1 none) and the
+// ASCII character nearest it. The lines, corners and crossings go as - = |
+// and +; the DEC line-drawing set is no way out there, as the terminal
+// draws its lines two columns wide too.
+struct narrow_stand_in {
+    unsigned char code;
+    signed char candidate;
+    char ascii;
+};
+
+constexpr signed char shade = 0, block = 1, square = 2, circle = 3;
+
+constexpr narrow_stand_in narrow_stand_ins[] = {
+    // the pictures
+    {0x03, -1, '*'}, {0x05, -1, '*'}, {0x06, -1, '*'}, {0x07, square, '*'}, {0x09, circle, 'o'}, {0x0B, -1, '*'},
+    {0x0C, -1, '*'}, {0x0D, -1, '*'}, {0x12, -1, '|'}, {0x14, -1, 'P'}, {0x15, -1, 'S'}, {0x18, -1, '^'},
+    {0x19, -1, 'v'}, {0x1A, -1, '>'}, {0x1B, -1, '<'}, {0x1C, -1, 'L'}, {0x1D, -1, '-'}, {0x1E, -1, '^'},
+    {0x1F, -1, 'v'},
+    // accented letters and signs
+    {0x81, -1, 'u'}, {0x82, -1, 'e'}, {0x85, -1, 'a'}, {0x88, -1, 'e'}, {0x8A, -1, 'e'}, {0x8D, -1, 'i'},
+    {0x91, -1, 'a'}, {0x92, -1, 'A'}, {0x95, -1, 'o'}, {0x97, -1, 'u'}, {0xA0, -1, 'a'}, {0xA1, -1, 'i'},
+    {0xA2, -1, 'o'}, {0xA3, -1, 'u'}, {0xA6, -1, 'a'}, {0xA7, -1, 'o'}, {0xA8, -1, '?'}, {0xAB, -1, '/'},
+    {0xAC, -1, '/'}, {0xAD, -1, '!'},
+    // shades, box drawing, blocks
+    {0xB0, shade, ':'}, {0xB1, shade, '#'}, {0xB2, shade, '#'}, {0xB3, -1, '|'}, {0xB4, -1, '+'},
+    {0xB5, -1, '+'}, {0xB6, -1, '+'}, {0xB7, -1, '+'}, {0xB8, -1, '+'}, {0xB9, -1, '+'}, {0xBA, -1, '|'},
+    {0xBB, -1, '+'}, {0xBC, -1, '+'}, {0xBD, -1, '+'}, {0xBE, -1, '+'}, {0xBF, -1, '+'}, {0xC0, -1, '+'},
+    {0xC1, -1, '+'}, {0xC2, -1, '+'}, {0xC3, -1, '+'}, {0xC4, -1, '-'}, {0xC5, -1, '+'}, {0xC6, -1, '+'},
+    {0xC7, -1, '+'}, {0xC8, -1, '+'}, {0xC9, -1, '+'}, {0xCA, -1, '+'}, {0xCB, -1, '+'}, {0xCC, -1, '+'},
+    {0xCD, -1, '='}, {0xCE, -1, '+'}, {0xCF, -1, '+'}, {0xD0, -1, '+'}, {0xD1, -1, '+'}, {0xD2, -1, '+'},
+    {0xD3, -1, '+'}, {0xD4, -1, '+'}, {0xD5, -1, '+'}, {0xD6, -1, '+'}, {0xD7, -1, '+'}, {0xD8, -1, '+'},
+    {0xD9, -1, '+'}, {0xDA, -1, '+'}, {0xDB, block, '#'}, {0xDC, -1, '_'}, {0xDD, -1, '|'}, {0xDF, -1, '"'},
+    // Greek and mathematics
+    {0xE0, -1, 'a'}, {0xE1, -1, 'B'}, {0xE2, -1, 'G'}, {0xE3, -1, 'n'}, {0xE4, -1, 'S'}, {0xE5, -1, 's'},
+    {0xE7, -1, 't'}, {0xE8, -1, 'O'}, {0xE9, -1, 'O'}, {0xEA, -1, 'O'}, {0xEB, -1, 'd'}, {0xEC, -1, '8'},
+    {0xED, -1, 'o'}, {0xEE, -1, 'e'}, {0xEF, -1, 'n'}, {0xF0, -1, '='}, {0xF1, -1, '+'}, {0xF2, -1, '>'},
+    {0xF3, -1, '<'}, {0xF6, -1, '/'}, {0xF7, -1, '~'}, {0xF8, -1, 'o'}, {0xFA, -1, '.'}, {0xFB, -1, 'v'},
+    {0xFC, -1, 'n'}, {0xFD, -1, '2'}, {0xFE, square, '#'},
+};
+
+constexpr std::array<narrow_glyph, 256> make_narrow_glyphs() {
+    std::array<narrow_glyph, 256> t{};
+    for (narrow_glyph& g : t) g = {-1, 0};
+    for (const narrow_stand_in& s : narrow_stand_ins) t[s.code] = {s.candidate, s.ascii};
+    return t;
+}
+
+constexpr std::array<narrow_glyph, 256> narrow_glyphs = make_narrow_glyphs();
+
+// Every candidate named is one of narrow_candidates, and every stand-in has
+// its ASCII character.
+constexpr bool narrow_stand_ins_whole() {
+    for (const narrow_stand_in& s : narrow_stand_ins) {
+        if (s.candidate >= static_cast<int>(std::size(narrow_candidates))) return false;
+        if (s.ascii < 0x20 || s.ascii > 0x7E) return false;
+    }
+    return true;
+}
+static_assert(narrow_stand_ins_whole(), "a narrow stand-in without its ASCII or with an unknown candidate");
+
 }  // namespace
+
+narrow_glyph cp437_narrow_glyph(int code) { return narrow_glyphs[code & 0xFF]; }
 
 const char* cp437_utf8(int code) { return glyphs[code & 0xFF].data(); }
 

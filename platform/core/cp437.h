@@ -45,4 +45,27 @@ struct byte_glyph {
 };
 byte_glyph cp437_byte_glyph(int code);
 
+// For a terminal that draws East Asian Ambiguous characters two columns
+// wide (xterm -cjk_width, mlterm --ac=2, the "ambiguous wide" option of
+// others), where code page 437's lines, shades, arrows, Greek and many
+// accented letters are of that class: a glyph that takes one column there.
+// narrow_candidates are the Unicode ones, of neutral width and in the
+// blocks every font with box drawing has (not the halfwidth forms, which
+// mostly CJK fonts have), each to be measured on the terminal, as width
+// tables differ; where candidate (an index into them, or -1) measured
+// wide, or there is none, ascii. A code whose own glyph is narrow has
+// candidate -1 and ascii 0, but for the light shade, which is itself its
+// candidate, being the tour's title bar.
+inline constexpr char32_t narrow_candidates[] = {
+    0x2591,  // light shade: for every shade
+    0x25AE,  // black vertical rectangle: for the full block
+    0x25AA,  // black small square: for the square and the bullet
+    0x25E6,  // white bullet: for the white circle
+};
+struct narrow_glyph {
+    int candidate;
+    char ascii;
+};
+narrow_glyph cp437_narrow_glyph(int code);
+
 }  // namespace zot::pc

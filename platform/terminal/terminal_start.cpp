@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "core/cp437.h"
 #include "terminal/asktmux.h"
 #include "terminal/proto/replies.h"
 #include "terminal/proto/termopts.h"
@@ -38,6 +40,7 @@ constexpr int tmux_wait_ms = 500;
 // queries within milliseconds, one over a network within a round trip.
 constexpr int tmux_learning_ms = 250;
 
+// The probe up to its questions of width (probe_string).
 constexpr std::string_view probe_seq =
     "\x1b[5n"
     "\x1b[0m\x1b[2;1H \x1b[1b\x1b[6n"
@@ -49,11 +52,41 @@ constexpr std::string_view probe_seq =
     "\x1b]4;8;?\a\x1b]4;9;?\a\x1b]4;10;?\a\x1b]4;11;?\a"
     "\x1b]4;12;?\a\x1b]4;13;?\a\x1b]4;14;?\a\x1b]4;15;?\a"
     "\x1bP$q q\x1b\\"                               // the cursor's shape
-    "\x1b[?2026$p"                                  // whether it knows synchronized updates (DECRQM)
-    "\x1b[4;1H\xc2\xa3\x1b[6n";                      // last: its answer comes after all the others
+    "\x1b[?2026$p";                                 // whether it knows synchronized updates (DECRQM)
+// The last question: its answer comes after all the others.
+constexpr std::string_view probe_last = "\x1b[4;1H\xc2\xa3\x1b[6n";
 constexpr int ascii_row = 2;  // the rows the answers name
 constexpr int glyph_row = 3;
 constexpr int utf8_row = 4;
+constexpr int width_row = 5;
+
+std::string utf8_of(char32_t cp);
+
+// The questions of width, on width_row: an East Asian Ambiguous glyph (a
+// box line, U+2500) and then each narrow candidate (cp437.h), each from its
+// own column (width_spacing apart), then where the cursor went. U+2500 and
+// the candidates are of bytes that a terminal of one byte a character takes
+// for harmless C1 controls at worst (no DCS, CSI, OSC, nor a tab stop set).
+constexpr int width_spacing = 4;
+constexpr int widths_measured = 1 + static_cast<int>(std::size(narrow_candidates));
+constexpr int width_cols = 1 + width_spacing * widths_measured;  // the columns they need
+
+// Where the measure of glyph k (0: U+2500, then the candidates) starts.
+constexpr int width_col(int k) { return 1 + width_spacing * k; }
+
+// The probe: with the questions of width where the terminal has room for them.
+std::string probe_string(bool widths) {
+    std::string s(probe_seq);
+    if (widths) {
+        for (int k = 0; k < widths_measured; ++k) {
+            s += "\x1b[" + std::to_string(width_row) + ";" + std::to_string(width_col(k)) + "H";
+            s += k == 0 ? "\xe2\x94\x80" : utf8_of(narrow_candidates[k - 1]);
+            s += "\x1b[6n";
+        }
+    }
+    s += probe_last;
+    return s;
+}
 static_assert(replies::probe_rgb == 0xAA5500, "the probe sets 170;85;0");
 
 // The cursor position requests in s.
@@ -61,6 +94,20 @@ constexpr int requests_in(std::string_view s) {
     int n = 0;
     for (std::size_t at = s.find("\x1b[6n"); at != std::string_view::npos; at = s.find("\x1b[6n", at + 1)) ++n;
     return n;
+}
+
+// A code point's UTF-8 (of three bytes at most).
+std::string utf8_of(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+    if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+    return s;
 }
 
 // Sleeps for ms milliseconds or until a signal comes.
@@ -95,6 +142,25 @@ void send_soon(std::string_view s) {
 }
 
 }  // namespace
+
+// How far the cursor went after each glyph of width_row (all in before the
+// last report): an East Asian Ambiguous one two columns on, and the
+// renderer draws with narrow stand-ins, those candidates that went one
+// column on among them. A picture already drawn goes again.
+void take_widths() {
+    render::options& opt = con.render_opts;
+    const bool wide = typeahead::reported(con.ahead, width_row, width_col(0) + 2);
+    unsigned narrow_ok = 0;
+    for (int k = 1; k < widths_measured; ++k)
+        if (typeahead::reported(con.ahead, width_row, width_col(k) + 1)) narrow_ok |= 1u << (k - 1);
+    if (wide == opt.ambiguous_wide && narrow_ok == opt.narrow_ok) return;
+    opt.ambiguous_wide = wide;
+    opt.narrow_ok = narrow_ok;
+    if (con.view.valid) {
+        con.view.valid = false;
+        con.owed = true;
+    }
+}
 
 // What the terminal said of itself in the probe's control strings, all in
 // before the last report (answers come in the order asked): the colours
@@ -140,6 +206,7 @@ void take_probe_answers() {
     answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
     con.probe_settled = true;
     flow::probe_reports(con.link);
+    take_widths();
     take_what_was_said();
 }
 
@@ -161,8 +228,9 @@ void probe() {
     if (con.probe_settled) return;
     typeahead::clear_reports(con.ahead);
     asked_for(answers::kind::status, 1);
-    asked_for(answers::kind::report, requests_in(probe_seq));
-    write_raw(probe_seq);
+    const std::string probe = probe_string(rows >= width_row && cols > width_cols);
+    asked_for(answers::kind::report, requests_in(probe));
+    write_raw(probe);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
     for (long long left; !con.probe_settled && (left = deadline - now_ns()) > 0;)
         read_input(static_cast<int>((left + 999'999) / 1'000'000));

@@ -117,6 +117,8 @@ void probe();
 void take_probe_answers();
 // What its control strings said: colours, palette and cursor (looks.h).
 void take_what_was_said();
+// How wide the terminal draws an East Asian Ambiguous glyph and the stand-ins.
+void take_widths();
 
 // ---- terminal_output.cpp ----
 

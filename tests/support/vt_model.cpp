@@ -1,6 +1,10 @@
 // libvterm as the terminal behind a program under test.
 #include "vt_model.h"
 
+#include <algorithm>
+
+#include "east_asian_ambiguous.h"
+
 namespace vt {
 
 namespace {
@@ -57,8 +61,75 @@ void model::answers_to(answer_sink sink, void* user) {
 void model::feed(std::string_view bytes) {
     unfinished_.append(bytes);
     const std::size_t whole = whole_sequences(unfinished_);
-    vterm_input_write(vt_, unfinished_.data(), whole);
+    if (ambiguous_wide_) {
+        const std::string drawn = widen(std::string_view(unfinished_).substr(0, whole));
+        vterm_input_write(vt_, drawn.data(), drawn.size());
+    } else {
+        vterm_input_write(vt_, unfinished_.data(), whole);
+    }
     unfinished_.erase(0, whole);
+}
+
+void model::draw_ambiguous_wide(std::vector<char32_t> also_wide) {
+    ambiguous_wide_ = true;
+    also_wide_ = std::move(also_wide);
+}
+
+// A wide character of libvterm's own (CJK ideographs from U+4E00 on), one
+// for each character sent that is to be drawn wide.
+char32_t model::stand_in_for(char32_t cp) {
+    const auto found = drawn_as_.find(cp);
+    if (found != drawn_as_.end()) return found->second;
+    const char32_t wide = U'\u4E00' + static_cast<char32_t>(drawn_as_.size());
+    drawn_as_[cp] = wide;
+    sent_[wide] = cp;
+    return wide;
+}
+
+// The bytes with every character drawn wide in text replaced by its wide
+// stand-in; sequences (ESC ..., CSI ..., and control strings up to BEL or
+// ST) pass as they are, whatever they hold.
+std::string model::widen(std::string_view whole) {
+    std::string out;
+    for (std::size_t i = 0; i < whole.size();) {
+        const auto b = static_cast<unsigned char>(whole[i]);
+        if (at_ == in::text && b >= 0xC0) {
+            const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            char32_t cp = b & (0x7F >> len);
+            for (std::size_t k = 1; k < len && i + k < whole.size(); ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(whole[i + k]) & 0x3F);
+            const bool wide = east_asian_ambiguous_char(cp) ||
+                              std::find(also_wide_.begin(), also_wide_.end(), cp) != also_wide_.end();
+            if (wide)
+                append_utf8(out, stand_in_for(cp));
+            else
+                out.append(whole.substr(i, len));
+            i += len;
+            continue;
+        }
+        out += static_cast<char>(b);
+        ++i;
+        switch (at_) {
+            case in::text: at_ = b == 0x1B ? in::esc : in::text; break;
+            case in::esc:
+                at_ = b == '[' ? in::csi
+                      : (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') ? in::string
+                      : (b >= 0x20 && b <= 0x2F) ? in::esc_more
+                                                 : in::text;
+                break;
+            case in::esc_more: at_ = b >= 0x20 && b <= 0x2F ? in::esc_more : in::text; break;
+            case in::csi: at_ = b >= 0x40 && b <= 0x7E ? in::text : in::csi; break;
+            case in::string: at_ = b == 0x07 ? in::text : b == 0x1B ? in::string_esc : in::string; break;
+            case in::string_esc: at_ = b == '\\' ? in::text : in::string; break;
+        }
+    }
+    return out;
+}
+
+bool east_asian_ambiguous_char(char32_t cp) {
+    for (const code_range& r : east_asian_ambiguous)
+        if (cp >= r.first && cp <= r.last) return true;
+    return false;
 }
 
 VTermScreenCell model::cell(int row, int col) const {
@@ -69,12 +140,17 @@ VTermScreenCell model::cell(int row, int col) const {
 
 char32_t model::glyph(int row, int col) const {
     const VTermScreenCell c = cell(row, col);
+    const auto sent = sent_.find(c.chars[0]);
+    if (sent != sent_.end()) return sent->second;
     return c.chars[0] ? c.chars[0] : U' ';
 }
 
 std::string model::row_text(int row) const {
     std::string s;
-    for (int col = 1; col <= cols_; ++col) append_utf8(s, glyph(row, col));
+    for (int col = 1; col <= cols_; ++col) {
+        const char32_t g = glyph(row, col);
+        if (g != 0xFFFFFFFF) append_utf8(s, g);  // the right half of a wide one is no character
+    }
     return s;
 }
 

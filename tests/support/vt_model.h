@@ -7,8 +7,10 @@
 #include <vterm.h>
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt {
 
@@ -36,6 +38,13 @@ public:
 
     // Answers go to sink from now on; without one they are dropped.
     void answers_to(answer_sink sink, void* user);
+    // From now on the terminal draws East Asian Ambiguous characters
+    // (east_asian_ambiguous.h) two columns wide, as xterm -cjk_width and
+    // mlterm --ac=2 do, and also those of also_wide: libvterm draws a wide
+    // character of its own in their place, which glyph() names as the one
+    // sent. (Not modelled: the DEC line-drawing set's lines, also wide in
+    // those terminals.)
+    void draw_ambiguous_wide(std::vector<char32_t> also_wide = {});
     // Takes bytes as a program's output. libvterm 0.1.4 shows U+FFFD for a
     // UTF-8 sequence split across two writes when text came just before it,
     // as a read from a terminal may split one; so the start of a sequence
@@ -45,7 +54,8 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     VTermScreenCell cell(int row, int col) const;
-    // The character shown as a code point (U+0020 for a cell never written).
+    // The character shown as a code point (U+0020 for a cell never written;
+    // U+FFFFFFFF for the right half of a wide one).
     char32_t glyph(int row, int col) const;
     // The row's characters as UTF-8 (cols() of them, trailing blanks kept).
     std::string row_text(int row) const;
@@ -69,10 +79,24 @@ private:
     VTerm* vt_;
     VTermScreen* screen_;
     modes modes_;
+    // Where the bytes fed stand: text, or inside a sequence (its text is
+    // no character drawn).
+    enum class in : unsigned char { text, esc, esc_more, csi, string, string_esc };
+    std::string widen(std::string_view whole);
+    char32_t stand_in_for(char32_t cp);
+
     std::string unfinished_;
+    bool ambiguous_wide_ = false;
+    std::vector<char32_t> also_wide_;
+    in at_ = in::text;
+    std::map<char32_t, char32_t> drawn_as_;  // a character sent and the wide one drawn for it
+    std::map<char32_t, char32_t> sent_;      // and back
     answer_sink sink_ = nullptr;
     void* sink_user_ = nullptr;
 };
+
+// Whether Unicode puts cp in class A (east_asian_ambiguous.h).
+bool east_asian_ambiguous_char(char32_t cp);
 
 // Appends a code point as UTF-8.
 void append_utf8(std::string& s, char32_t cp);

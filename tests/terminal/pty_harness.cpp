@@ -201,6 +201,7 @@ session::session(const std::vector<std::string>& argv, const options& opt)
     answers_.plan = opt.answer_with;
     job_control_ = opt.job_control;
     vt_.answers_to(vterm_output, &answers_);
+    if (opt.ambiguous_wide) vt_.draw_ambiguous_wide(opt.also_wide);
     model_.palette_on = opt.palette;
     model_.ignores_reset = opt.palette_ignores_reset;
     model_.palette = model_.configured = xterm_palette;

@@ -143,6 +143,10 @@ struct options {
     // locale or a Latin-1 one do: 0x80..0x9F are C1 controls, 0xA0..0xFF
     // characters, and its cursor reports count a column for each.
     bool decodes_utf8 = true;
+    // Whether the terminal draws East Asian Ambiguous characters two
+    // columns wide (xterm -cjk_width, mlterm --ac=2), and these too.
+    bool ambiguous_wide = false;
+    std::vector<char32_t> also_wide;
 };
 
 class session {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,7 @@
 #include "pty_expect.h"
 #include "pty_harness.h"
 #include "terminal/proto/render.h"
+#include "vt_model.h"
 
 extern char** environ;
 
@@ -216,6 +218,78 @@ TEST(TerminalPty, ThePalettePutBackIsTheUsersOwnWhateverTheTerminalMakesOfOsc104
         ASSERT_TRUE(s.wait_exit(patience_ms)) << c.label << "\n" << s.describe();
         EXPECT_TRUE(s.palette_as_at_start()) << c.label;
     }
+}
+
+// On a terminal that draws East Asian Ambiguous characters two columns
+// wide, the first cell of the picture the cell does not show as its own
+// glyph in one column, or empty: every glyph of a code whose own is not
+// ambiguous goes as itself; every other as a glyph the terminal draws in
+// one column (never a wide one, whose right half would push the row on),
+// expected where it is given (expect, or 0); the colours as ever.
+std::string narrow_mismatch(const pty::session& s, char32_t (*expect)(int code),
+                            const std::vector<char32_t>& also_wide = {}) {
+    for (int cell = 0; cell < zot::pc::screen_cells; ++cell) {
+        const int row = cell / 80 + 1, col = cell % 80 + 1;
+        const int code = probe::pattern_char(cell, 0), attr = probe::pattern_attr(cell, 0);
+        const char32_t own = zot::pc::cp437_unicode(code), shown = s.glyph(row, col);
+        const bool ambiguous = vt::east_asian_ambiguous_char(own) ||
+                               std::find(also_wide.begin(), also_wide.end(), own) != also_wide.end();
+        const char32_t want = expect ? expect(code) : 0;
+        const bool glyph_ok = look::blank_cell(static_cast<unsigned char>(code), static_cast<unsigned char>(attr)) ||
+                              (!ambiguous ? shown == own
+                                          : shown != 0xFFFFFFFF && !vt::east_asian_ambiguous_char(shown) &&
+                                                std::find(also_wide.begin(), also_wide.end(), shown) == also_wide.end() &&
+                                                (want == 0 || shown == want));
+        const bool colours_ok = s.bg(row, col) == pty::colour{pty::colour::indexed, zot::pc::render::ansi_index((attr >> 4) & 7), 0};
+        if (!glyph_ok || !colours_ok)
+            return "row " + std::to_string(row) + " col " + std::to_string(col) + ": code " + std::to_string(code) +
+                   " shows code point " + std::to_string(static_cast<unsigned>(shown)) + " bg " +
+                   pty::to_string(s.bg(row, col));
+    }
+    return {};
+}
+
+TEST(TerminalPty, WhereAmbiguousGlyphsAreWideThePictureGoesInGlyphsOfOneColumn) {
+    pty::options opt = answers_nothing();
+    opt.ambiguous_wide = true;
+    pty::session s({probe, "pattern"}, opt);
+    const auto expect = [](int code) -> char32_t {
+        // The light shade and the vertical rectangle are narrow there: the
+        // shades and the full block go as them, the lines as ASCII.
+        switch (code) {
+            case 0xB1: case 0xB2: return U'\u2591';
+            case 0xDB: return U'\u25AE';
+            case 0xB3: case 0xBA: return U'|';
+            case 0xC4: return U'-';
+            case 0xCD: return U'=';
+            case 0xDA: case 0xC5: case 0xB5: return U'+';
+            default: return 0;
+        }
+    };
+    ASSERT_TRUE(s.wait_until([&] { return narrow_mismatch(s, +expect).empty(); }, patience_ms))
+        << narrow_mismatch(s, +expect) << "\n" << s.describe();
+    s.send("n");
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor_row() == probe::pattern_cursor_row(1); }, patience_ms));
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+}
+
+// Each stand-in is measured too: one the terminal draws wide goes as ASCII.
+TEST(TerminalPty, AStandInTheTerminalDrawsWideIsNotUsed) {
+    pty::options opt = answers_nothing();
+    opt.ambiguous_wide = true;
+    opt.also_wide = {U'\u25AE', U'\u2591'};
+    pty::session s({probe, "pattern"}, opt);
+    const auto expect = [](int code) -> char32_t {
+        switch (code) {
+            case 0xDB: return U'#';
+            case 0xB0: return U':';  // its own glyph is wide there
+            case 0xB1: case 0xB2: return U'#';
+            default: return 0;
+        }
+    };
+    ASSERT_TRUE(s.wait_until([&] { return narrow_mismatch(s, +expect, opt.also_wide).empty(); }, patience_ms))
+        << narrow_mismatch(s, +expect, opt.also_wide) << "\n" << s.describe();
 }
 
 TEST(TerminalPty, ThePcsCursorWhereTheTerminalSaysItsOwn) {

@@ -86,6 +86,12 @@ struct options {
     int rows = screen_rows;
     // The bytes each glyph goes as (the terminal console probes for it).
     encoding output = encoding::utf8;
+    // With utf8: the terminal draws East Asian Ambiguous characters two
+    // columns wide, so each code whose glyph is one goes as a narrow stand-in
+    // (cp437_narrow_glyph): its candidate where bit candidate of
+    // narrow_ok says the terminal draws that in one column, else ASCII.
+    bool ambiguous_wide = false;
+    unsigned narrow_ok = 0;
     // LF moves down a row and keeps the column: the tty passes it on as it
     // is (the terminal console turns ONLCR off).
     bool lf_down = false;

@@ -31,7 +31,12 @@ using glyph_table = std::array<glyph, 256>;
 // One table per encoding, so that a cell's bytes are one lookup.
 extern const std::array<glyph_table, 2> glyph_tables;
 
+// The table for a terminal that draws East Asian Ambiguous characters two
+// columns wide, with the candidates of narrow_ok (render_glyphs.cpp).
+const glyph_table& narrow_table(unsigned narrow_ok);
+
 inline const glyph& glyph_of(unsigned char ch, const options& opt) {
+    if (opt.ambiguous_wide && opt.output == encoding::utf8) return narrow_table(opt.narrow_ok)[ch];
     return glyph_tables[static_cast<std::size_t>(opt.output)][ch];
 }
 

@@ -204,6 +204,12 @@ void drop_answer_start(state& t) {
     t.waiting = false;
 }
 
+bool reported(const state& t, int row, int col) {
+    for (std::size_t i = 0; i < t.report_count; ++i)
+        if (t.reports[i].row == row && t.reports[i].col == col) return true;
+    return false;
+}
+
 int reports_on(const state& t, int row) {
     int n = 0;
     for (std::size_t i = 0; i < t.report_count; ++i) n += t.reports[i].row == row ? 1 : 0;

@@ -122,6 +122,9 @@ void drop_input(state& t);
 // 0 when none has come.
 int reported_col(const state& t, int row);
 
+// Whether a report of (row, col) has come since the reports were cleared.
+bool reported(const state& t, int row, int col);
+
 // How many of the reports kept are of row.
 int reports_on(const state& t, int row);
 
