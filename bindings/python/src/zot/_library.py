@@ -57,21 +57,26 @@ def file_name(console):
 
 def _open(path):
     """The library at path, loaded. Where the library it stands on (libzot)
-    lies beside it, as in an installed prefix, that one is loaded first:
-    an installed console carries no run path to find it by, and the loader
-    takes a library already in the process for the one the console names.
-    libzot calls into the console, so it is loaded with its calls bound
-    when first made (and the console is made global for them to be found)."""
+    lies beside it, as in an installed prefix, that one is loaded first: an
+    installed console carries no run path to find it by, and the loader takes
+    a library already in the process for the one the console names. The
+    console is then global, for libzot's calls into it to be found."""
     core = pathlib.Path(path).parent / _soname("zot")
-    if os.path.isabs(path) and core.exists():
-        libc = ctypes.CDLL(None)
-        libc.dlopen.restype = ctypes.c_void_p
-        libc.dlopen.argtypes = [ctypes.c_char_p, ctypes.c_int]
-        if not libc.dlopen(os.fsencode(core), os.RTLD_LAZY | os.RTLD_GLOBAL):
-            libc.dlerror.restype = ctypes.c_char_p
-            raise OSError(os.fsdecode(libc.dlerror() or b"dlopen failed"))
-        return ctypes.CDLL(path, mode=ctypes.RTLD_GLOBAL)
-    return ctypes.CDLL(path)
+    if not (os.path.isabs(path) and core.exists()):
+        return ctypes.CDLL(path)
+    _load_before_its_console(core)
+    return ctypes.CDLL(path, mode=ctypes.RTLD_GLOBAL)
+
+
+def _load_before_its_console(core):
+    """Loads libzot with its calls bound when first made, as ctypes cannot:
+    the console they go to is not there yet."""
+    libc = ctypes.CDLL(None)
+    libc.dlopen.restype = ctypes.c_void_p
+    libc.dlopen.argtypes = [ctypes.c_char_p, ctypes.c_int]
+    libc.dlerror.restype = ctypes.c_char_p
+    if not libc.dlopen(os.fsencode(core), os.RTLD_LAZY | os.RTLD_GLOBAL):
+        raise OSError(os.fsdecode(libc.dlerror() or b"dlopen failed"))
 
 
 def places(console, directory=None):
@@ -205,6 +210,7 @@ def declare(lib, calls, required):
         fn.argtypes = params
 
 
+# The process's one console, once loaded.
 class _State:
     lib = None
     console = None
