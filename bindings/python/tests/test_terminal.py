@@ -14,14 +14,6 @@ GREET = [sys.executable, "-m", "zot.greet"]
 ENTER, ESC, BACKSPACE, LEFT = "\r", "\x1b", "\x7f", "\x1b[D"
 
 
-def has_end_console():
-    """Whether the built terminal library gives the terminal back before the
-    process ends (asked in a process of its own: this one is headless)."""
-    probe = "import zot, zot._library as l; zot.load(); print(l.has('zot_end_console'))"
-    out = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, check=True)
-    return out.stdout.strip() == "True"
-
-
 def name_prompt_comes_up(s):
     """greet's window, once it has zoomed open: its frame, title and help
     at their cells."""
@@ -53,7 +45,6 @@ def test_greet_takes_a_name_in_utf8_and_greets_on_the_screen():
         assert not s.screen.alternate
 
 
-@pytest.mark.skipif(not has_end_console(), reason="this build's library has no zot_end_console")
 def test_greet_prints_the_greeting_on_the_users_screen_after_end_console():
     with Session(GREET) as s:
         name_prompt_comes_up(s)
@@ -88,7 +79,6 @@ def test_esc_at_the_name_ends_with_status_1_and_prints_nothing():
         assert "".join(s.screen.display).strip() == "", s.describe()
 
 
-@pytest.mark.skipif(not has_end_console(), reason="this build's library has no zot_end_console")
 def test_a_console_ended_and_started_again_takes_the_screen_again():
     program = "\n".join([
         "import zot",

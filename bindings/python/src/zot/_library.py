@@ -148,6 +148,7 @@ CALLS = {
     "zot_wheading": (None, [_int, _str]),
     "zot_wdisp": (None, [_int, _int, _int, _str]),
     "zot_getkey": (_int, []),
+    "zot_getkey_within": (_int, [ctypes.c_uint]),
     "zot_getline": (_int, [_int, _int, _int, _int, _int, ctypes.c_char_p, _int]),
     "zot_mouseon": (None, []),
     "zot_mouseoff": (None, []),
@@ -162,6 +163,7 @@ CALLS = {
     "zot_from_utf8": (_int, [ctypes.c_char_p, _int, _str]),
     "zot_to_utf8": (_int, [ctypes.c_char_p, _int, _str]),
     "zot_start_console": (_str, [_int]),
+    "zot_end_console": (None, []),
     "zot_set_pace": (None, [_int]),
     "zot_set_heap_room": (None, [ctypes.c_ulong]),
     "zot_delay": (None, [ctypes.c_uint]),
@@ -182,30 +184,20 @@ HEADLESS_CALLS = {
     "zot_headless_cursor_row": (_int, []),
     "zot_headless_cursor_col": (_int, []),
     "zot_headless_refuse_start": (None, [_str]),
-}
-
-# Calls that a library of this version may not have yet: used where present.
-OPTIONAL_CALLS = {
-    "zot_end_console": (None, []),
-    "zot_getkey_within": (_int, [ctypes.c_uint]),
-}
-OPTIONAL_HEADLESS_CALLS = {
     "zot_headless_console_taken": (_int, []),
     "zot_headless_when_out_of_keys": (None, [_int]),
     "zot_headless_keys_ran_out": (_int, []),
 }
 
 
-def declare(lib, calls, required):
-    """Gives each call its types; a required one missing is a library of
-    another version (or another console), said plainly."""
+def declare(lib, calls):
+    """Gives each call its types; one missing is a library of another
+    version (or another console), said plainly."""
     for name, (result, params) in calls.items():
         try:
             fn = getattr(lib, name)
         except AttributeError:
-            if required:
-                raise ZotError(f"zot: {lib._name} has no {name}: the library of another console or version")
-            continue
+            raise ZotError(f"zot: {lib._name} has no {name}: the library of another console or version")
         fn.restype = result
         fn.argtypes = params
 
@@ -227,11 +219,9 @@ def load(console="terminal", directory=None):
                            f"({_State.path}); a process uses one console")
         return _State.path
     path, lib = open_library(console, directory)
-    declare(lib, CALLS, True)
-    declare(lib, OPTIONAL_CALLS, False)
+    declare(lib, CALLS)
     if console == "headless":
-        declare(lib, HEADLESS_CALLS, True)
-        declare(lib, OPTIONAL_HEADLESS_CALLS, False)
+        declare(lib, HEADLESS_CALLS)
     _State.lib, _State.console, _State.path = lib, console, path
     return path
 
@@ -246,8 +236,3 @@ def lib():
 def loaded_console():
     """The process's console ("terminal" or "headless"), None before one loads."""
     return _State.console
-
-
-def has(name):
-    """Whether the loaded library has the call (one of OPTIONAL_CALLS)."""
-    return hasattr(lib(), name)
