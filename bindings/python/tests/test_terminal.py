@@ -102,6 +102,27 @@ def test_a_console_ended_and_started_again_takes_the_screen_again():
         assert [r.rstrip() for r in s.screen.display[:2]] == ["between the two, ½", "after both"], s.describe()
 
 
+def test_console_tty_draws_on_the_terminal_while_the_result_goes_to_a_pipe():
+    # As x=$(python3 prog.py) runs it: standard output a pipe.
+    program = "\n".join([
+        "import zot",
+        "with zot.console(zot.CONSOLE_TTY):",
+        "    key, name = zot.getline(5, 10, 20, 0x1E, 0x1F, '', zot.GL_TEXT)",
+        "print(name)",
+    ])
+    with Session([sys.executable, "-c", program], stdout_pipe=True) as s:
+        # Typed once the console has the terminal: sooner, the terminal's
+        # own echo would show it on the user's screen.
+        assert s.wait_for(lambda: s.screen.alternate), s.describe()
+        s.send("Zoë")
+        assert s.comes_up(5, 10, "Zoë"), s.describe()
+        s.send(ENTER)
+        assert s.wait_exit() == 0, s.stderr_text()
+        assert s.proc.stdout.read() == "Zoë\n".encode("utf-8")
+        assert not s.screen.alternate
+        assert "Zoë" not in s.describe(), "nothing printed on the terminal"
+
+
 def test_without_a_terminal_greet_says_why_and_ends_with_status_2():
     out = subprocess.run(GREET, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                          env=terminal_env(), timeout=60)
