@@ -12,5 +12,4 @@ def screen():
     zot.set_pace(0)
     yield headless
     # A test that meant to read past its keys says so (and resets after).
-    if zot._library.has("zot_headless_keys_ran_out"):
-        assert headless.keys_ran_out() == 0, "the program read more keys than the test queued"
+    assert headless.keys_ran_out() == 0, "the program read more keys than the test queued"

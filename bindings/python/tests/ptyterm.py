@@ -63,9 +63,11 @@ def _take_terminal():
 
 
 class Session:
-    """argv running on the pty; everything it wrote is in `output`."""
+    """argv running on the pty; everything it wrote there is in `output`.
+    With stdout_pipe its standard output is a pipe instead (proc.stdout),
+    the pty still its terminal."""
 
-    def __init__(self, argv, env=None, columns=80, lines=25):
+    def __init__(self, argv, env=None, columns=80, lines=25, stdout_pipe=False):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", lines, columns, 0, 0))
         self.modes_at_start = termios.tcgetattr(self.slave)
@@ -73,7 +75,7 @@ class Session:
         self.stream = pyte.ByteStream(self.screen)
         self.output = bytearray()
         self.proc = subprocess.Popen(
-            argv, stdin=self.slave, stdout=self.slave, stderr=subprocess.PIPE,
+            argv, stdin=self.slave, stdout=subprocess.PIPE if stdout_pipe else self.slave, stderr=subprocess.PIPE,
             env=env if env is not None else terminal_env(),
             start_new_session=True, preexec_fn=_take_terminal)
 
@@ -82,6 +84,8 @@ class Session:
             self.proc.kill()
             self.proc.wait()
         self.proc.stderr.close()
+        if self.proc.stdout:
+            self.proc.stdout.close()
         os.close(self.master)
         os.close(self.slave)
 

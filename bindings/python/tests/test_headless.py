@@ -3,13 +3,7 @@ screens, the example, the keys queued as str."""
 import pytest
 
 import zot
-from zot import _library, greet
-
-
-def needs(name):
-    """Skips a test of a call that this build's headless library lacks."""
-    _library.load("headless")
-    return pytest.mark.skipif(not _library.has(name), reason=f"this build's library has no {name}")
+from zot import greet
 
 
 @pytest.mark.parametrize("given, screen_text", [
@@ -47,6 +41,15 @@ def test_text_builds_colour_coded_strings(screen):
     assert screen.cell(24, 6) == (ord("!"), 0x07)
     assert screen.cell(24, 7) == (ord(" "), 0x1E)
     assert screen.cell(24, 9) == (ord("H"), 0x1E)
+
+
+@pytest.mark.parametrize("r, c", [(0, 1), (26, 1), (1, 0), (1, 81)])
+def test_a_cell_off_the_screen_is_refused(screen, r, c):
+    with pytest.raises(ValueError, match="off the 80x25 screen"):
+        screen.cell(r, c)
+    if c == 1:
+        with pytest.raises(ValueError):
+            screen.row(r)
 
 
 def test_fill_takes_a_character_as_str_or_code(screen):
@@ -173,7 +176,6 @@ def test_console_raises_with_the_reason_and_changes_nothing(screen):
             pytest.fail("the block ran without a console")
 
 
-@needs("zot_headless_keys_ran_out")
 def test_a_read_past_the_keys_queued_is_answered_with_esc(screen):
     screen.type("Ada")  # no Enter: the name prompt reads one key more
     assert greet.main([]) == 1
@@ -182,7 +184,6 @@ def test_a_read_past_the_keys_queued_is_answered_with_esc(screen):
     screen.reset()
 
 
-@needs("zot_headless_console_taken")
 def test_the_console_is_taken_in_the_block_and_given_back_after_it(screen):
     assert screen.console_taken() == 0
     with zot.console():

@@ -50,12 +50,10 @@ def test_every_call_of_the_headers_is_declared_or_carried():
     c_calls = header_calls(ZOT_C_H.read_text())
     headless_calls = header_calls(HEADLESS_C_H.read_text())
     assert "zot_display" in c_calls and "zot_headless_type" in headless_calls
-    declared = set(_library.CALLS) | set(_library.OPTIONAL_CALLS)
-    missing = c_calls - declared - LEFT_TO_PYTHON - set(INLINE)
+    missing = c_calls - set(_library.CALLS) - LEFT_TO_PYTHON - set(INLINE)
     assert missing == set()
-    assert headless_calls - set(_library.HEADLESS_CALLS) - set(_library.OPTIONAL_HEADLESS_CALLS) == set()
-    # Nothing declared that the headers lack (a name mistyped, a call gone);
-    # the optional calls are those the library may not have yet.
+    assert headless_calls - set(_library.HEADLESS_CALLS) == set()
+    # Nothing declared that the headers lack (a name mistyped, a call gone).
     assert set(_library.CALLS) - c_calls == set()
     assert set(_library.HEADLESS_CALLS) - headless_calls == set()
 

@@ -14,14 +14,6 @@ GREET = [sys.executable, "-m", "zot.greet"]
 ENTER, ESC, BACKSPACE, LEFT = "\r", "\x1b", "\x7f", "\x1b[D"
 
 
-def has_end_console():
-    """Whether the built terminal library gives the terminal back before the
-    process ends (asked in a process of its own: this one is headless)."""
-    probe = "import zot, zot._library as l; zot.load(); print(l.has('zot_end_console'))"
-    out = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, check=True)
-    return out.stdout.strip() == "True"
-
-
 def name_prompt_comes_up(s):
     """greet's window, once it has zoomed open: its frame, title and help
     at their cells."""
@@ -53,7 +45,6 @@ def test_greet_takes_a_name_in_utf8_and_greets_on_the_screen():
         assert not s.screen.alternate
 
 
-@pytest.mark.skipif(not has_end_console(), reason="this build's library has no zot_end_console")
 def test_greet_prints_the_greeting_on_the_users_screen_after_end_console():
     with Session(GREET) as s:
         name_prompt_comes_up(s)
@@ -88,7 +79,6 @@ def test_esc_at_the_name_ends_with_status_1_and_prints_nothing():
         assert "".join(s.screen.display).strip() == "", s.describe()
 
 
-@pytest.mark.skipif(not has_end_console(), reason="this build's library has no zot_end_console")
 def test_a_console_ended_and_started_again_takes_the_screen_again():
     program = "\n".join([
         "import zot",
@@ -110,6 +100,27 @@ def test_a_console_ended_and_started_again_takes_the_screen_again():
         s.send("x")
         assert s.wait_exit() == 0, s.stderr_text()
         assert [r.rstrip() for r in s.screen.display[:2]] == ["between the two, ½", "after both"], s.describe()
+
+
+def test_console_tty_draws_on_the_terminal_while_the_result_goes_to_a_pipe():
+    # As x=$(python3 prog.py) runs it: standard output a pipe.
+    program = "\n".join([
+        "import zot",
+        "with zot.console(zot.CONSOLE_TTY):",
+        "    key, name = zot.getline(5, 10, 20, 0x1E, 0x1F, '', zot.GL_TEXT)",
+        "print(name)",
+    ])
+    with Session([sys.executable, "-c", program], stdout_pipe=True) as s:
+        # Typed once the console has the terminal: sooner, the terminal's
+        # own echo would show it on the user's screen.
+        assert s.wait_for(lambda: s.screen.alternate), s.describe()
+        s.send("Zoë")
+        assert s.comes_up(5, 10, "Zoë"), s.describe()
+        s.send(ENTER)
+        assert s.wait_exit() == 0, s.stderr_text()
+        assert s.proc.stdout.read() == "Zoë\n".encode("utf-8")
+        assert not s.screen.alternate
+        assert "Zoë" not in s.describe(), "nothing printed on the terminal"
 
 
 def test_without_a_terminal_greet_says_why_and_ends_with_status_2():

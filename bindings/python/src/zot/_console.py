@@ -11,11 +11,6 @@ from . import _library
 from ._constants import CONSOLE_STDIO
 from ._library import ZotError
 
-# The step of getkey's wait where the library has no wait of its own with a
-# time limit: short enough that a key is read as soon as a person sees it.
-_POLL_MS = 10
-
-
 class ConsoleError(ZotError):
     """The console cannot start (no terminal, say); the message says why."""
 
@@ -34,10 +29,9 @@ def start_console(where=CONSOLE_STDIO):
 def end_console():
     """Gives the terminal back: the picture still owed is sent, then the
     terminal is put back as every way out does. After it, output reaches the
-    terminal as usual; a later start takes the screen again. A library without
-    the call gives the terminal back only when the process ends."""
-    if _library.has("zot_end_console"):
-        _library.lib().zot_end_console()
+    terminal as usual; a later start (or the next call that draws or reads a
+    key) takes the screen again."""
+    _library.lib().zot_end_console()
 
 
 def _interrupt_by_default():
@@ -83,14 +77,5 @@ def getkey(timeout_ms=None):
     c = _library.lib()
     if timeout_ms is None:
         return c.zot_getkey()
-    if _library.has("zot_getkey_within"):
-        # 0 is no key's code: getkey gives an extended key as 256 and more.
-        return c.zot_getkey_within(timeout_ms) or None
-    waited = 0
-    while not c.zot_kbhit():
-        if waited >= timeout_ms:
-            return None
-        step = min(_POLL_MS, timeout_ms - waited)
-        c.zot_delay(step)
-        waited += step
-    return c.zot_getkey()
+    # 0 is no key's code: getkey gives an extended key as 256 and more.
+    return c.zot_getkey_within(timeout_ms) or None

@@ -57,21 +57,26 @@ def file_name(console):
 
 def _open(path):
     """The library at path, loaded. Where the library it stands on (libzot)
-    lies beside it, as in an installed prefix, that one is loaded first:
-    an installed console carries no run path to find it by, and the loader
-    takes a library already in the process for the one the console names.
-    libzot calls into the console, so it is loaded with its calls bound
-    when first made (and the console is made global for them to be found)."""
+    lies beside it, as in an installed prefix, that one is loaded first: an
+    installed console carries no run path to find it by, and the loader takes
+    a library already in the process for the one the console names. The
+    console is then global, for libzot's calls into it to be found."""
     core = pathlib.Path(path).parent / _soname("zot")
-    if os.path.isabs(path) and core.exists():
-        libc = ctypes.CDLL(None)
-        libc.dlopen.restype = ctypes.c_void_p
-        libc.dlopen.argtypes = [ctypes.c_char_p, ctypes.c_int]
-        if not libc.dlopen(os.fsencode(core), os.RTLD_LAZY | os.RTLD_GLOBAL):
-            libc.dlerror.restype = ctypes.c_char_p
-            raise OSError(os.fsdecode(libc.dlerror() or b"dlopen failed"))
-        return ctypes.CDLL(path, mode=ctypes.RTLD_GLOBAL)
-    return ctypes.CDLL(path)
+    if not (os.path.isabs(path) and core.exists()):
+        return ctypes.CDLL(path)
+    _load_before_its_console(core)
+    return ctypes.CDLL(path, mode=ctypes.RTLD_GLOBAL)
+
+
+def _load_before_its_console(core):
+    """Loads libzot with its calls bound when first made, as ctypes cannot:
+    the console they go to is not there yet."""
+    libc = ctypes.CDLL(None)
+    libc.dlopen.restype = ctypes.c_void_p
+    libc.dlopen.argtypes = [ctypes.c_char_p, ctypes.c_int]
+    libc.dlerror.restype = ctypes.c_char_p
+    if not libc.dlopen(os.fsencode(core), os.RTLD_LAZY | os.RTLD_GLOBAL):
+        raise OSError(os.fsdecode(libc.dlerror() or b"dlopen failed"))
 
 
 def places(console, directory=None):
@@ -143,6 +148,7 @@ CALLS = {
     "zot_wheading": (None, [_int, _str]),
     "zot_wdisp": (None, [_int, _int, _int, _str]),
     "zot_getkey": (_int, []),
+    "zot_getkey_within": (_int, [ctypes.c_uint]),
     "zot_getline": (_int, [_int, _int, _int, _int, _int, ctypes.c_char_p, _int]),
     "zot_mouseon": (None, []),
     "zot_mouseoff": (None, []),
@@ -157,6 +163,7 @@ CALLS = {
     "zot_from_utf8": (_int, [ctypes.c_char_p, _int, _str]),
     "zot_to_utf8": (_int, [ctypes.c_char_p, _int, _str]),
     "zot_start_console": (_str, [_int]),
+    "zot_end_console": (None, []),
     "zot_set_pace": (None, [_int]),
     "zot_set_heap_room": (None, [ctypes.c_ulong]),
     "zot_delay": (None, [ctypes.c_uint]),
@@ -177,34 +184,25 @@ HEADLESS_CALLS = {
     "zot_headless_cursor_row": (_int, []),
     "zot_headless_cursor_col": (_int, []),
     "zot_headless_refuse_start": (None, [_str]),
-}
-
-# Calls that a library of this version may not have yet: used where present.
-OPTIONAL_CALLS = {
-    "zot_end_console": (None, []),
-    "zot_getkey_within": (_int, [ctypes.c_uint]),
-}
-OPTIONAL_HEADLESS_CALLS = {
     "zot_headless_console_taken": (_int, []),
     "zot_headless_when_out_of_keys": (None, [_int]),
     "zot_headless_keys_ran_out": (_int, []),
 }
 
 
-def declare(lib, calls, required):
-    """Gives each call its types; a required one missing is a library of
-    another version (or another console), said plainly."""
+def declare(lib, calls):
+    """Gives each call its types; one missing is a library of another
+    version (or another console), said plainly."""
     for name, (result, params) in calls.items():
         try:
             fn = getattr(lib, name)
         except AttributeError:
-            if required:
-                raise ZotError(f"zot: {lib._name} has no {name}: the library of another console or version")
-            continue
+            raise ZotError(f"zot: {lib._name} has no {name}: the library of another console or version")
         fn.restype = result
         fn.argtypes = params
 
 
+# The process's one console, once loaded.
 class _State:
     lib = None
     console = None
@@ -221,11 +219,9 @@ def load(console="terminal", directory=None):
                            f"({_State.path}); a process uses one console")
         return _State.path
     path, lib = open_library(console, directory)
-    declare(lib, CALLS, True)
-    declare(lib, OPTIONAL_CALLS, False)
+    declare(lib, CALLS)
     if console == "headless":
-        declare(lib, HEADLESS_CALLS, True)
-        declare(lib, OPTIONAL_HEADLESS_CALLS, False)
+        declare(lib, HEADLESS_CALLS)
     _State.lib, _State.console, _State.path = lib, console, path
     return path
 
@@ -240,8 +236,3 @@ def lib():
 def loaded_console():
     """The process's console ("terminal" or "headless"), None before one loads."""
     return _State.console
-
-
-def has(name):
-    """Whether the loaded library has the call (one of OPTIONAL_CALLS)."""
-    return hasattr(lib(), name)

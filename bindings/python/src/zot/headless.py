@@ -9,9 +9,7 @@
 The first call loads the headless console's library, which is then the
 process's console: every zot call draws on it. A key read with none queued
 is answered with ESC, with which every step of the library ends, so that the
-program runs to its end; keys_ran_out() counts such reads. (A library
-without that answer ends the whole process there instead: a test then
-queues every key its program reads.)
+program runs to its end; keys_ran_out() counts such reads.
 """
 import ctypes
 
@@ -30,33 +28,24 @@ def reset():
     ESC for a key read once the queue is empty."""
     lib = _c()
     lib.zot_headless_reset()
-    if _library.has("zot_headless_when_out_of_keys"):
-        lib.zot_headless_when_out_of_keys(KEY_ESC)
+    lib.zot_headless_when_out_of_keys(KEY_ESC)
 
 
 def when_out_of_keys(key):
     """What a key read returns once none is queued, until the next reset:
     KEY_ESC after reset(); 0 ends the process there (the library aborts)."""
-    _optional("zot_headless_when_out_of_keys")(key)
+    _c().zot_headless_when_out_of_keys(key)
 
 
 def keys_ran_out():
     """How many key reads found the queue empty since the last reset."""
-    return _optional("zot_headless_keys_ran_out")()
+    return _c().zot_headless_keys_ran_out()
 
 
 def console_taken():
     """Whether the program has the console: 1 from its start (or its first
     call) until end_console."""
-    return _optional("zot_headless_console_taken")()
-
-
-def _optional(name):
-    """A call that libraries before this one lack, or ZotError saying so."""
-    lib = _c()
-    if not hasattr(lib, name):
-        raise _library.ZotError(f"zot: {_library._State.path} has no {name}: build ZOT anew")
-    return getattr(lib, name)
+    return _c().zot_headless_console_taken()
 
 
 def press(key):
@@ -85,8 +74,15 @@ def keys_left():
     return _c().zot_headless_keys_left()
 
 
+def _on_screen(r, c=1):
+    """A row and column off the 80x25 screen are a test's mistake: said so."""
+    if not (1 <= r <= 25 and 1 <= c <= 80):
+        raise ValueError(f"zot: row {r}, column {c} is off the 80x25 screen")
+
+
 def row(r):
     """Row r (1..25) as the 80 characters it shows."""
+    _on_screen(r)
     # Each glyph is at most three bytes of UTF-8.
     out = ctypes.create_string_buffer(3 * 80 + 1)
     n = _c().zot_headless_row_text(r, out, len(out))
@@ -100,6 +96,7 @@ def screen():
 
 def cell(r, c):
     """(character code, attribute) of the cell at row r, column c."""
+    _on_screen(r, c)
     lib = _c()
     return lib.zot_headless_cell_char(r, c), lib.zot_headless_cell_attr(r, c)
 
