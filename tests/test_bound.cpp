@@ -184,15 +184,17 @@ int brute_force(const screen_case& t) {
         // Erases from the cursor's cell in the current background, without
         // blink, the cursor staying: ECH over k cells (clipped at the row's
         // end), EL 0 to the row's end, ED 0 to the screen's.
+        const int here_row = row, here_col = col;
+        const bool here_wait = wait;
         const auto erase = [&](int last, int bytes) {
-            const int q = (row - 1) * t.cols + (col - 1);
-            if (wait || q < here_frontier) return;
+            const int q = (here_row - 1) * t.cols + (here_col - 1);
+            if (here_wait || q < here_frontier) return;
             for (int x = here_frontier; x < q; ++x)
                 if (changed[static_cast<std::size_t>(x)]) return;
             for (int x = q; x <= last; ++x)
                 if (!looks_right(t.wanted[static_cast<std::size_t>(x)][0], t.wanted[static_cast<std::size_t>(x)][1], ' ', attr & 0x7F))
                     return;
-            push({row, col, 0, here_ai, 0, last + 1}, here_d + bytes);
+            push({here_row, here_col, 0, here_ai, 0, last + 1}, here_d + bytes);
         };
         const int row_end = row * t.cols - 1;
         for (int k = 1; k <= t.cols; ++k)
