@@ -19,7 +19,7 @@ namespace {
 
 struct queued_key {
     int code;
-    int polls;  // kbhit answers "no key" this many more times first
+    int polls;  // a poll (kbhit, getch_within) answers "no key" this many more times first
 };
 
 std::deque<queued_key> keys;

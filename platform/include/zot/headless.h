@@ -33,7 +33,8 @@ void refuse_start(const char* why);
 // Queues one key code as getkey returns it: below 256 an ordinary key; 256 or
 // more an extended key, which getch delivers as 0 and then key - 256.
 void press(int key);
-// Queues a key that kbhit() reports only after answering "no key" polls more times.
+// Queues a key that kbhit() (and getch_within) reports only after answering
+// "no key" polls more times.
 void press_later(int polls, int key);
 // Queues each byte of s as an ordinary key.
 void type(const char* s);
