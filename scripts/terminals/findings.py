@@ -2,6 +2,7 @@
 
 The start-up probe's questions come before the first frame (the first
 synchronized update, CSI ? 2026 h); what follows it is what the tour chose."""
+import os
 import re
 
 FRAME = b'\x1b[?2026h'
@@ -38,6 +39,13 @@ def settings(log):
     end = data.find(PALETTE_RESET)
     shape = CURSOR_SHAPE.search(data)
     return b''.join(PALETTE_SET.findall(data[:end if end >= 0 else len(data)])) + (shape.group() if shape else b'')
+
+
+def cursor_blinks(log):
+    """Whether the first cursor shape the tour set blinks (0 and the odd
+    shapes): then every screen blinks, in the cursor's cell."""
+    shape = CURSOR_SHAPE.search(read(log)) if os.path.exists(log) else None
+    return bool(shape) and shape.group()[2] in b'0135'
 
 
 def probe_findings(log):

@@ -2,6 +2,7 @@
 import datetime
 import os
 import shutil
+import subprocess
 
 import emulators
 import pictures
@@ -133,6 +134,26 @@ def table(names, results):
     return '\n'.join(lines) + '\n'
 
 
+def brightest(paths):
+    """The picture showing the most of the blinking help line (the bottom 8%):
+    the README's picture has its text on."""
+    def light(path):
+        """How much light the bottom of the picture gives."""
+        p = pictures.load(path)
+        return sum(p.pixels[3 * p.width * (p.height * 92 // 100):])
+    return max(paths, key=light)
+
+
+def make_gif(frames, gif):
+    """The animation from its frames: 40 ms each (a little slower than the
+    tour draws them, for the eye to follow), the first and last held a while."""
+    if len(frames) < 3:
+        return False
+    argv = ['convert', '-delay', '80', frames[0], '-delay', '4'] + frames[1:-1]
+    argv += ['-delay', '200', frames[-1], '-loop', '0', '-layers', 'Optimize', gif]
+    return subprocess.run(argv, capture_output=True).returncode == 0
+
+
 def copy_pictures(out, result):
     """The README's pictures, from its emulator's tour, where that drew in the
     PC's own colours (otherwise the ones there stay, and this says so); and
@@ -146,13 +167,13 @@ def copy_pictures(out, result):
     folder = os.path.join(out, emulators.README_EMULATOR, 'tour')
     for s in ('title', 'menu', 'fill'):
         shutil.copy(os.path.join(folder, s + '.png'), f'docs/pictures/{s}.png')
-    shutil.copy(pictures.brightest(pictures.series(os.path.join(folder, 'storm'))), 'docs/pictures/storm.png')
+    shutil.copy(brightest(pictures.series(os.path.join(folder, 'storm'))), 'docs/pictures/storm.png')
     # The animation only while it stays small.
     if os.path.exists('docs/pictures/zoom.gif'):
         os.remove('docs/pictures/zoom.gif')
     frames = sorted(os.path.join(folder, 'zoom', f) for f in os.listdir(os.path.join(folder, 'zoom'))) \
         if os.path.isdir(os.path.join(folder, 'zoom')) else []
     gif = os.path.join(folder, 'zoom.gif')
-    if pictures.make_gif(frames, gif) and os.path.getsize(gif) < 300000:
+    if make_gif(frames, gif) and os.path.getsize(gif) < 300000:
         shutil.copy(gif, 'docs/pictures/zoom.gif')
     return "the README's pictures made anew"
