@@ -17,9 +17,9 @@ HEADING = """# The tour in real terminal emulators
 Made by `bash scripts/terminals.sh` on {date}; do not edit by hand.
 Each emulator ran under Xvfb as a user starts it: a fresh HOME, the few
 variables a desktop session gives (none for colours), DejaVu Sans Mono 12 and
-80×25 cells. The tour therefore chose its colours from what the emulator
-itself told it (its `TERM` and `COLORTERM`, its answers), as it would for that
-user. "ok" means the emulator's picture of that screen equals, pixel for
+80×25 cells. The tour therefore chose its colours, and whether to set the
+emulator's palette, from what the emulator itself told it (its `TERM` and
+`COLORTERM`, its answers), as it would for that user. "ok" means the emulator's picture of that screen equals, pixel for
 pixel, the same screen printed in the same emulator, in the colours the tour
 chose, by a plain cell-by-cell printer (see scripts/terminals/); otherwise the
 rows and columns that differ. The screens: the title with the name prompt,
@@ -41,9 +41,10 @@ COLOURS = """
 ## What each shows
 
 The environment the emulator gave the tour, the colours the tour drew in
-there, and the 16 PC colours as the chart showed them in each mode: "exact"
-where every one is the PC's RGB, otherwise those that are not (as the RGB
-shown). A larger window: the title screen in a window of {cols}×{rows}
+there, and the 16 PC colours as the chart showed them in each mode, after
+the palette the tour sent where it sent one (the PC's, put back when it ends):
+"exact" where every one is the PC's RGB, otherwise those that are not (as
+the RGB shown). A larger window: the title screen in a window of {cols}×{rows}
 cells, where the 80×25 picture stood (found by its pixels) and the colour of
 the rest of the window.
 """
@@ -84,16 +85,17 @@ def keys(result):
 
 
 def colours(name, result, mode):
-    """The PC colours a mode shows other than the PC's RGB, by name."""
+    """The PC colours a mode shows other than the PC's RGB, by name; in 16
+    colours, after the palette the tour sent where it sent one."""
     if mode not in emulators.BY_NAME[name].modes:
         return 'not drawn'
     wrong = result['colours'].get(str(mode))
     if wrong is None:
         return 'not sampled'
-    if not wrong:
-        return 'exact'
-    return ', '.join(f'{COLOUR_NAMES[int(n)]} as ' + ' or '.join('#%02X%02X%02X' % tuple(rgb) for rgb in shown)
-                     for n, shown in sorted(wrong.items(), key=lambda kv: int(kv[0])))
+    said = [f'{COLOUR_NAMES[int(n)]} as ' + ' or '.join('#%02X%02X%02X' % tuple(rgb) for rgb in shown)
+            for n, shown in sorted(wrong.items(), key=lambda kv: int(kv[0]))]
+    palette = "after the tour's palette (OSC 4): " if mode == 16 and result.get('palette') else ''
+    return palette + (', '.join(said) or 'exact')
 
 
 def environment(result):

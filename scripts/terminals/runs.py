@@ -64,12 +64,16 @@ def show_dumps(emu, display, folder, mode, dumps, prelude=b'', series=()):
     emulator.finish()
 
 
-def chart(emu, display, folder, mode):
+def chart(emu, display, folder, mode, palette):
     """The colour chart drawn by the renderer in one mode (MODE.png), and the
-    same screen from the reference printer (ref/MODE.png)."""
+    same screen from the reference printer (ref/MODE.png), each after the
+    palette the tour sent: the colours the tour gets there."""
     dump = os.path.join(folder, f'ref/{mode}.scr')
+    with open(os.path.join(folder, 'palette'), 'wb') as f:
+        f.write(palette)
     run = script(os.path.join(folder, f'chart{mode}.sh'),
-                 ['exec ' + shlex.join([tour.tool('colour_chart'), str(mode), dump])])
+                 ['cat ' + shlex.quote(os.path.join(folder, 'palette')),
+                  'exec ' + shlex.join([tour.tool('colour_chart'), str(mode), dump])])
     emulator = xsession.Running(emu, display, run, os.path.join(folder, f'home-{mode}'))
     win = xsession.find_window(display)
     if win and xsession.wait_for_file(dump, 20):
@@ -77,7 +81,7 @@ def chart(emu, display, folder, mode):
         pictures.shot(display, win, os.path.join(folder, f'{mode}.png'))
     emulator.finish()
     if os.path.exists(dump):
-        show_dumps(emu, display, os.path.join(folder, 'ref'), mode, [dump])
+        show_dumps(emu, display, os.path.join(folder, 'ref'), mode, [dump], palette)
 
 
 def changed_cell(dump, copy, row, col):
@@ -205,10 +209,12 @@ def run_emulator(name, out, zoom):
             log = the_tour(emu, display, os.path.join(folder, 'tour'), result, zoom)
             tour_references(emu, display, os.path.join(folder, 'tour/ref'), log, result.get('mode', 16))
             grid = judge_tour(os.path.join(folder, 'tour'), result)
+            palette = findings.palette(log) if log else b''
+            result['palette'] = bool(palette)
             for mode in emu.modes:
                 charts = os.path.join(folder, 'chart')
                 os.makedirs(os.path.join(charts, 'ref'), exist_ok=True)
-                chart(emu, display, charts, mode)
+                chart(emu, display, charts, mode, palette)
                 shown = os.path.join(charts, str(mode))
                 result['charts'][str(mode)] = judge(shown, os.path.join(charts, f'ref/{mode}'), grid)
                 if os.path.exists(shown + '.png'):

@@ -127,11 +127,22 @@ class Reports(unittest.TestCase):
                 self.assertEqual(mouse.reported_cell(log_file(data), start), cell)
 
     def test_mode_used_after_the_probe(self):
-        probe = b'\x1b[38:2::170:85:0m\x1bP$qm\x1b\\'
-        for data, mode in ((probe + b'\x1b[?2026h\x1b[0;34;41m', 16), (probe + b'\x1b[?2026h\x1b[48;2;0;0;170m', 24),
-                           (b'\x1b[?2026h\x1b[38:2::0:0:170m', 24), (b'\x1b[38;2;0;0;170m', 16)):
+        readback = b'\x1b[0;38;2;170;85;0m\x1bP$qm\x1b\\\x1b[0m'
+        probe = b'\x1b[5n' + readback + findings.PROBE_END
+        for data, mode in ((probe + b'\x1b[0;34;41m', 16), (probe + b'\x1b[48;2;0;0;170m', 24),
+                           (probe + b'\x1b[;38:2::0:0:170m', 24), (readback + b'\x1b[0;34;41m', 16),
+                           (readback + findings.FRAME + b'\x1b[38;2;0;0;170m', 24)):
             with self.subTest(data=data):
                 self.assertEqual(findings.mode_used(log_file(data)), mode)
+
+    def test_pacing(self):
+        probe = b'\x1b[5n\x1b[2;1H \x1b[1b\x1b[6n' + findings.PROBE_END
+        picture, way_out = b'\x1b[H\x1b[44m \x1b[79b', findings.LAST_QUESTIONS
+        for sent, said in ((picture + b'\x1b[5n', 'pictures paced by its status answers'),
+                           (picture + b'\x1b[6n', 'no status answers: pictures paced by its cursor position reports'),
+                           (picture, 'no status answers: pictures not paced by them')):
+            with self.subTest(said=said):
+                self.assertIn(said, findings.probe_findings(log_file(probe + sent + way_out)))
 
     def test_settings_replayed(self):
         data = (b'\x1b]4;1;?\x07\x1b[?2026h\x1b]4;1;rgb:00/00/aa\x1b\\\x1b[3 q..'
