@@ -1,11 +1,16 @@
-"""What the bytes the tour sent say about what it learnt from the emulator.
-
-The start-up probe's questions come before the first frame (the first
-synchronized update, CSI ? 2026 h); what follows it is what the tour chose."""
+"""What the bytes the tour sent say about what it learnt from the emulator."""
+import os
 import re
 
+# The start-up probe's last question (a UTF-8 pound sign on row 4, and where
+# the cursor went), which the console asks after all the others: what
+# follows is what the tour chose.
+PROBE_END = b'\x1b[4;1H\xc2\xa3\x1b[6n'
 FRAME = b'\x1b[?2026h'
-RGB_SGR = re.compile(rb'\x1b\[[0-9;:]*[34]8[;:]2[;:]')
+# The way out's two last questions, whose answers say nothing is still to come.
+LAST_QUESTIONS = b'\x1b[2;1H\x1b[6n\x1b[3;1H\x1b[6n'
+# A 24-bit colour drawn with: not the probe's, set only to be read back.
+RGB_SGR = re.compile(rb'\x1b\[[0-9;:]*[34]8[;:]2[;:][0-9;:]*m(?!\x1bP\$qm)')
 # A palette entry set (not asked for) and a cursor shape set.
 PALETTE_SET = re.compile(rb'\x1b\]4;[^\x07\x1b?]*(?:\x07|\x1b\\)')
 CURSOR_SHAPE = re.compile(rb'\x1b\[[0-6] q')
@@ -19,10 +24,13 @@ def read(log):
 
 
 def after_probe(log):
-    """The bytes from the first frame on (none if no frame was sent)."""
+    """The bytes after the probe: after its last question, or where that is
+    not found, from the first synchronized update on, or else all of them."""
     data = read(log)
-    at = data.find(FRAME)
-    return data[at:] if at >= 0 else b''
+    at = data.find(PROBE_END)
+    if at >= 0:
+        return data[at + len(PROBE_END):]
+    return data[max(data.find(FRAME), 0):]
 
 
 def mode_used(log):
@@ -30,21 +38,34 @@ def mode_used(log):
     return 24 if RGB_SGR.search(after_probe(log)) else 16
 
 
-def settings(log):
-    """What the tour set in the emulator beyond its pictures, to be set again
-    for the references: the palette entries (OSC 4) set before the palette
-    was put back, and the first cursor shape (DECSCUSR)."""
+def palette(log):
+    """The palette entries (OSC 4) the tour set before it put the palette
+    back: its 16 colours, to be set again for the chart and the references."""
     data = read(log)
     end = data.find(PALETTE_RESET)
-    shape = CURSOR_SHAPE.search(data)
-    return b''.join(PALETTE_SET.findall(data[:end if end >= 0 else len(data)])) + (shape.group() if shape else b'')
+    return b''.join(PALETTE_SET.findall(data[:end if end >= 0 else len(data)]))
+
+
+def settings(log):
+    """What the tour set in the emulator beyond its pictures, to be set again
+    for the references: its palette and its first cursor shape (DECSCUSR)."""
+    shape = CURSOR_SHAPE.search(read(log))
+    return palette(log) + (shape.group() if shape else b'')
+
+
+def cursor_blinks(log):
+    """Whether the first cursor shape the tour set blinks (0 and the odd
+    shapes): then every screen blinks, in the cursor's cell."""
+    shape = CURSOR_SHAPE.search(read(log)) if os.path.exists(log) else None
+    return bool(shape) and shape.group()[2] in b'0135'
 
 
 def probe_findings(log):
     """Whether the tour sent REP, and for which glyphs (where it repeats
     non-ASCII glyphs too, the pictures prove the emulator repeats them
-    right), and whether it paced its pictures by the emulator's status
-    answers or its cursor position reports."""
+    right), whether it framed its pictures as synchronized updates, and
+    whether it paced them by the emulator's status answers or its cursor
+    position reports."""
     data = after_probe(log)
     if not data:
         return []
@@ -54,16 +75,16 @@ def probe_findings(log):
         rep = 'REP sent for ASCII only'
     else:
         rep = 'no REP sent'
-    # A status request after the first picture: the emulator answered the
-    # probe's. Otherwise a cursor position request straight after a picture's
-    # end (the way out's own cursor questions come after a move).
+    sync = 'synchronized updates' if FRAME in data else 'no synchronized updates'
+    # The way out's own cursor questions aside.
+    data = data.replace(LAST_QUESTIONS, b'')
     if b'\x1b[5n' in data:
         pace = 'pictures paced by its status answers'
-    elif b'\x1b[?2026l\x1b[6n' in data:
+    elif b'\x1b[6n' in data:
         pace = 'no status answers: pictures paced by its cursor position reports'
     else:
         pace = 'no status answers: pictures not paced by them'
-    notes = [rep, pace]
+    notes = [rep, sync, pace]
     if PALETTE_SET.search(data):
         notes.append("the tour set the emulator's palette (OSC 4)")
     return notes

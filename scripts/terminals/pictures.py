@@ -1,7 +1,7 @@
 """Pictures of a window and their comparison, pixel by pixel.
 
-ImageMagick only turns pictures into plain pixels (and makes the README's
-animation); the comparing is done here."""
+ImageMagick only turns pictures into plain pixels; the comparing is done
+here."""
 import hashlib
 import os
 import subprocess
@@ -157,17 +157,26 @@ def locate(shown, reference, grid, places):
     return None
 
 
-def calibrate(title, probe1, probe2):
+def calibrate(titles, probe1, probe2):
     """The cell grid (left, top, cell width, cell height) from two pictures of
     the title screen, each with one cell changed (row 3 column 5, row 22
     column 70), or the boxes (W H X Y) that showed instead, to report: each
-    change must show as no more than one and a half cells."""
-    return calibrate_pictures(*(load(p) for p in (title, probe1, probe2)))
+    change must show as no more than one and a half cells. Where the cursor
+    blinks the title is a series, and each change is taken against the
+    picture of the title it differs least from."""
+    return calibrate_pictures([load(t) for t in titles], load(probe1), load(probe2))
 
 
-def calibrate_pictures(base, probe1, probe2):
+def least_change(bases, probe):
+    """The box of the smallest difference from any of the bases; None where
+    the probe equals one of them."""
+    boxes = [bounding_box(differences(base, probe)) for base in bases]
+    return None if None in boxes else min(boxes, key=lambda b: b[0] * b[1])
+
+
+def calibrate_pictures(bases, probe1, probe2):
     """calibrate, of pictures already read."""
-    b1, b2 = (bounding_box(differences(base, p)) for p in (probe1, probe2))
+    b1, b2 = (least_change(bases, p) for p in (probe1, probe2))
     if not b1 or not b2:
         return None, (b1, b2)
     # By the boxes' centres: a glyph's antialiasing may spill a pixel or two
@@ -179,11 +188,6 @@ def calibrate_pictures(base, probe1, probe2):
     if cw <= 0 or ch <= 0 or max(b1[0], b2[0]) > 1.5 * cw or max(b1[1], b2[1]) > 1.5 * ch:
         return None, (b1, b2)
     return (x1 - 4.5 * cw, y1 - 2.5 * ch, cw, ch), (b1, b2)
-
-
-def pixel_sum(path):
-    """A checksum of the pixels alone: PNG files of the same pixels may differ."""
-    return hashlib.md5(load(path).pixels).hexdigest()
 
 
 def xwd(display, win, path):
@@ -242,24 +246,33 @@ def series(base):
     return [p for p in [base + '.png'] + [f'{base}.{i}.png' for i in range(2, BLINK_SHOTS + 1)] if os.path.exists(p)]
 
 
+def cells_differing(a, b, grid):
+    """The cells (row, column from 0) in which two pictures differ, seams
+    aside; every cell where their sizes differ."""
+    if (a.width, a.height) != (b.width, b.height):
+        return {'all'}
+    points = list(differences(a, b))
+    if not points or only_seams(points, grid):
+        return set()
+    left, top, cw, ch = grid or (0, 0, a.width / 80, a.height / 25)
+    return {(int((y - top) // ch), int((x - left) // cw)) for x, y in points}
+
+
 def compare_series(shown, reference, grid):
-    """A blinking screen passes when every picture of the emulator's series
-    equals some picture of the reference's; otherwise the first pictures are
-    compared for the report."""
-    known = {pixel_sum(p) for p in series(reference)}
-    if all(pixel_sum(p) in known for p in series(shown)):
-        return None
-    return compare(shown + '.png', reference + '.png', grid) or 'blink phase'
+    """A blinking screen passes when every cell of every picture of the
+    emulator's series shows as that cell does in some picture of the
+    reference's: the help line and the cursor each blink in their own time.
+    Otherwise where the first picture that fails differs from the
+    reference's first."""
+    return series_agree([load(p) for p in series(shown)], [load(p) for p in series(reference)], grid)
 
 
-def brightest(paths):
-    """The picture showing the most of the blinking help line (the bottom 8%):
-    the README's picture has its text on."""
-    def light(path):
-        """How much light the bottom of the picture gives."""
-        p = load(path)
-        return sum(p.pixels[3 * p.width * (p.height * 92 // 100):])
-    return max(paths, key=light)
+def series_agree(shown, references, grid):
+    """compare_series, of pictures already read."""
+    for picture in shown:
+        if set.intersection(*(cells_differing(picture, r, grid) for r in references)):
+            return compare_pictures(picture, references[0], grid)
+    return None
 
 
 def sample_chart(png):
@@ -274,13 +287,3 @@ def sample_chart(png):
             if rgb != PC_RGB[n] and rgb not in wrong.setdefault(n, []):
                 wrong[n].append(rgb)
     return {n: v for n, v in wrong.items() if v}
-
-
-def make_gif(frames, gif):
-    """The animation from its frames: 40 ms each (a little slower than the
-    tour draws them, for the eye to follow), the first and last held a while."""
-    if len(frames) < 3:
-        return False
-    argv = ['convert', '-delay', '80', frames[0], '-delay', '4'] + frames[1:-1]
-    argv += ['-delay', '200', frames[-1], '-loop', '0', '-layers', 'Optimize', gif]
-    return subprocess.run(argv, capture_output=True).returncode == 0

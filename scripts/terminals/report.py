@@ -2,6 +2,7 @@
 import datetime
 import os
 import shutil
+import subprocess
 
 import emulators
 import pictures
@@ -16,9 +17,9 @@ HEADING = """# The tour in real terminal emulators
 Made by `bash scripts/terminals.sh` on {date}; do not edit by hand.
 Each emulator ran under Xvfb as a user starts it: a fresh HOME, the few
 variables a desktop session gives (none for colours), DejaVu Sans Mono 12 and
-80×25 cells. The tour therefore chose its colours from what the emulator
-itself told it (its `TERM` and `COLORTERM`, its answers), as it would for that
-user. "ok" means the emulator's picture of that screen equals, pixel for
+80×25 cells. The tour therefore chose its colours, and whether to set the
+emulator's palette, from what the emulator itself told it (its `TERM` and
+`COLORTERM`, its answers), as it would for that user. "ok" means the emulator's picture of that screen equals, pixel for
 pixel, the same screen printed in the same emulator, in the colours the tour
 chose, by a plain cell-by-cell printer (see scripts/terminals/); otherwise the
 rows and columns that differ. The screens: the title with the name prompt,
@@ -40,9 +41,10 @@ COLOURS = """
 ## What each shows
 
 The environment the emulator gave the tour, the colours the tour drew in
-there, and the 16 PC colours as the chart showed them in each mode: "exact"
-where every one is the PC's RGB, otherwise those that are not (as the RGB
-shown). A larger window: the title screen in a window of {cols}×{rows}
+there, and the 16 PC colours as the chart showed them in each mode, after
+the palette the tour sent where it sent one (the PC's, put back when it ends):
+"exact" where every one is the PC's RGB, otherwise those that are not (as
+the RGB shown). A larger window: the title screen in a window of {cols}×{rows}
 cells, where the 80×25 picture stood (found by its pixels) and the colour of
 the rest of the window.
 """
@@ -83,16 +85,17 @@ def keys(result):
 
 
 def colours(name, result, mode):
-    """The PC colours a mode shows other than the PC's RGB, by name."""
+    """The PC colours a mode shows other than the PC's RGB, by name; in 16
+    colours, after the palette the tour sent where it sent one."""
     if mode not in emulators.BY_NAME[name].modes:
         return 'not drawn'
     wrong = result['colours'].get(str(mode))
     if wrong is None:
         return 'not sampled'
-    if not wrong:
-        return 'exact'
-    return ', '.join(f'{COLOUR_NAMES[int(n)]} as ' + ' or '.join('#%02X%02X%02X' % tuple(rgb) for rgb in shown)
-                     for n, shown in sorted(wrong.items(), key=lambda kv: int(kv[0])))
+    said = [f'{COLOUR_NAMES[int(n)]} as ' + ' or '.join('#%02X%02X%02X' % tuple(rgb) for rgb in shown)
+            for n, shown in sorted(wrong.items(), key=lambda kv: int(kv[0]))]
+    palette = "after the tour's palette (OSC 4): " if mode == 16 and result.get('palette') else ''
+    return palette + (', '.join(said) or 'exact')
 
 
 def environment(result):
@@ -133,6 +136,26 @@ def table(names, results):
     return '\n'.join(lines) + '\n'
 
 
+def brightest(paths):
+    """The picture showing the most of the blinking help line (the bottom 8%):
+    the README's picture has its text on."""
+    def light(path):
+        """How much light the bottom of the picture gives."""
+        p = pictures.load(path)
+        return sum(p.pixels[3 * p.width * (p.height * 92 // 100):])
+    return max(paths, key=light)
+
+
+def make_gif(frames, gif):
+    """The animation from its frames: 40 ms each (a little slower than the
+    tour draws them, for the eye to follow), the first and last held a while."""
+    if len(frames) < 3:
+        return False
+    argv = ['convert', '-delay', '80', frames[0], '-delay', '4'] + frames[1:-1]
+    argv += ['-delay', '200', frames[-1], '-loop', '0', '-layers', 'Optimize', gif]
+    return subprocess.run(argv, capture_output=True).returncode == 0
+
+
 def copy_pictures(out, result):
     """The README's pictures, from its emulator's tour, where that drew in the
     PC's own colours (otherwise the ones there stay, and this says so); and
@@ -146,13 +169,13 @@ def copy_pictures(out, result):
     folder = os.path.join(out, emulators.README_EMULATOR, 'tour')
     for s in ('title', 'menu', 'fill'):
         shutil.copy(os.path.join(folder, s + '.png'), f'docs/pictures/{s}.png')
-    shutil.copy(pictures.brightest(pictures.series(os.path.join(folder, 'storm'))), 'docs/pictures/storm.png')
+    shutil.copy(brightest(pictures.series(os.path.join(folder, 'storm'))), 'docs/pictures/storm.png')
     # The animation only while it stays small.
     if os.path.exists('docs/pictures/zoom.gif'):
         os.remove('docs/pictures/zoom.gif')
     frames = sorted(os.path.join(folder, 'zoom', f) for f in os.listdir(os.path.join(folder, 'zoom'))) \
         if os.path.isdir(os.path.join(folder, 'zoom')) else []
     gif = os.path.join(folder, 'zoom.gif')
-    if pictures.make_gif(frames, gif) and os.path.getsize(gif) < 300000:
+    if make_gif(frames, gif) and os.path.getsize(gif) < 300000:
         shutil.copy(gif, 'docs/pictures/zoom.gif')
     return "the README's pictures made anew"

@@ -64,12 +64,16 @@ def show_dumps(emu, display, folder, mode, dumps, prelude=b'', series=()):
     emulator.finish()
 
 
-def chart(emu, display, folder, mode):
+def chart(emu, display, folder, mode, palette):
     """The colour chart drawn by the renderer in one mode (MODE.png), and the
-    same screen from the reference printer (ref/MODE.png)."""
+    same screen from the reference printer (ref/MODE.png), each after the
+    palette the tour sent: the colours the tour gets there."""
     dump = os.path.join(folder, f'ref/{mode}.scr')
+    with open(os.path.join(folder, 'palette'), 'wb') as f:
+        f.write(palette)
     run = script(os.path.join(folder, f'chart{mode}.sh'),
-                 ['exec ' + shlex.join([tour.tool('colour_chart'), str(mode), dump])])
+                 ['cat ' + shlex.quote(os.path.join(folder, 'palette')),
+                  'exec ' + shlex.join([tour.tool('colour_chart'), str(mode), dump])])
     emulator = xsession.Running(emu, display, run, os.path.join(folder, f'home-{mode}'))
     win = xsession.find_window(display)
     if win and xsession.wait_for_file(dump, 20):
@@ -77,7 +81,7 @@ def chart(emu, display, folder, mode):
         pictures.shot(display, win, os.path.join(folder, f'{mode}.png'))
     emulator.finish()
     if os.path.exists(dump):
-        show_dumps(emu, display, os.path.join(folder, 'ref'), mode, [dump])
+        show_dumps(emu, display, os.path.join(folder, 'ref'), mode, [dump], palette)
 
 
 def changed_cell(dump, copy, row, col):
@@ -93,12 +97,12 @@ def changed_cell(dump, copy, row, col):
         f.write(cells)
 
 
-def judge(shown, reference, grid, blinking=False):
+def judge(shown, reference, grid):
     """'ok', 'missing', or where the pictures differ (the difference's picture
     is kept beside the emulator's)."""
     if not os.path.exists(shown + '.png') or not os.path.exists(reference + '.png'):
         return 'missing'
-    if blinking:
+    if len(pictures.series(shown)) > 1 or len(pictures.series(reference)) > 1:
         where = pictures.compare_series(shown, reference, grid)
     else:
         where = pictures.compare(shown + '.png', reference + '.png', grid)
@@ -140,7 +144,8 @@ def tour_references(emu, display, ref, log, mode):
             changed_cell(title, os.path.join(ref, name + '.scr'), row, col)
             dumps.append(os.path.join(ref, name + '.scr'))
     if dumps:
-        show_dumps(emu, display, ref, mode, dumps, findings.settings(log) if log else b'', series=('storm',))
+        blinking = tour.SCREENS if log and findings.cursor_blinks(log) else ('storm',)
+        show_dumps(emu, display, ref, mode, dumps, findings.settings(log) if log else b'', blinking)
 
 
 def judge_tour(folder, result):
@@ -148,13 +153,14 @@ def judge_tour(folder, result):
     (which it returns, or None)."""
     ref, grid = os.path.join(folder, 'ref'), None
     if os.path.exists(os.path.join(ref, 'title.png')):
-        grid, boxes = pictures.calibrate(*(os.path.join(ref, n + '.png') for n in ('title', 'probe1', 'probe2')))
+        grid, boxes = pictures.calibrate(pictures.series(os.path.join(ref, 'title')),
+                                         *(os.path.join(ref, n + '.png') for n in ('probe1', 'probe2')))
         if not grid:
             result['notes'].append('the comparison did not see a single changed cell as one cell '
                                    f'(the changes\' boxes, W H X Y: {boxes})')
             result['screens']['self-check'] = 'failed'
     for s in tour.SCREENS:
-        result['screens'][s] = judge(os.path.join(folder, s), os.path.join(ref, s), grid, s == 'storm')
+        result['screens'][s] = judge(os.path.join(folder, s), os.path.join(ref, s), grid)
     return grid
 
 
@@ -168,16 +174,19 @@ def larger_window(emu, display, folder, grid, reference):
     if run.start(cols, rows):
         run.go()
         run.settle(20)
-        pictures.shot(display, run.win, os.path.join(folder, 'title.png'))
+        run.take('title')
     run.emulator.finish()
-    shown = os.path.join(folder, 'title.png')
-    if not grid or not os.path.exists(shown):
+    shown = pictures.series(os.path.join(folder, 'title'))
+    if not grid or not shown:
         return 'not taken: ' + '; '.join(run.notes or ['no cell grid'])
-    where = pictures.locate(pictures.load(shown), pictures.load(reference), grid,
-                            {'at the top left': (0, 0), 'in the middle': ((cols - 80) // 2, (rows - 25) // 2),
-                             'in the middle, rounded up': ((cols - 79) // 2, (rows - 24) // 2)})
+    places = {'at the top left': (0, 0), 'in the middle': ((cols - 80) // 2, (rows - 25) // 2),
+              'in the middle, rounded up': ((cols - 79) // 2, (rows - 24) // 2)}
+    # Where the cursor blinks, any picture of the one in any of the other.
+    found = (pictures.locate(pictures.load(s), pictures.load(r), grid, places)
+             for s in shown for r in pictures.series(reference))
+    where = next((w for w in found if w), None)
     said = [f'{cols}x{rows}: ' + (where or 'the picture neither at the top left nor in the middle')]
-    picture = pictures.load(shown)
+    picture = pictures.load(shown[0])
     x, y = int(grid[0] + (cols - 0.5) * grid[2]), int(grid[1] + (rows - 0.5) * grid[3])
     if where and x < picture.width and y < picture.height:
         said[0] += ', the rest #' + bytes(picture.rgb(x, y)).hex().upper()
@@ -200,16 +209,18 @@ def run_emulator(name, out, zoom):
             log = the_tour(emu, display, os.path.join(folder, 'tour'), result, zoom)
             tour_references(emu, display, os.path.join(folder, 'tour/ref'), log, result.get('mode', 16))
             grid = judge_tour(os.path.join(folder, 'tour'), result)
+            palette = findings.palette(log) if log else b''
+            result['palette'] = bool(palette)
             for mode in emu.modes:
                 charts = os.path.join(folder, 'chart')
                 os.makedirs(os.path.join(charts, 'ref'), exist_ok=True)
-                chart(emu, display, charts, mode)
+                chart(emu, display, charts, mode, palette)
                 shown = os.path.join(charts, str(mode))
                 result['charts'][str(mode)] = judge(shown, os.path.join(charts, f'ref/{mode}'), grid)
                 if os.path.exists(shown + '.png'):
                     result['colours'][str(mode)] = pictures.sample_chart(shown + '.png')
             result['larger'] = larger_window(emu, display, os.path.join(folder, 'larger'), grid,
-                                             os.path.join(folder, 'tour/ref/title.png'))
+                                             os.path.join(folder, 'tour/ref/title'))
         finally:
             display.stop()
     with open(os.path.join(folder, 'result.json'), 'w') as f:

@@ -81,10 +81,24 @@ class Pictures(unittest.TestCase):
     def test_calibrate(self):
         base = Canvas().picture()
         probe1, probe2 = Canvas().cell(3, 5, BROWN).picture(), Canvas().cell(22, 70, BROWN).picture()
-        self.assertEqual(pictures.calibrate_pictures(base, probe1, probe2)[0], GRID)
+        self.assertEqual(pictures.calibrate_pictures([base], probe1, probe2)[0], GRID)
         smeared = Canvas().cell(3, 5, BROWN).cell(3, 6, BROWN).picture()
-        self.assertIsNone(pictures.calibrate_pictures(base, smeared, probe2)[0])
-        self.assertIsNone(pictures.calibrate_pictures(base, base, probe2)[0])
+        self.assertIsNone(pictures.calibrate_pictures([base], smeared, probe2)[0])
+        self.assertIsNone(pictures.calibrate_pictures([base], base, probe2)[0])
+        # A blinking cursor (row 6, column 30): each change against the phase it shares.
+        phases = [base, Canvas().cell(6, 30, BROWN).picture()]
+        probe2 = Canvas().cell(22, 70, BROWN).cell(6, 30, BROWN).picture()
+        self.assertEqual(pictures.calibrate_pictures(phases, probe1, probe2)[0], GRID)
+        self.assertIsNone(pictures.calibrate_pictures(phases[:1], probe1, probe2)[0])
+
+    def test_blinking_series(self):
+        # The help line (row 24) and the cursor (row 6) blink each in its own time.
+        help_on, cursor_on = Canvas().cell(24, 10, BROWN), Canvas().cell(6, 30, BROWN)
+        references = [help_on.picture(), cursor_on.picture()]
+        both = Canvas().cell(24, 10, BROWN).cell(6, 30, BROWN).picture()
+        wrong = Canvas().cell(24, 10, BROWN).cell(12, 40, BROWN).picture()
+        self.assertIsNone(pictures.series_agree([both, Canvas().picture()], references, GRID))
+        self.assertEqual(pictures.series_agree([both, wrong], references, GRID), 'row 12, column 40')
 
     def test_locate(self):
         places = {'at the top left': (0, 0), 'in the middle': (10, 3)}
@@ -113,16 +127,33 @@ class Reports(unittest.TestCase):
                 self.assertEqual(mouse.reported_cell(log_file(data), start), cell)
 
     def test_mode_used_after_the_probe(self):
-        probe = b'\x1b[38:2::170:85:0m\x1bP$qm\x1b\\'
-        for data, mode in ((probe + b'\x1b[?2026h\x1b[0;34;41m', 16), (probe + b'\x1b[?2026h\x1b[48;2;0;0;170m', 24),
-                           (b'\x1b[?2026h\x1b[38:2::0:0:170m', 24), (b'\x1b[38;2;0;0;170m', 16)):
+        readback = b'\x1b[0;38;2;170;85;0m\x1bP$qm\x1b\\\x1b[0m'
+        probe = b'\x1b[5n' + readback + findings.PROBE_END
+        for data, mode in ((probe + b'\x1b[0;34;41m', 16), (probe + b'\x1b[48;2;0;0;170m', 24),
+                           (probe + b'\x1b[;38:2::0:0:170m', 24), (readback + b'\x1b[0;34;41m', 16),
+                           (readback + findings.FRAME + b'\x1b[38;2;0;0;170m', 24)):
             with self.subTest(data=data):
                 self.assertEqual(findings.mode_used(log_file(data)), mode)
+
+    def test_pacing(self):
+        probe = b'\x1b[5n\x1b[2;1H \x1b[1b\x1b[6n' + findings.PROBE_END
+        picture, way_out = b'\x1b[H\x1b[44m \x1b[79b', findings.LAST_QUESTIONS
+        for sent, said in ((picture + b'\x1b[5n', 'pictures paced by its status answers'),
+                           (picture + b'\x1b[6n', 'no status answers: pictures paced by its cursor position reports'),
+                           (picture, 'no status answers: pictures not paced by them')):
+            with self.subTest(said=said):
+                self.assertIn(said, findings.probe_findings(log_file(probe + sent + way_out)))
 
     def test_settings_replayed(self):
         data = (b'\x1b]4;1;?\x07\x1b[?2026h\x1b]4;1;rgb:00/00/aa\x1b\\\x1b[3 q..'
                 b'\x1b]104\x07\x1b]4;2;rgb:11/11/11\x07\x1b[2 q')
         self.assertEqual(findings.settings(log_file(data)), b'\x1b]4;1;rgb:00/00/aa\x1b\\\x1b[3 q')
+
+    def test_cursor_blinks(self):
+        for data, blinks in ((b'', False), (b'\x1b[4 q', False), (b'\x1b[3 q', True), (b'\x1b[0 q', True),
+                             (b'\x1b[2 q..\x1b[1 q', False), (b'\x1bP$q q\x1b\\\x1b[6 q', False)):
+            with self.subTest(data=data):
+                self.assertEqual(findings.cursor_blinks(log_file(data)), blinks)
 
     def test_rep(self):
         for glyph, said in ((b'\xe2\x96\x91', 'REP sent for non-ASCII glyphs too'), (b' ', 'REP sent for ASCII only')):

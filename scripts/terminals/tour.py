@@ -12,6 +12,7 @@ import signal
 import subprocess
 import time
 
+import findings
 import mouse
 import pictures
 import xsession
@@ -177,19 +178,25 @@ class Tour:
                 xsession.send(self.display, self.win, [word], self.click)
 
     def capture(self, screen, how, reference):
-        """The screen's picture, and its reference while the screen still stands."""
-        base = self.path(screen)
+        """The screen's picture, and its reference while the screen still
+        stands; a series where the screen or the cursor blinks."""
+        blinks = how == 'held series'
         if how == 'shot':
-            pictures.shot(self.display, self.win, base + '.png')
+            self.take(screen, blinks)
             self.reference(screen, reference)
             return
         if self.hold():
-            if how == 'held':
-                pictures.shot(self.display, self.win, base + '.png')
-            else:
-                pictures.shot_series(self.display, self.win, base)
+            self.take(screen, blinks)
             self.reference(screen, reference)
         self.release()
+
+    def take(self, screen, blinks=False):
+        """One picture of the screen, or a series where it or the cursor blinks."""
+        base = self.path(screen)
+        if blinks or findings.cursor_blinks(self.log):
+            pictures.shot_series(self.display, self.win, base)
+        else:
+            pictures.shot(self.display, self.win, base + '.png')
 
     def reference(self, screen, source):
         """The reference dump of a screen; what the tool says goes to the notes."""

@@ -6,8 +6,9 @@
 //
 //   relay LOG PIDFILE PROGRAM [ARG...]
 // Writes its own pid to PIDFILE. SIGUSR1 holds the output at the next frame
-// boundary (outside a synchronized update, CSI ? 2026 h ... l), so the
-// emulator and LOG stand at the same whole picture; once held it creates
+// boundary (the end of a synchronized update, CSI ? 2026 h ... l, or outside
+// one the status or cursor position request that follows each picture), so
+// the emulator and LOG stand at the same whole picture; once held it creates
 // LOG.held. SIGUSR2 lets the output go on (and removes LOG.held). SIGURG,
 // while held, lets exactly one more frame through and holds again (creating
 // LOG.held anew), for taking an animation frame by frame. Ends with the
@@ -42,20 +43,30 @@ void on_signal(int sig) {
 }
 
 // Follows the output byte by byte to know whether it stands inside a
-// synchronized update, however the markers are split between reads.
+// synchronized update, however the markers are split between reads. A
+// terminal that does not report the mode gets no markers; until one comes,
+// the request the program sends after each picture, to learn when it has
+// been taken, ends the picture.
 struct frame_tracker {
     static constexpr std::string_view begin = "\x1b[?2026h";
     static constexpr std::string_view end = "\x1b[?2026l";
+    static constexpr std::string_view status_request = "\x1b[5n";
+    static constexpr std::string_view position_request = "\x1b[6n";
     std::string tail;
     bool inside = false;
+    bool marked = false;  // a marker has come: only markers end frames
+
+    bool ends_with(std::string_view s) const {
+        return tail.size() >= s.size() && std::string_view(tail).substr(tail.size() - s.size()) == s;
+    }
 
     // True when c completes the end of a frame.
     bool feed(char c) {
         tail += c;
         if (tail.size() > begin.size()) tail.erase(0, 1);
-        if (tail == begin) inside = true;
+        if (tail == begin) inside = marked = true;
         if (tail == end) inside = false;
-        return tail == end;
+        return tail == end || (!marked && (ends_with(status_request) || ends_with(position_request)));
     }
 };
 
