@@ -33,7 +33,8 @@
 // mouse report that the wait cut off is the one exception: it comes after a
 // pause by its nature, so it is swallowed when it comes within
 // `torn_report_wait_ns`; it takes only bytes of a report's form (the X10
-// form's three, the SGR form's digits and ';' up to M or m).
+// form's three, the SGR form's digits and ';' up to M or m, and after a
+// bare CSI first the introducer, < or M).
 #pragma once
 
 #include <array>
