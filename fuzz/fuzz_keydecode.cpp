@@ -122,11 +122,12 @@ std::size_t next_pause(const std::vector<std::size_t>& pauses, std::size_t offse
 // A CSI at a: ESC [ M and three bytes (X10 mouse), ESC [ [ and one (the
 // Linux console's F keys), or else bytes 0x20..0x3F up to a final byte
 // 0x40..0x7E, which belongs to it; rxvt's $ right after parameters is final
-// too. A pause ends it there, but for a mouse report (ESC [ M, ESC [ <) that
-// had begun before it: a link tearing one never makes its rest keys.
+// too. A pause ends it there, but for a mouse report (ESC [ M, ESC [ <),
+// even one the pause cut right after its ESC [: a link tearing one never
+// makes its rest keys.
 std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::size_t>& pauses) {
     std::size_t end = a + 2;
-    const bool mouse_report = end < in.size() && (in[end] == 'M' || in[end] == '<') && !is_pause(pauses, end);
+    const bool mouse_report = end < in.size() && (in[end] == 'M' || in[end] == '<');
     if (end < in.size() && (in[end] == 'M' || in[end] == '[')) {
         end = std::min(in.size(), a + (in[end] == 'M' ? 6 : 4));
     } else {
@@ -150,7 +151,7 @@ std::size_t csi_end(std::string_view in, std::size_t a, const std::vector<std::s
     // Past them it is a long CSI as any other, which the pause ends.
     if (in[a + 2] == '<' && pause < end && pause >= a + keys::max_sequence) return pause;
     if (in[a + 2] == '<' && pause < end) {
-        std::size_t j = pause;
+        std::size_t j = std::max(pause, a + 3);
         while (j < in.size() && (in[j] == ';' || (in[j] >= '0' && in[j] <= '9'))) ++j;
         return j < in.size() && (in[j] == 'M' || in[j] == 'm') ? j + 1 : j;
     }

@@ -97,7 +97,8 @@ TEST_F(Screen, DisplayCellsAndCursor) {
             EXPECT_EQ(hl::cell_char(k.row, k.col + int(i)), k.chars[i]) << k.what << " cell " << i;
             EXPECT_EQ(hl::cell_attr(k.row, k.col + int(i)), k.attrs[i]) << k.what << " cell " << i;
         }
-        EXPECT_EQ(hl::cell_char(k.row, k.col + int(k.chars.size())), ' ') << k.what << ": wrote too far";
+        const int next = (k.row - 1) * 80 + k.col - 1 + int(k.chars.size());  // the cell after, in screen order
+        EXPECT_EQ(hl::cell_char(next / 80 + 1, next % 80 + 1), ' ') << k.what << ": wrote too far";
         EXPECT_EQ(hl::stores(), long(k.chars.size())) << k.what;
         EXPECT_EQ(hl::cursor_row(), k.cursor_row) << k.what;
         EXPECT_EQ(hl::cursor_col(), k.cursor_col) << k.what;

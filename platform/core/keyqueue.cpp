@@ -9,11 +9,19 @@ namespace {
 
 void put(queue& q, int code) { q.ring[(q.head + q.count++) % capacity] = code; }
 
+// A step of the wheel: one of many a flick sends, each worth less than a key.
+bool wheel_step(int code) {
+    if (!mouse::is_event(code)) return false;
+    const int kind = mouse::kind_of(code);
+    return kind == mouse_wheel_up || kind == mouse_wheel_down;
+}
+
 }  // namespace
 
-// A paste that has lost one key loses the rest of itself too.
+// A paste that has lost one key loses the rest of itself too. A paste and
+// the wheel's steps leave room for typing.
 void push(queue& q, int code) {
-    const std::size_t room = q.in_paste ? capacity - kept_for_typing : capacity;
+    const std::size_t room = q.in_paste || wheel_step(code) ? capacity - kept_for_typing : capacity;
     if (q.in_paste && !q.paste_cut && q.count >= room) q.paste_cut = true;
     if ((q.in_paste && q.paste_cut) || q.count >= room) {
         ++q.dropped;

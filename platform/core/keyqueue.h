@@ -13,7 +13,10 @@
 // while the program is still working through it.
 //
 // Mouse events (mouse.h) go into the same queue as keys, in order, while
-// the console has the mouse on (mouse); with it off they are dropped.
+// the console has the mouse on (mouse); with it off they are dropped. The
+// wheel's steps are worth less than keys: like a paste, they leave
+// `kept_for_typing` places free, so that a flood of them (a flick of a
+// free-spinning wheel) never costs the key typed after it.
 #pragma once
 
 #include <array>

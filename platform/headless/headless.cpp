@@ -185,9 +185,15 @@ void click(int row, int col, int button) {
     mouse_event(mouse_release, row, col, button);
 }
 
-void wheel(int row, int col, int steps) {
+// A count beyond most_steps is refused whole (INT_MIN has no negation), as
+// is a cell off the screen.
+int wheel(int row, int col, int steps) {
+    if (steps < -most_steps || steps > most_steps || mouse::event(mouse_wheel_up, row, col, mouse_no_button) == 0)
+        return 0;
     const int kind = steps < 0 ? mouse_wheel_up : mouse_wheel_down;
-    for (int n = steps < 0 ? -steps : steps; n > 0; --n) mouse_event(kind, row, col, mouse_no_button);
+    const int n = steps < 0 ? -steps : steps;
+    for (int i = 0; i < n; ++i) mouse_event(kind, row, col, mouse_no_button);
+    return n;
 }
 
 int mouse_on() { return mouse_wanted ? 1 : 0; }
@@ -199,15 +205,18 @@ int keys_ran_out() { return ran_out; }
 int keys_left() { return static_cast<int>(keys.size()) + (pending_scan >= 0 ? 1 : 0); }
 
 namespace {
+bool on_screen(int row, int col) { return row >= 1 && row <= screen_rows && col >= 1 && col <= screen_cols; }
 int cell_offset(int row, int col) { return (row - 1) * row_bytes + 2 * (col - 1); }
 }  // namespace
 
-int cell_char(int row, int col) { return video_ram[cell_offset(row, col)]; }
-int cell_attr(int row, int col) { return video_ram[cell_offset(row, col) + 1]; }
+// Off the screen there is no cell to read: -1.
+int cell_char(int row, int col) { return on_screen(row, col) ? video_ram[cell_offset(row, col)] : -1; }
+int cell_attr(int row, int col) { return on_screen(row, col) ? video_ram[cell_offset(row, col) + 1] : -1; }
 const unsigned char* screen() { return video_ram; }
 
 std::string row_text(int row) {
     std::string s;
+    if (!on_screen(row, 1)) return s;
     for (int col = 1; col <= screen_cols; ++col) s += cp437_utf8(cell_char(row, col));
     return s;
 }

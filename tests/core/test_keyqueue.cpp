@@ -80,4 +80,51 @@ TEST(KeyQueue, MouseOffDropsOnlyTheMouseEventsWaiting) {
     EXPECT_EQ(take_all(q), (std::vector<int>{'a', 'b', 'c'}));
 }
 
+// The codes in runs, "97 x100, 27", so that a long queue reads at a glance.
+std::string runs(const std::vector<int>& codes) {
+    std::string out;
+    for (std::size_t i = 0; i < codes.size();) {
+        std::size_t n = 1;
+        while (i + n < codes.size() && codes[i + n] == codes[i]) ++n;
+        out += (out.empty() ? "" : ", ") + std::to_string(codes[i]) + (n > 1 ? " x" + std::to_string(n) : "");
+        i += n;
+    }
+    return out;
+}
+
+// Wheel steps are worth less than keys: a flood of them fills the queue
+// only up to the room kept for typing, so that the key or click after it
+// still goes in; keys alone keep the whole bound.
+TEST(KeyQueue, AFloodOfWheelStepsLeavesRoomForTheKeysAfterIt) {
+    namespace mouse = zot::pc::mouse;
+    const int step = mouse::event(zot::pc::mouse_wheel_down, 5, 5, zot::pc::mouse_no_button);
+    const int click = mouse::event(zot::pc::mouse_press, 3, 4, zot::pc::mouse_left);
+    const std::size_t wheel_room = kq::capacity - kq::kept_for_typing;
+    const struct {
+        const char* what;
+        std::size_t keys_before, steps;
+        std::size_t steps_kept;
+    } table[] = {
+        {"a few steps", 0, 10, 10},
+        {"steps up to the room", 0, wheel_room, wheel_room},
+        {"a flood of a full queue", 0, kq::capacity, wheel_room},
+        {"a flood of 1,000", 0, 1000, wheel_room},
+        {"a flood behind typed keys", 100, 1000, wheel_room - 100},
+        {"steps behind keys that fill the room", wheel_room + 5, 10, 0},
+    };
+    for (const auto& c : table) {
+        kq::queue q;
+        kq::set_mouse(q, true);
+        for (std::size_t i = 0; i < c.keys_before; ++i) kq::push(q, 'a');
+        for (std::size_t i = 0; i < c.steps; ++i) kq::push(q, step);
+        kq::push(q, 27);
+        kq::push(q, click);
+        std::vector<int> want(c.keys_before, 'a');
+        want.insert(want.end(), c.steps_kept, step);
+        want.push_back(27);
+        want.push_back(click);
+        EXPECT_EQ(runs(take_all(q)), runs(want)) << c.what;
+    }
+}
+
 }  // namespace

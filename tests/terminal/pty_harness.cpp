@@ -91,7 +91,18 @@ void vterm_output(const char* s, size_t len, void* user) {
     }
     const std::string answer(s, len);
     const auto at = clock_type::now() + std::chrono::milliseconds(plan.delay_ms);
-    const std::size_t cut = plan.split_at == 0 ? len : std::min(plan.split_at, len > 1 ? len - 1 : len);
+    const bool status = std::string_view(s, len) == "\x1b[0n";
+    const bool split = plan.split_at > 0 && (plan.split_every <= 1 || (status && a->statuses++ % plan.split_every == plan.split_phase));
+    if (!split && plan.rest_overtaken) {
+        write_all(*a->fd, s, len);  // ahead of a split answer's rest
+        return;
+    }
+    const std::size_t cut = !split ? len : std::min(plan.split_at, len > 1 ? len - 1 : len);
+    if (plan.rest_overtaken) {
+        write_all(*a->fd, s, cut);  // the start at once, the rest behind what comes next
+        a->due.push_back({at + std::chrono::milliseconds(plan.split_gap_ms), answer.substr(cut), true, false});
+        return;
+    }
     for (int copy = 0; copy < (plan.twice ? 2 : 1); ++copy) {
         a->due.push_back({at, answer.substr(0, cut), false, false});
         if (cut < len)

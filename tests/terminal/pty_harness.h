@@ -112,6 +112,13 @@ struct options {
         // do, so that the pictures come marked; libvterm itself says it does
         // not know the mode (setting 0).
         bool knows_sync = true;
+        // Only every split_every-th status answer split (above 1), the
+        // first at split_phase; with rest_overtaken, every answer not split
+        // goes at once, ahead of the rest of one that was, as where two
+        // parties answer on one link.
+        std::size_t split_every = 0;
+        std::size_t split_phase = 0;
+        bool rest_overtaken = false;
     } answer_with;
     // Whether the terminal keeps a palette of 16 colours that a program may
     // set (OSC 4 ; n ; rgb:...), ask about (OSC 4 ; n ; ?) and put back
@@ -313,6 +320,7 @@ public:
         };
         std::vector<timed> due;  // planned, in the order they go
         std::size_t given = 0;   // answers given so far
+        std::size_t statuses = 0;  // status answers given so far
     };
 
 private:

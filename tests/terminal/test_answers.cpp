@@ -194,4 +194,47 @@ TEST(Answers, ATerminalThatAnswersTwiceIsCountedTwice) {
     EXPECT_EQ(l.per_request, answers::most_per_request);
 }
 
+// Answers come in the order asked: once one comes to a request asked after
+// an unanswered one of the other kind, that one never will (st answers
+// cursor reports and skips status requests), and it is due no longer, so
+// that it holds up neither an ESC nor the way out. Until then it is due,
+// and a terminal that answers both is waited for as ever.
+TEST(Answers, AnAnswerSkippedIsDueNoLongerOnceALaterOneHasCome) {
+    const long long t0 = 1000 * ms;
+    const struct {
+        const char* name;
+        kind first, then;
+        int heard_status, heard_reports;
+        int due_status, due_reports;
+    } cases[] = {
+        {"status, then reports; the reports answered", kind::status, kind::report, 0, 3, 0, 0},
+        {"status, then reports; one report answered", kind::status, kind::report, 0, 1, 0, 2},
+        {"status, then reports; nothing answered yet", kind::status, kind::report, 0, 0, 1, 3},
+        {"status, then reports; all answered", kind::status, kind::report, 1, 3, 0, 0},
+        {"reports, then status; the status answered", kind::report, kind::status, 1, 0, 0, 0},
+        {"reports, then status; one report answered", kind::report, kind::status, 0, 1, 1, 2},
+    };
+    for (const auto& c : cases) {
+        answers::ledger l;
+        answers::ask(l, c.first, c.first == kind::status ? 1 : 3, t0);
+        answers::ask(l, c.then, c.then == kind::status ? 1 : 3, t0);
+        answers::hear(l, c.heard_status, c.heard_reports);
+        EXPECT_EQ(answers::due(l, kind::status, t0), c.due_status) << c.name;
+        EXPECT_EQ(answers::due(l, kind::report, t0), c.due_reports) << c.name;
+        EXPECT_EQ(answers::due_until(l) != 0, c.due_status + c.due_reports > 0) << c.name;
+    }
+    // A terminal that skips status requests, asked cursor reports a picture
+    // at a time: nothing stays due between the pictures.
+    answers::ledger st;
+    answers::ask(st, kind::status, 1, t0);
+    answers::ask(st, kind::report, 3, t0);
+    answers::hear(st, 0, 3);
+    for (int picture = 1; picture <= 3; ++picture) {
+        answers::ask(st, kind::report, 1, t0 + picture * 100 * ms);
+        EXPECT_EQ(answers::due(st, kind::report, t0 + picture * 100 * ms), 1) << "picture " << picture;
+        answers::hear(st, 0, 1);
+        EXPECT_EQ(answers::due_until(st), 0) << "picture " << picture;
+    }
+}
+
 }  // namespace

@@ -259,6 +259,32 @@ TEST(CompatPty, WhileTheNoticeStandsSignalsKeepTheirMeaning) {
     }
 }
 
+// On a tiny terminal the notice still says, on the screen, the size needed
+// and how to leave.
+TEST(CompatPty, OnATinyTerminalTheNoticeShowsTheSizeNeededAndCtrlC) {
+    for (const auto& [cols, rows] : {std::pair{10, 5}, std::pair{6, 2}, std::pair{12, 1}, std::pair{20, 3}}) {
+        const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
+        pty::options opt;
+        opt.cols = cols;
+        opt.rows = rows;
+        pty::session s({probe, "keys"}, opt);
+        const auto says_it = [&] {
+            std::string text;  // the rows joined as the words run on
+            for (int row = 1; row <= rows; ++row) {
+                std::string line = s.row_text(row);
+                line.erase(line.find_last_not_of(' ') + 1);
+                text += (text.empty() ? "" : " ") + line;
+            }
+            const std::size_t needed = text.find("80");
+            return needed != std::string::npos && text.find("25", needed) != std::string::npos && contains(text, "Ctrl-C");
+        };
+        EXPECT_TRUE(s.wait_until(says_it, patience_ms)) << size << "\n" << s.describe();
+        s.send("\x03");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << size;
+        expect_restored(s, size.c_str());
+    }
+}
+
 TEST(CompatPty, TheTourBehindTheNoticeGetsNoName) {
     pty::options opt;
     opt.rows = 24;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "pty_expect.h"
@@ -274,6 +275,45 @@ TEST(Conversation, ACursorReportOfRowOneIsNoKeyWhileReportsAreDue) {
     EXPECT_TRUE(s.wait_until([&] { return s.row_text(3).starts_with("98 "); }, patience_ms)) << s.describe();
     EXPECT_TRUE(s.wait_quiet(100, patience_ms));
     EXPECT_EQ(s.row_text(4).find_first_not_of(' '), std::string::npos) << s.describe();
+}
+
+// ESC, then x after a pause as a person types it (well after the ESC wait
+// and a round trip of the link): two keys, shown on rows row and row + 1.
+::testing::AssertionResult esc_then_x_are_two_keys(pty::session& s, int row) {
+    if (!s.deliver_answers(patience_ms)) return ::testing::AssertionFailure() << "answers never delivered";
+    s.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.send("x");
+    for (const char* want : {"27 ", "120 "}) {
+        if (!s.wait_until([&] { return s.row_text(row).starts_with(want); }, patience_ms))
+            return ::testing::AssertionFailure() << "row " << row << " wants " << want << "\n" << s.describe();
+        ++row;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A terminal that skips one kind of request (st answers cursor reports but
+// never a status request) shows it by answering the questions asked after
+// one of that kind: the answer skipped is then no longer awaited, and a
+// lone ESC is the ESC key within its wait, so that a letter typed after a
+// pause is that letter, not Alt with it. Twice: right after the start, and
+// after a picture (whose request would have moved the wait on).
+TEST(Conversation, WhereStatusRequestsGoUnansweredEscAndThenALetterAreTwoKeys) {
+    const link kinds[] = {
+        {"reports only", true, reports_only(late(0))},
+        {"reports only, 100 ms late", true, reports_only(late(100))},
+        {"reports only, split", true, reports_only(split(100))},
+        {"both at once", true, late(0)},
+    };
+    for (const link& l : kinds) {
+        pty::session s({probe, "keys"}, on_link(l));
+        ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).starts_with("ready"); }, patience_ms)) << l.name;
+        const ::testing::AssertionResult at_start = esc_then_x_are_two_keys(s, 2);
+        EXPECT_TRUE(at_start) << l.name << ", right after the start";
+        if (at_start) {
+            EXPECT_TRUE(esc_then_x_are_two_keys(s, 4)) << l.name << ", after a picture";
+        }
+    }
 }
 
 }  // namespace

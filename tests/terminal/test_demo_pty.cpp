@@ -110,6 +110,26 @@ TEST(DemoPty, TheTourByTheMouseOnceNamed) {
     EXPECT_EQ(s.row_text(1).substr(0, opt.user_screen.size()), opt.user_screen) << s.describe();
 }
 
+// A link that splits every third status answer (ESC [ 0, then n 40 ms
+// later) and lets the answers behind it overtake its rest: the start is
+// broken off by the next answer, and its rest still types nothing into the
+// name field, at the start (many pictures in flight) as later.
+TEST(DemoPty, AStatusAnswerSplitAndOvertakenTypesNothingIntoTheName) {
+    for (std::size_t phase = 0; phase < 3; ++phase) {
+        pty::options opt;
+        opt.answer_with.split_at = 3;
+        opt.answer_with.split_gap_ms = 40;
+        opt.answer_with.split_every = 3;
+        opt.answer_with.split_phase = phase;
+        opt.answer_with.rest_overtaken = true;
+        pty::session s({zotdemo}, opt);
+        ASSERT_NO_FATAL_FAILURE(pty::title_and_prompt_come_up(s, patience_ms));
+        ASSERT_TRUE(s.deliver_answers(patience_ms));
+        s.send("Alice");
+        EXPECT_TRUE(comes_up(s, 8, 26, "Alice ")) << "the first split answer is number " << phase + 1;
+    }
+}
+
 }  // namespace
 
 // Screen readers and braille displays on a terminal follow its cursor:

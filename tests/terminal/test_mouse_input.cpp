@@ -136,12 +136,12 @@ TEST(MouseDecode, EverySplitWithinTheWaitGivesTheSameEvent) {
 }
 
 TEST(MouseDecode, AReportTornByTheWaitLosesItsRestButNeverMakesKeys) {
-    // The wait ends after the first piece (from its introducer on): the
+    // The wait ends after the first piece (from ESC [ on): the
     // report is gone, its rest swallowed when it comes, and the key behind
     // it is the only thing that comes out.
     for (const report_case& r : reports) {
         if (!is_mouse_form(r.bytes)) continue;  // torn, another form is any CSI cut off
-        for (std::size_t cut = 3; cut < r.bytes.size(); ++cut) {
+        for (std::size_t cut = 2; cut < r.bytes.size(); ++cut) {
             const auto got = decode_pieces({r.bytes.substr(0, cut), r.bytes.substr(cut) + "x"}, {true});
             EXPECT_EQ(got, std::vector<std::string>{"key 120"}) << r.name << " torn at " << cut << ": " << show(r.bytes);
         }
@@ -162,6 +162,11 @@ TEST(MouseDecode, ATornReportWhoseRestNeverComesCostsAtMostWhatFollowsItsShape) 
         {"SGR, then Up", "\x1b[<0;1", "\x1b[A", {"key 328"}},
         {"SGR, then letters that cannot end it", "\x1b[<0;1", "ab", {"key 97", "key 98"}},
         {"SGR, then its rest and a letter", "\x1b[<0;1", "0;5Mz", {"key 122"}},
+        // A bare CSI takes a report's rest only: what no report starts
+        // with is read afresh.
+        {"a bare CSI, then letters", "\x1b[", "ab", {"key 97", "key 98"}},
+        {"a bare CSI, then Up", "\x1b[", "\x1b[A", {"key 328"}},
+        {"a bare CSI, then an SGR report's rest cut short and Enter", "\x1b[", "<0;1\r", {"key 13"}},
         // An X10 report is exactly three bytes after CSI M.
         {"X10 with none of its bytes, then four keys", "\x1b[M", "abcd", {"key 100"}},
         {"X10 with two, then two keys", "\x1b[M *", "ab", {"key 98"}},

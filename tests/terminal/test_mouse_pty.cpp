@@ -112,7 +112,7 @@ TEST(MousePty, WholeReportsInBothFormsAreMouseEventsAndNoKeys) {
 }
 
 // Each report torn in two by the link, the rest coming well after the ESC
-// wait has given up on it: right after its introducer, in the middle, and
+// wait has given up on it: right after ESC [, after its introducer, in the middle, and
 // before its last byte. The rest is never keys: the next line is the key
 // behind it (the report lost), or the report's own (where a busy machine
 // read the rest before the wait gave up) and then the key.
@@ -121,7 +121,7 @@ TEST(MousePty, AReportTornByTheLinkNeverTurnsIntoKeys) {
         pty::session s({probe, "mouse"});
         ASSERT_TRUE(mouse_up(s)) << r.name;
         int row = 2;
-        for (const std::size_t cut : {std::size_t{3}, r.bytes.size() / 2 + 1, r.bytes.size() - 1}) {
+        for (const std::size_t cut : {std::size_t{2}, std::size_t{3}, r.bytes.size() / 2 + 1, r.bytes.size() - 1}) {
             const std::string label = std::string(r.name) + " cut at " + std::to_string(cut);
             s.send(r.bytes.substr(0, cut));
             s.wait_quiet(300, patience_ms);  // well past the ESC wait, which has learnt no longer one

@@ -144,8 +144,9 @@ std::string dump(const std::vector<std::string>& lines) {
     return s;
 }
 
+// With the rows for it (fewer get a shorter form, below).
 TEST(TermEnv, NoticeNeverBreaksAPhraseFrom40ColumnsUp) {
-    for (const int rows : {1, 24, 65535}) {
+    for (const int rows : {24, 65535}) {
         for (int cols = 40; cols <= 300; ++cols) {
             const std::vector<std::string> lines = termenv::notice_lines(cols, rows);
             const std::string where = std::to_string(cols) + "x" + std::to_string(rows) + "\n" + dump(lines);
@@ -160,9 +161,10 @@ TEST(TermEnv, NoticeNeverBreaksAPhraseFrom40ColumnsUp) {
     }
 }
 
+// On a narrow terminal tall enough for all of it.
 TEST(TermEnv, NoticeOnANarrowTerminalKeepsEveryWordInsideTheWidth) {
     for (int cols = 1; cols < 40; ++cols) {
-        const std::vector<std::string> lines = termenv::notice_lines(cols, 10);
+        const std::vector<std::string> lines = termenv::notice_lines(cols, 100);
         const std::string where = std::to_string(cols) + " columns\n" + dump(lines);
         for (const std::string& line : lines) {
             ASSERT_LE(line.size(), static_cast<std::size_t>(cols)) << where;
@@ -170,7 +172,7 @@ TEST(TermEnv, NoticeOnANarrowTerminalKeepsEveryWordInsideTheWidth) {
         }
         // From the longest word ("terminal") up, nothing is cut.
         if (cols >= 8) {
-            EXPECT_EQ(joined(lines), joined(phrases(cols, 10))) << where;
+            EXPECT_EQ(joined(lines), joined(phrases(cols, 100))) << where;
         }
     }
 }
@@ -179,6 +181,27 @@ TEST(TermEnv, NoticeFillsFewLinesAtFullWidth) {
     const std::vector<std::string> lines = termenv::notice_lines(80, 24);
     ASSERT_EQ(lines.size(), 2u) << dump(lines);
     EXPECT_EQ(lines[1], "or press Ctrl-C to leave.") << dump(lines);
+}
+
+// However small the terminal, the notice says first what matters (the size
+// needed, and Ctrl-C to leave), in no more lines than it has and no line
+// wider: from 6 columns by 2 rows, or 12 columns by 1, all of that shows.
+TEST(TermEnv, NoticeSaysTheSizeNeededAndHowToLeaveOnEveryTerminalTooSmall) {
+    for (int rows = 1; rows <= 30; ++rows) {
+        for (int cols = 1; cols <= 100; ++cols) {
+            if (cols >= 80 && rows >= 25) continue;
+            const std::vector<std::string> lines = termenv::notice_lines(cols, rows);
+            const std::string where = std::to_string(cols) + "x" + std::to_string(rows) + "\n" + dump(lines);
+            ASSERT_LE(lines.size(), static_cast<std::size_t>(rows)) << where;
+            for (const std::string& line : lines) ASSERT_LE(line.size(), static_cast<std::size_t>(cols)) << where;
+            if ((cols < 6 || rows < 2) && (cols < 12 || rows < 1)) continue;
+            const std::string shown = joined(lines);
+            const std::size_t size = shown.find("80");
+            EXPECT_NE(size, std::string::npos) << where;
+            EXPECT_NE(shown.find("25", size), std::string::npos) << where;
+            EXPECT_NE(shown.find("Ctrl-C"), std::string::npos) << where;
+        }
+    }
 }
 
 }  // namespace

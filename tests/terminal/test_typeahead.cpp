@@ -532,4 +532,39 @@ TEST(TypeAhead, ACursorReportOfRowOneIsAReportWhileReportsAreDueAndAKeyOtherwise
     }
 }
 
+// While answers are due, the start of one broken off (by another answer
+// that overtook its rest, or by anything else) is remembered: its rest, when
+// it comes after only answers, completes it and is no key. A key between
+// ends it; with none due, the rest is typed, as before.
+TEST(TypeAhead, TheRestOfAnAnswerBrokenOffCompletesItAndIsNoKey) {
+    const struct {
+        const char* name;
+        std::vector<std::string> reads;  // 40 ms apart
+        bool due;
+        std::vector<int> keys;
+        int status, reports;
+    } cases[] = {
+        {"a status answer overtaken", {"\x1b[0\x1b[0n", "n"}, true, {}, 2, 0},
+        {"the same in one read", {"\x1b[0\x1b[0nn"}, true, {}, 2, 0},
+        {"a report overtaken by a status answer", {"\x1b[12;", "\x1b[0n", "40R"}, true, {}, 1, 1},
+        {"overtaken twice", {"\x1b[0", "\x1b[0n\x1b[2;3R", "n"}, true, {}, 2, 1},
+        {"then a key: the rest is typed", {"\x1b[0\x1b[0n", "x", "n"}, true, {'x', 'n'}, 1, 0},
+        {"then no answer's rest", {"\x1b[0\x1b[0n", "q"}, true, {'q'}, 1, 0},
+        {"none due", {"\x1b[0\x1b[0n", "n"}, false, {'n'}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        ta::state t;
+        if (c.due) t.answers_due_until = t.reports_due_until = start + 2000 * ms;
+        long long now = start;
+        for (const std::string& bytes : c.reads) {
+            arrive(t, bytes, now);
+            now += 40 * ms;
+            ta::decode(t, now);
+        }
+        EXPECT_EQ(take_all(t), c.keys) << c.name;
+        EXPECT_EQ(ta::take_status_answers(t), c.status) << c.name;
+        EXPECT_EQ(ta::take_reports(t), c.reports) << c.name;
+    }
+}
+
 }  // namespace

@@ -46,8 +46,10 @@ void mouse_event(int kind, int row, int col, int button);
 // A press and then a release of the button at the cell.
 void click(int row, int col, int button = pc::mouse_left);
 // Wheel steps at the cell: towards the user (down) for a positive count,
-// away (up) for a negative one.
-void wheel(int row, int col, int steps);
+// away (up) for a negative one. Returns how many were queued: none for a
+// cell off the screen or a count beyond most_steps either way.
+inline constexpr int most_steps = 10000;
+int wheel(int row, int col, int steps);
 // Whether the program has the mouse on (set_mouse).
 int mouse_on();
 // 1 while the program has the console: from start_console or the first
@@ -57,10 +59,11 @@ int console_taken();
 // Keys and mouse events still queued.
 int keys_left();
 
-int cell_char(int row, int col);  // 0..255; rows 1..25, columns 1..80
+int cell_char(int row, int col);  // 0..255; rows 1..25, columns 1..80; -1 off the screen
 int cell_attr(int row, int col);
 const unsigned char* screen();  // the 4,000-byte screen array itself
-// The row's 80 characters as UTF-8, through the code page 437 table.
+// The row's 80 characters as UTF-8, through the code page 437 table; empty
+// for a row off the screen.
 std::string row_text(int row);
 int cursor_row();
 int cursor_col();

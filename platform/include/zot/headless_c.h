@@ -18,15 +18,25 @@ extern "C" {
 void zot_headless_reset(void);
 void zot_headless_press(int key);
 void zot_headless_type(const char* s);
-/* A press and release of button (ZOT_MOUSE_LEFT ...) at the cell, and
-   steps of the wheel there (positive towards the user, negative away). */
+/* Cells are rows 1..25 and columns 1..80: an event off the screen is
+   not queued, as a console drops it. */
+/* A press and release of button (ZOT_MOUSE_LEFT ...) at the cell. */
 void zot_headless_click(int row, int col, int button);
-void zot_headless_wheel(int row, int col, int steps);
+/* The most wheel steps one call queues. */
+#define ZOT_HEADLESS_MOST_STEPS 10000
+/* Steps of the wheel at the cell (positive towards the user, negative
+   away); returns how many were queued: 0 for a cell off the screen or a
+   count beyond ZOT_HEADLESS_MOST_STEPS either way. */
+int zot_headless_wheel(int row, int col, int steps);
 int zot_headless_keys_left(void);
+/* The cell's character (0..255) and attribute (0..255); -1 for a cell
+   off the screen. */
 int zot_headless_cell_char(int row, int col);
 int zot_headless_cell_attr(int row, int col);
 /* The row's 80 characters as UTF-8 into out (size bytes, NUL-ended, cut
-   before a character that would not fit); returns the bytes written. */
+   before a character that would not fit); returns the bytes written, or
+   -1 for a row off the screen (out then holds "" where size is 1 or
+   more). */
 int zot_headless_row_text(int row, char* out, int size);
 int zot_headless_cursor_row(void);
 int zot_headless_cursor_col(void);

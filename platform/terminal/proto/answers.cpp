@@ -143,11 +143,24 @@ void bound_heard(ledger& l) {
     l.reports_heard = std::min(l.reports_heard, l.reports_asked * l.per_request);
 }
 
+// Answers come in the order asked: where one has come to a request of the
+// other kind asked after the latest of this kind, every answer of this kind
+// still to come has been skipped, and is counted as heard.
+void skip_passed(const ledger& l, long long& heard, long long asked, long long other_heard, long long other_before) {
+    if (other_heard > other_before * l.per_request) heard = std::max(heard, asked * l.per_request);
+}
+
 }  // namespace
 
 void ask(ledger& l, kind what, int n, long long now_ns) {
     if ((what != kind::status && what != kind::report) || n <= 0) return;
-    (what == kind::status ? l.status_asked : l.reports_asked) += n;
+    if (what == kind::status) {
+        l.status_asked += n;
+        l.reports_before_status = l.reports_asked;
+    } else {
+        l.reports_asked += n;
+        l.status_before_reports = l.status_asked;
+    }
     l.last_asked_ns = now_ns;
 }
 
@@ -160,6 +173,8 @@ void hear(ledger& l, int status, int reports) {
     if (!l.per_request_known && l.status_asked > 0 && l.status_heard > l.status_asked)
         learn_per_request(l, static_cast<int>((l.status_heard + l.status_asked - 1) / l.status_asked));
     bound_heard(l);
+    skip_passed(l, l.status_heard, l.status_asked, l.reports_heard, l.reports_before_status);
+    skip_passed(l, l.reports_heard, l.reports_asked, l.status_heard, l.status_before_reports);
 }
 
 int due(const ledger& l, kind what, long long now_ns) {

@@ -16,7 +16,10 @@
 //     answers due have been taken out of the input (see wayout.h).
 // Answers are given up give_up_ns after the last request, and then no
 // longer waited for: a terminal that has stopped answering holds up nothing
-// for longer.
+// for longer. And since answers come in the order asked, one that comes to
+// a request asked after an unanswered one of the other kind shows that the
+// terminal skips that kind (st answers cursor reports, never a status
+// request): the skipped answers are due no longer, at once.
 //
 // Pure: no descriptor and no clock; the console hands in the time.
 #pragma once
@@ -89,6 +92,8 @@ struct ledger {
     long long reports_asked = 0;
     long long reports_heard = 0;
     long long last_asked_ns = 0;
+    long long reports_before_status = 0;  // reports asked before the latest status request
+    long long status_before_reports = 0;  // and status requests before the latest report request
     int per_request = 1;            // answers the terminal gives to one request
     bool per_request_known = false; // until then an answer beyond those asked is kept in the count
     bool heard_status = false;      // ever: the terminal answers status requests
@@ -100,6 +105,8 @@ void ask(ledger& l, kind what, int n, long long now_ns);
 
 // Answers found in the input. More status answers than were asked for
 // show, before the probe does, that the terminal answers more than once.
+// Those of one kind asked before a request of the other kind now answered
+// are no longer due.
 void hear(ledger& l, int status, int reports);
 
 // Answers of this kind still due at now_ns: none once given up.

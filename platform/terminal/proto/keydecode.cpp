@@ -352,7 +352,11 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     // An SGR mouse report the wait cut off: its rest is swallowed when it
     // comes, up to its final byte, rather than typed.
     const bool sgr_report = csi && param_end > param_start && s[param_start] == '<';
-    if (i >= s.size()) return more_may_come ? more() : sgr_report ? skip_inside(s.size(), inside::sgr_rest) : skip(s.size());
+    if (i >= s.size()) {
+        if (more_may_come) return more();
+        if (sgr_report) return skip_inside(s.size(), inside::sgr_rest);
+        return csi && s.size() == 2 ? skip_inside(2, inside::csi_torn) : skip(s.size());
+    }
     const unsigned char final = at(s, i);
     if (final < 0x40 || final > 0x7E) return skip(i);  // broken off: drop what came before
     const params p = parse_params(s.substr(param_start, param_end - param_start));
@@ -495,10 +499,22 @@ bool is_x10_rest(inside state) {
     return state == inside::x10_three || state == inside::x10_two || state == inside::x10_one;
 }
 
+// After a bare CSI the wait cut off: a mouse report's introducer goes on
+// as the rest of that report; anything else is read afresh.
+result in_torn_csi(std::string_view s) {
+    if (s[0] == '<') return skip_inside(1, inside::sgr_rest);
+    if (s[0] == 'M') return skip_inside(1, inside::x10_three);
+    return skip(0);
+}
+
 // Going on with what the step before left half swallowed. Where that ends
 // at once (at a byte that breaks it off), the step starts afresh there.
 result decode_inside(std::string_view bytes, bool more_may_come, inside state) {
     if (is_x10_rest(state)) return in_x10(bytes, state);
+    if (state == inside::csi_torn) {
+        const result r = in_torn_csi(bytes);
+        return r.used == 0 ? decode_fresh(bytes, more_may_come) : r;
+    }
     const result r = state == inside::csi        ? in_csi(bytes)
                      : state == inside::sgr_rest ? in_sgr_rest(bytes)
                                                  : in_string(bytes, more_may_come, state);

@@ -31,7 +31,8 @@
 // third, the sideways wheel and cells off the screen are swallowed. A report
 // the ESC wait cuts off (a link that tears it) has its rest swallowed when
 // it comes, however late (the SGR form up to its final byte, the X10 form
-// up to its third byte after CSI M): never keys.
+// up to its third byte after CSI M): never keys. So has one cut right after
+// its CSI, where what comes next is a report's introducer (< or M).
 //
 // What is no key is swallowed whole, however long: any CSI up to its final
 // byte (an unknown key, a terminal's report), and the control strings OSC, DCS,
@@ -85,6 +86,7 @@ enum class inside : unsigned char {
     csi,             // a CSI (or SS3) run past max_sequence: up to its final byte
     osc,             // an OSC: up to BEL or ST
     control_string,  // a DCS, SOS, PM or APC: up to ST
+    csi_torn,        // a bare CSI cut off: a mouse report's rest may follow
     x10_three,       // an X10 mouse report cut off: its three bytes to come
     x10_two,         // two of them
     x10_one,         // the last
@@ -94,8 +96,8 @@ enum class inside : unsigned char {
 // Whether state is the rest of a mouse report the wait cut off: it comes
 // after a pause by its nature, where every other state has ended.
 inline bool torn_report(inside state) {
-    return state == inside::x10_three || state == inside::x10_two || state == inside::x10_one ||
-           state == inside::sgr_rest;
+    return state == inside::csi_torn || state == inside::x10_three || state == inside::x10_two ||
+           state == inside::x10_one || state == inside::sgr_rest;
 }
 
 struct decoded {

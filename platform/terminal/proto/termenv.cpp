@@ -123,14 +123,11 @@ std::string grow_request(int cols, int rows) {
     return resize_to(std::max(cols, screen_cols), std::max(rows, screen_rows));
 }
 
-std::vector<std::string> notice_lines(int cols, int rows) {
-    const std::array<std::string, 4> phrases = {
-        "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
-        "Please make it at least",
-        std::to_string(screen_cols) + " columns by " + std::to_string(screen_rows) + " rows,",
-        "or press Ctrl-C to leave.",
-    };
-    const std::size_t width = cols > 0 ? static_cast<std::size_t>(cols) : 1;
+namespace {
+
+// Phrases packed into lines of at most width characters, a phrase broken
+// only where it is longer than the line.
+std::vector<std::string> pack(const std::vector<std::string>& phrases, std::size_t width) {
     std::vector<std::string> lines;
     for (const std::string& phrase : phrases) {
         if (!lines.empty() && lines.back().size() + 1 + phrase.size() <= width)
@@ -138,6 +135,45 @@ std::vector<std::string> notice_lines(int cols, int rows) {
         else
             wrap_words(phrase, width, lines);
     }
+    return lines;
+}
+
+// The longest word of the phrases: narrower lines would cut it.
+std::size_t longest_word(const std::vector<std::string>& phrases) {
+    std::size_t longest = 0;
+    for (const std::string& phrase : phrases) {
+        std::size_t run = 0;
+        for (const char c : phrase) {
+            run = c == ' ' ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+}  // namespace
+
+// The notice in ever shorter forms, each keeping what matters most: the
+// size needed and how to leave; the terminal's own size goes first.
+std::vector<std::string> notice_lines(int cols, int rows) {
+    const std::string needed = std::to_string(screen_cols) + " columns by " + std::to_string(screen_rows) + " rows,";
+    const std::string needed_short = std::to_string(screen_cols) + " x " + std::to_string(screen_rows) + ",";
+    const std::string needed_shortest = std::to_string(screen_cols) + "x" + std::to_string(screen_rows);
+    const std::vector<std::vector<std::string>> forms = {
+        {"This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".", "Please make it at least",
+         needed, "or press Ctrl-C to leave."},
+        {"Please make it at least", needed, "or press Ctrl-C to leave."},
+        {"Make it " + needed_short, "or Ctrl-C to leave."},
+        {needed_shortest, "Ctrl-C"},
+    };
+    const std::size_t width = cols > 0 ? static_cast<std::size_t>(cols) : 1;
+    const std::size_t height = rows > 0 ? static_cast<std::size_t>(rows) : 1;
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& form : forms) {
+        lines = pack(form, width);
+        if (lines.size() <= height && longest_word(form) <= width) return lines;
+    }
+    lines.resize(std::min(lines.size(), height));
     return lines;
 }
 

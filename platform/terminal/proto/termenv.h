@@ -87,7 +87,9 @@ std::string grow_request(int cols, int rows);
 // The notice shown instead of the picture on a terminal of cols x rows: its
 // phrases (none longer than 40 characters) packed into lines of at most cols
 // characters, a phrase broken only where it is longer than the line, and then
-// between words (a word longer than the line is cut). All lines, rows or not.
+// between words. Where that takes more than rows lines or cuts a word,
+// shorter forms, down to "80x25 Ctrl-C", which fits 6 columns by 2 rows or
+// 12 by 1; below that, its start, cut. Never more than rows lines.
 std::vector<std::string> notice_lines(int cols, int rows);
 
 }  // namespace zot::pc::termenv

@@ -107,6 +107,49 @@ bool held_for_answer(const state& t, std::string_view bytes, long long now_ns) {
     return now_ns < t.answers_due_until && t.inside == keys::inside::nothing && answers::may_become(bytes);
 }
 
+// Whether a step is one of the terminal's answers to what was asked.
+bool is_answer(keys::step kind) {
+    return kind == keys::step::status || kind == keys::step::position || kind == keys::step::mode_report;
+}
+
+// How many bytes at the front of rest complete the answer broken off
+// before them; 0 where they do not (or no answer was broken off), and
+// need_rest where they may once more come.
+constexpr std::size_t need_rest = static_cast<std::size_t>(-1);
+std::size_t completes_broken(const state& t, std::string_view rest, bool more, long long now_ns) {
+    if (t.broken_answer.empty() || t.last_byte_ns - t.broken_ns > torn_report_wait_ns) return 0;
+    std::string joined = t.broken_answer;
+    for (std::size_t k = 0; k < rest.size() && joined.size() < answers::longest; ++k) {
+        joined += rest[k];
+        const answers::answer a = answers::whole(joined);
+        if (a.what == answers::kind::status) return k + 1;
+        if (a.what == answers::kind::report) return a.row != 1 || now_ns < t.reports_due_until ? k + 1 : 0;
+        if (!answers::may_become(joined)) return 0;
+    }
+    return more ? need_rest : 0;
+}
+
+// The answer the broken-off start and the used bytes of rest make, counted.
+void take_completed(state& t, std::string_view rest, std::size_t used) {
+    const answers::answer a = answers::whole(t.broken_answer + std::string(rest.substr(0, used)));
+    apply(t, {a.what == answers::kind::status ? keys::step::status : keys::step::position, a.col, used,
+              keys::inside::nothing, a.row}, rest);
+    t.broken_answer.clear();
+}
+
+// After a step: bytes skipped that may have begun an answer due are kept
+// in case its rest comes later; a key, a mouse event or a paste ends the
+// wait for it, as what is typed comes behind the terminal's answers.
+void note_broken(state& t, std::string_view used, keys::step kind, long long now_ns) {
+    if (kind == keys::step::skipped && now_ns < t.answers_due_until && answers::may_become(used) && used.size() > 1) {
+        t.broken_answer = used;
+        t.broken_ns = t.last_byte_ns;
+    } else if (kind == keys::step::key || kind == keys::step::mouse || kind == keys::step::paste_start ||
+               kind == keys::step::paste_end) {
+        t.broken_answer.clear();
+    }
+}
+
 }  // namespace
 
 void add(state& t, std::string_view bytes, long long now_ns, long long arrived_after_ns) {
@@ -135,6 +178,15 @@ void decode(state& t, long long now_ns) {
     std::string_view rest = t.bytes;
     while (!rest.empty()) {
         const bool more = more_may_come || held_for_answer(t, rest, now_ns);
+        if (t.inside == keys::inside::nothing) {
+            const std::size_t rest_of_broken = completes_broken(t, rest, more, now_ns);
+            if (rest_of_broken == need_rest) break;
+            if (rest_of_broken > 0) {
+                take_completed(t, rest, rest_of_broken);
+                rest.remove_prefix(rest_of_broken);
+                continue;
+            }
+        }
         const keys::decoded d = as_report_while_due(t, keys::decode(rest, more, t.inside), rest, now_ns);
         if (d.kind == keys::step::need_more) break;
         // The wait ended a prefix that would have waited on: remember it, in
@@ -145,12 +197,11 @@ void decode(state& t, long long now_ns) {
             t.cut_prefix_ns = t.last_byte_ns;
         }
         learn_from_step(t, t.bytes.size() - rest.size(), rest, d);
+        if (t.inside == keys::inside::nothing) note_broken(t, rest.substr(0, d.used), d.kind, now_ns);
         t.inside = d.after;
         apply(t, d, rest);
         // Answers are no part of what is being swallowed.
-        if (swallowing(t) && d.kind != keys::step::status && d.kind != keys::step::position &&
-            d.kind != keys::step::mode_report)
-            t.swallowed_ns = t.last_byte_ns;
+        if (swallowing(t) && !is_answer(d.kind)) t.swallowed_ns = t.last_byte_ns;
         rest.remove_prefix(d.used);
     }
     // One move per call, of what is left (a prefix of at most
@@ -175,6 +226,7 @@ int wait_ms(const state& t, long long now_ns) {
 
 void resumed(state& t) {
     end_swallowing(t);
+    t.broken_answer.clear();
     t.bytes.clear();
     t.waiting = false;
     t.carried = 0;

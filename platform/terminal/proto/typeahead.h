@@ -33,7 +33,11 @@
 // mouse report that the wait cut off is the one exception: it comes after a
 // pause by its nature, so it is swallowed when it comes within
 // `torn_report_wait_ns`; it takes only bytes of a report's form (the X10
-// form's three, the SGR form's digits and ';' up to M or m).
+// form's three, the SGR form's digits and ';' up to M or m, and after a
+// bare CSI first the introducer, < or M). So is the rest of an answer due
+// whose start was broken off (by another answer overtaking its rest, as
+// where two parties answer on one link): coming with nothing but answers
+// before it, within `torn_report_wait_ns`, it completes that answer.
 #pragma once
 
 #include <array>
@@ -86,6 +90,8 @@ struct state {
     std::size_t carried = 0;        // bytes at the front that an earlier read left waiting
     int whole_keys = 0;             // keys seen whole since one was last seen spread
     long long swallowed_ns = 0;     // when what swallows input last took a byte
+    std::string broken_answer;      // the start of an answer due, broken off before its rest came
+    long long broken_ns = 0;        // when it was read
     std::string cut_prefix;         // a prefix the wait ended, to know its late rest
     long long cut_prefix_ns = 0;    // when that prefix was read
     std::array<position, reports_kept> reports{};  // the first ones since cleared
