@@ -7,6 +7,10 @@
 //   web_first_picture_vs_250ms      the median of 5 fresh loads
 //   web_pace                        the fill's time / its stores x 63.695 us
 //   web_idle_busy_vs_1pct           the thread's busy share over 5 s at the menu
+//   web_idle_cpu_vs_static_page     the whole browser's CPU (every process of
+//                                   it, from /proc) at the tour's menu over 10 s,
+//                                   less that with a static page, against 1% of
+//                                   a core
 'use strict';
 
 const fs = require('fs');
@@ -72,6 +76,58 @@ async function idle_busy(env) {
   return (busy1 - busy0) / (wall1 - wall0);
 }
 
+// CPU seconds used so far by every descendant of a process (the browser and
+// all it started, below this script), from /proc.
+function tree_cpu_s(root) {
+  const parent = new Map();
+  const used = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^[0-9]+$/.test(d))) {
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8'); } catch (e) { continue; }
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parent.set(Number(pid), Number(f[1]));
+    used.set(Number(pid), Number(f[11]) + Number(f[12]));  // utime, stime
+  }
+  const in_tree = (pid) => {
+    for (let p = parent.get(pid) || 0; p > 1; p = parent.get(p) || 0) if (p === root) return true;
+    return false;
+  };
+  let ticks = 0;
+  for (const [pid, t] of used) if (in_tree(pid)) ticks += t;
+  return ticks / 100;  // USER_HZ
+}
+
+// The whole browser's share of a core over 10 s with the page open.
+async function tree_share(env, open) {
+  const page = await open();
+  await new Promise((resolve) => setTimeout(resolve, 2000));  // let loading settle
+  const root = process.pid;
+  const c0 = tree_cpu_s(root), t0 = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const share = (tree_cpu_s(root) - c0) / ((performance.now() - t0) / 1000);
+  await page.close();
+  return share;
+}
+
+async function idle_cpu(env) {
+  const at_menu = () => zw.open_page(env).then(async (page) => {
+    await zw.send(page, [{ press: 'Enter' }]);
+    await zw.until_waiting(page);
+    return page;
+  });
+  const still = async () => {
+    const page = await env.browser.newPage({ viewport: { width: 1000, height: 700 } });
+    await page.setContent('<!doctype html><title>still</title><p>A page that does nothing.</p>');
+    return page;
+  };
+  const menu = [], plain = [];
+  for (let i = 0; i < 2; i++) {
+    plain.push(await tree_share(env, still));
+    menu.push(await tree_share(env, at_menu));
+  }
+  return { menu: Math.min(...menu), plain: Math.min(...plain) };
+}
+
 (async () => {
   const env = await zw.start();
   try {
@@ -87,6 +143,10 @@ async function idle_busy(env) {
     console.log(`ratio web_first_picture_vs_250ms ${(median(firsts) / 250).toFixed(3)}`);
     console.log(`ratio web_pace ${pace.ratio.toFixed(4)}`);
     console.log(`ratio web_idle_busy_vs_1pct ${(busy / 0.01).toFixed(3)}`);
+    const cpu = await idle_cpu(env);
+    console.log(`the whole browser: ${(100 * cpu.menu).toFixed(2)}% of a core at the menu, ` +
+                `${(100 * cpu.plain).toFixed(2)}% with a static page (the least of 2 runs of 10 s each)`);
+    console.log(`ratio web_idle_cpu_vs_static_page ${((cpu.menu - cpu.plain) / 0.01).toFixed(3)}`);
   } finally {
     await env.close();
   }

@@ -15,7 +15,7 @@ const zw = require('../tests/browser/zot_web_support.js');
     await zw.send(page, zw.down(4));
     await zw.until_waiting(page);
     // The cursor in its shown half, as a person would see it most of the time.
-    await page.waitForFunction(() => !document.querySelector('.zot_cursor').classList.contains('zot_off'));
+    await page.evaluate(() => { document.querySelector('.zot_cursor').style.animation = 'none'; });
     const out = path.join(__dirname, '..', 'docs', 'pictures', 'web_page.png');
     await page.screenshot({ path: out, fullPage: true });
     console.log(out);

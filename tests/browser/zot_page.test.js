@@ -253,7 +253,7 @@ test('a bounded wait takes a key, and the screen given back shows the printing',
   await row_says(1, 'Waited 2');
   await page.keyboard.press('F7');
   await row_says(2, 'A key came: 321');
-  await page.waitForFunction(() => document.querySelector('pre.zot_output').textContent.includes('given back after'),
+  await page.waitForFunction(() => document.querySelector('.zot_output').textContent.includes('given back after'),
                              null, { timeout: zw.patience_ms });
   await row_says(3, 'Taken again');
   await zw.until_waiting(page);

@@ -97,12 +97,14 @@ async function cursor_over_a_while(page) {
 
 test('with the keys elsewhere the cursor is hollow and steady and the status line says so; after the end, none', async () => {
   const page = await zw.open_page(env);
-  assert.deepEqual(await cursor_over_a_while(page), ['zot_cursor', 'zot_cursor zot_off'], 'focused: it blinks');
+  const animation = () => page.evaluate(() => getComputedStyle(document.querySelector('.zot_cursor')).animationName);
+  assert.equal(await animation(), 'zot_cursor_blink', 'focused: it blinks');
   const focused = await page.locator('.zot_screen').screenshot();
   await page.evaluate(() => document.querySelector('nav a').focus());
   await page.waitForFunction(() => !window.zot_page_state.focused, null, { timeout: zw.patience_ms });
   assert.match(await page.textContent('.zot_status'), /Not typing/);
-  assert.deepEqual(await cursor_over_a_while(page), ['zot_cursor zot_away'], 'elsewhere: steady and hollow');
+  assert.deepEqual(await cursor_over_a_while(page), ['zot_cursor zot_away'], 'elsewhere: hollow');
+  assert.equal(await animation(), 'none', 'elsewhere: steady');
   const away = await page.screenshot({ clip: await page.locator('.zot_frame').boundingBox() });
   assert.notDeepEqual(away, focused, 'the screen shows that the keys go elsewhere');
   // A click gives the screen the keys again.
@@ -111,6 +113,7 @@ test('with the keys elsewhere the cursor is hollow and steady and the status lin
   await page.waitForFunction(() => window.zot_page_state.focused, null, { timeout: zw.patience_ms });
   assert.doesNotMatch(await page.textContent('.zot_status'), /Not typing/);
   assert.doesNotMatch(await cursor_class(page), /zot_away/);
+  assert.equal(await animation(), 'zot_cursor_blink', 'blinking again');
   await zw.send(page, [{ press: 'Escape' }]);
   assert.equal(await zw.until_ended(page), 1);
   assert.match(await cursor_class(page), /zot_gone/);

@@ -139,34 +139,35 @@ export function mount(into, options = {}) {
   }
 
   // Steady and hollow while the keys go elsewhere, none once the program
-  // has ended, else the PC's blinking underline.
-  function cursor_look(now) {
+  // has ended, else the PC's blinking underline. The blink is the style
+  // sheet's stepped animation: of all the ways tried, the one that costs the
+  // browser least (a timer that turns the cursor on and off costs it more).
+  function cursor_look() {
     const c = ui.cursor.classList;
     c.toggle('zot_away', running && !focused);
     c.toggle('zot_gone', !running);
-    c.toggle('zot_off', running && focused && !picture.cursor_on(now));
   }
 
-  // One timer for the cursor's blink, the characters' and the pixel ratio
-  // (a window moved to another screen, or zoomed, may change it without a
-  // resize or any event): at each of the cursor's half periods, nothing
-  // between, so that the page stays idle while the program waits.
+  // One timer for the characters' blink and the pixel ratio (a window moved
+  // to another screen, or zoomed, may change it without a resize or any
+  // event): at each half of the blink, nothing between, and nothing drawn
+  // unless a character blinks, so that the page stays idle while the
+  // program waits.
   function tick() {
     tick_timer = 0;
     if (gone) return;
     const now = performance.now();
     if ((window.devicePixelRatio || 1) !== picture.ratio()) place();
     picture.blink(now);
-    cursor_look(now);
-    tick_timer = setTimeout(tick, picture.cursor_ms - (now % picture.cursor_ms) + 1);
+    tick_timer = setTimeout(tick, picture.blink_ms - (now % picture.blink_ms) + 1);
   }
 
-  ui.root.addEventListener('focusin', () => { focused = true; ui.away.textContent = ''; if (picture) cursor_look(performance.now()); });
+  ui.root.addEventListener('focusin', () => { focused = true; ui.away.textContent = ''; if (picture) cursor_look(); });
   ui.root.addEventListener('focusout', (e) => {
     if (ui.root.contains(e.relatedTarget)) return;
     focused = false;
     if (running) ui.away.textContent = 'Not typing: click the screen to give it the keys.';
-    if (picture) cursor_look(performance.now());
+    if (picture) cursor_look();
   });
 
   // ---- The program ----
@@ -237,7 +238,7 @@ export function mount(into, options = {}) {
     ui.away.textContent = '';
     ui.again.hidden = compiled === null;
     reader.announce(text);
-    if (picture) cursor_look(performance.now());
+    if (picture) cursor_look();
   }
 
   function finish(status) {
@@ -314,7 +315,7 @@ export function mount(into, options = {}) {
         return undefined;
       }
       running = true;
-      cursor_look(performance.now());
+      cursor_look();
       return Promise.resolve(instance.ccall('main', 'number', ['number', 'number'], argv, { async: true }))
         .then((status) => { if (run_generation === generation) finish(status); });
     }).catch((e) => {

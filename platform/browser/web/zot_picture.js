@@ -117,6 +117,7 @@ export function make_picture(canvas, cursor, glyphs) {
     cursor.style.height = `${(last - first + 1) / ratio}px`;
     cursor.style.setProperty('--zot-cell-top', `${-first / ratio}px`);
     cursor.style.setProperty('--zot-cell-height', `${ch / ratio}px`);
+    cursor.style.animationDuration = `${2 * cursor_ms}ms`;
     cursor.style.color = css_colour(shown[2 * ((cursor_row - 1) * cols + cursor_col - 1) + 1] & 15);
   }
 
@@ -165,9 +166,7 @@ export function make_picture(canvas, cursor, glyphs) {
       flush();
       return true;
     },
-    // The cursor's half of its blink at that time.
-    cursor_on(now) { return Math.floor(now / cursor_ms) % 2 === 0; },
-    cursor_ms,
+    blink_ms,
     shown,
     cursor() { return [cursor_col, cursor_row]; },
     blink_on() { return blink_on; },
