@@ -293,9 +293,13 @@ TEST(Render, BlanksAtARowsEndAreErasedWhereTheTerminalErasesInItsBackground) {
         EXPECT_NE(out.find(c.want), std::string::npos) << label << ": " << out;
         emulator e(25, c.cols);
         e.feed(first + out);
-        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << label;
+        const render::place at = render::picture_place(opt);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16, zot::pc::cp437_unicode, at.top, at.left), "") << label;
         if (c.cols > 80) {
-            EXPECT_EQ(e.cell(5, 81).bg.indexed.idx, e.cell(4, 81).bg.indexed.idx) << label << ": beyond the picture";
+            for (const int row : {4, 5}) {
+                const VTermColor bg = e.cell(row, at.left + 81).bg;
+                EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&bg) && bg.indexed.idx == 0) << label << ": black beyond the picture";
+            }
         }
     }
 }
@@ -1003,8 +1007,9 @@ screen_array title_screen() {
 }
 
 TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
-    // Terminal size, picture: the cells come out right, what lies beyond the
-    // picture keeps the terminal's own colours, and a blank picture is a clear.
+    // Terminal size, picture: the cells come out right, in the middle of a
+    // larger terminal, what lies beyond the picture black, and a blank
+    // picture is a clear.
     const struct {
         const char* name;
         int cols, rows;
@@ -1014,7 +1019,7 @@ TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
         {"blank, 80x25", 80, 25, blank_screen(), 48, 48},
         {"blank, 100x30", 100, 30, blank_screen(), 200, 200},
         {"title, 80x25", 80, 25, title_screen(), 4650, 500},
-        {"title, 100x30", 100, 30, title_screen(), 4800, 650},
+        {"title, 100x30", 100, 30, title_screen(), 5000, 750},  // centred: no CR into the picture's column 1
         {"every code, 80x25", 80, 25, all_codes(), 40000, 40000},
     };
     for (const auto& c : table) {
@@ -1027,14 +1032,19 @@ TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
             std::string out;
             render::update(v, c.screen.data(), 7, 9, opt, out);
             e.feed(out);
-            EXPECT_EQ(screen_mismatch(e, c.screen, colours::ansi16), "") << c.name << ", REP " << rep;
-            EXPECT_EQ(e.cursor().row, 8) << c.name;
-            EXPECT_EQ(e.cursor().col, 6) << c.name;
+            const render::place at = render::picture_place(opt);
+            EXPECT_EQ(screen_mismatch(e, c.screen, colours::ansi16, zot::pc::cp437_unicode, at.top, at.left), "")
+                << c.name << ", REP " << rep;
+            EXPECT_EQ(e.cursor().row, 8 + at.top) << c.name;
+            EXPECT_EQ(e.cursor().col, 6 + at.left) << c.name;
             for (int row = 1; row <= c.rows; ++row)
-                for (int col = row > 25 ? 1 : 81; col <= c.cols; ++col) {
+                for (int col = 1; col <= c.cols; ++col) {
+                    const bool in = row > at.top && row <= at.top + 25 && col > at.left && col <= at.left + 80;
+                    if (in) continue;
                     const VTermScreenCell outside = e.cell(row, col);
-                    ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&outside.bg) && outside.chars[0] == 0)
-                        << c.name << ": row " << row << " col " << col << " beyond the picture";
+                    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&outside.bg) && outside.bg.indexed.idx == 0 &&
+                                (outside.chars[0] == 0 || outside.chars[0] == ' '))
+                        << c.name << ": row " << row << " col " << col << " black beyond the picture";
                 }
             EXPECT_LE(out.size(), rep ? c.most_with_rep : c.most_bytes) << c.name << ", REP " << rep;
             render::view all;

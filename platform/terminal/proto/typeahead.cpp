@@ -135,7 +135,7 @@ void decode(state& t, long long now_ns) {
     std::string_view rest = t.bytes;
     while (!rest.empty()) {
         const bool more = more_may_come || held_for_answer(t, rest, now_ns);
-        const keys::decoded d = as_report_while_due(t, keys::decode(rest, more, t.inside), rest, now_ns);
+        const keys::decoded d = as_report_while_due(t, keys::decode(rest, more, t.inside, t.picture), rest, now_ns);
         if (d.kind == keys::step::need_more) break;
         // The wait ended a prefix that would have waited on: remember it, in
         // case its rest turns up late.
