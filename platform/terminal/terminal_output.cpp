@@ -38,7 +38,10 @@ bool append_update() {
 // wayout.h), or says nothing known: that picture goes unpaced.
 bool report_like_way_outs() {
     const render::view& v = con.view;
-    return v.cursor_row <= 0 || v.cursor_col <= 0 || (v.cursor_col == 1 && (v.cursor_row == 2 || v.cursor_row == 3));
+    if (v.cursor_row <= 0 || v.cursor_col <= 0) return true;
+    const render::place at = render::picture_place(con.render_opts);  // the report names the terminal's cell
+    const int row = v.cursor_row + at.top, col = v.cursor_col + at.left;
+    return col == 1 && (row == 2 || row == 3);
 }
 
 // The same, followed, where the terminal answers, by the request whose
@@ -119,8 +122,10 @@ void repaint_all() {
     sizeback::took(con.size_back, cols, rows, typeahead::has_key(con.ahead) || input_waiting());
     const bool was_small = con.too_small;
     con.too_small = cols < screen_cols || rows < screen_rows;
-    con.render_opts.cols = cols;  // a repaint keeps the terminal's colours beyond the picture
+    con.render_opts.cols = cols;  // the picture stands in the middle, black around it
     con.render_opts.rows = rows;
+    const render::place at = render::picture_place(con.render_opts);
+    con.ahead.picture = {at.top, at.left};  // and the mouse's cells are counted from there
     if (was_small && !con.too_small) drop_typed_keys();
     con.view.valid = false;
     if (con.too_small) {

@@ -566,6 +566,13 @@ colour session::fg(int row, int col) const { return from_vterm(vt_.cell(row, col
 colour session::bg(int row, int col) const { return from_vterm(vt_.cell(row, col).bg, false); }
 bool session::blink(int row, int col) const { return vt_.cell(row, col).attrs.blink != 0; }
 std::string session::row_text(int row) const { return vt_.row_text(row); }
+
+std::string session::picture_row(int row) const {
+    const int top = rows_ > 25 ? (rows_ - 25) / 2 : 0, left = cols_ > 80 ? (cols_ - 80) / 2 : 0;
+    std::string s;
+    for (int col = left + 1; col <= left + 80 && col <= cols_; ++col) vt::append_utf8(s, glyph(top + row, col));
+    return s;
+}
 int session::cursor_row() const { return vt_.cursor_row(); }
 int session::cursor_col() const { return vt_.cursor_col(); }
 

@@ -250,6 +250,10 @@ public:
     bool blink(int row, int col) const;
     // The row's characters as UTF-8 (cols() of them, trailing blanks kept).
     std::string row_text(int row) const;
+    // The characters of row `row` of the 80x25 picture where a terminal
+    // larger than it shows it, in its middle (rounded up and to the left):
+    // the 80 from there, as UTF-8.
+    std::string picture_row(int row) const;
     // Where the cursor is, 1-based, and whether the program has it shown.
     int cursor_row() const;
     int cursor_col() const;

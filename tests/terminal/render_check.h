@@ -75,9 +75,10 @@ inline std::string cell_mismatch(const emulator& e, int row, int col, unsigned c
 
 // The first cell where the emulator differs from the array, or empty.
 inline std::string screen_mismatch(const emulator& e, const screen_array& s, colours mode,
-                                   shown_as shown_code = zot::pc::cp437_unicode) {
+                                   shown_as shown_code = zot::pc::cp437_unicode, int top = 0, int left = 0) {
     for (int i = 0; i < cells; ++i) {
-        std::string m = cell_mismatch(e, i / 80 + 1, i % 80 + 1, s[2 * i], s[2 * i + 1], mode, shown_code);
+        std::string m =
+            cell_mismatch(e, i / 80 + 1 + top, i % 80 + 1 + left, s[2 * i], s[2 * i + 1], mode, shown_code);
         if (!m.empty()) return m;
     }
     return {};

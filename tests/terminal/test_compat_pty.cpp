@@ -74,7 +74,7 @@ bool notice_up(const pty::session& s) { return contains(screen_text(s), "press C
 }
 
 ::testing::AssertionResult ready(pty::session& s) {
-    if (s.wait_until([&] { return s.row_text(1).rfind("ready", 0) == 0; }, patience_ms))
+    if (s.wait_until([&] { return s.picture_row(1).rfind("ready", 0) == 0; }, patience_ms))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no \"ready\"\n" << s.describe();
 }
@@ -151,7 +151,7 @@ TEST(CompatPty, ASizeTheUserChoseAfterwardsIsKept) {
     ASSERT_TRUE(ready(s));
     s.resize(100, 30);  // the user's own choice
     s.send("a");
-    ASSERT_TRUE(s.wait_until([&] { return s.row_text(2).rfind("97", 0) == 0; }, patience_ms)) << s.describe();
+    ASSERT_TRUE(s.wait_until([&] { return s.picture_row(2).rfind("97", 0) == 0; }, patience_ms)) << s.describe();
     s.send("q");
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     EXPECT_FALSE(contains(s.output(), "\x1b[8;24;80t")) << "the user's 100x30 stays";
@@ -224,9 +224,9 @@ TEST(CompatPty, ATerminalThatDoesNotGrowShowsTheNoticeAndKeysDoNotReachTheProgra
     s.resize(80, 25);
     ASSERT_TRUE(ready(s));
     s.send("z");
-    ASSERT_TRUE(s.wait_until([&] { return s.row_text(2).rfind("122", 0) == 0; }, patience_ms)) << s.describe();
+    ASSERT_TRUE(s.wait_until([&] { return s.picture_row(2).rfind("122", 0) == 0; }, patience_ms)) << s.describe();
     EXPECT_TRUE(s.wait_quiet(60, patience_ms));
-    EXPECT_EQ(s.row_text(3).find_first_not_of(' '), std::string::npos) << s.describe();
+    EXPECT_EQ(s.picture_row(3).find_first_not_of(' '), std::string::npos) << s.describe();
     s.send("q");
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     EXPECT_FALSE(contains(s.output(), "\x1b[8;24;80t")) << "it never grew: no size to put back";
@@ -614,7 +614,7 @@ TEST(CompatPty, EveryResizeIsServedWithoutAKey) {
         const std::size_t before = s.output().size();
         s.resize(small ? 60 : 80, small ? 20 : 25);
         const auto served = [&] {
-            return s.output().size() > before && (small ? notice_up(s) : s.row_text(1).rfind("ready", 0) == 0);
+            return s.output().size() > before && (small ? notice_up(s) : s.picture_row(1).rfind("ready", 0) == 0);
         };
         ASSERT_TRUE(s.wait_until(served, patience_ms)) << "resize " << i << " not served\n" << s.describe();
     }

@@ -71,7 +71,7 @@ TEST(EndConsolePty, GivesTheTerminalBackAndTheNextConsoleCallTakesItAgain) {
     s.send("helo\x7flo\r");  // the terminal's own line editing: a backspace
     ASSERT_TRUE(s.wait_until([&] { return pty::shows(s, "read: hello"); }, patience_ms)) << s.describe();
     s.send("\r");
-    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen() && s.row_text(1).starts_with("again "); }, patience_ms))
+    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen() && s.picture_row(1).starts_with("again "); }, patience_ms))
         << s.describe();
     EXPECT_TRUE(shows_rows(s, 1, 2)) << "the whole screen again";
     EXPECT_TRUE(s.mouse_reports());
@@ -105,7 +105,7 @@ TEST(EndConsolePty, CtrlZAfterItStopsTheProgramAsBefore) {
     EXPECT_EQ(s.output().substr(before), "^Z") << "wrote while the terminal was not its own (but the echo)";
     EXPECT_EQ(pty::mode_diff(s.modes_at_start(), s.modes_now()), "");
     s.send("\r");
-    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen() && s.row_text(1).starts_with("again "); }, patience_ms))
+    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen() && s.picture_row(1).starts_with("again "); }, patience_ms))
         << s.describe();
     s.send("q");
     ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();

@@ -74,6 +74,36 @@ TEST(MousePty, TheTerminalsClicksAndWheelArriveInOrderWithTheKeys) {
     expect_mouse_off(s, "return from main");
 }
 
+// A terminal larger than the screen shows it in its middle: a click names
+// the terminal's cell, which is the picture's cell from where it stands, and
+// a click beside the picture is none; after a resize, from where it stands
+// then.
+TEST(MousePty, OnALargerTerminalClicksLandOnThePicturesCellsWhereverItStands) {
+    pty::options opt;
+    opt.cols = 100;
+    opt.rows = 31;
+    pty::session s({probe, "mouse"}, opt);
+    int top = 3, left = 10;
+    const auto line = [&](int row) { return s.row_text(top + row).substr(static_cast<std::size_t>(left), 80); };
+    const auto comes_up = [&](int row, const std::string& want) {
+        return s.wait_until([&] { return line(row).starts_with(want); }, patience_ms);
+    };
+    ASSERT_TRUE(comes_up(1, "mouse")) << s.describe();
+    s.click(1, 1);             // beside the picture: no event
+    s.click(top + 31, left + 81);  // below and right of it: none
+    s.click(top + 5, left + 10);
+    ASSERT_TRUE(comes_up(2, "press 5 10 1")) << s.describe();
+    ASSERT_TRUE(comes_up(3, "release 5 10 1")) << s.describe();
+    s.resize(120, 35);
+    top = 5;
+    left = 20;
+    ASSERT_TRUE(comes_up(1, "mouse")) << "re-centred\n" << s.describe();
+    s.click(top + 25, left + 80);
+    ASSERT_TRUE(comes_up(4, "press 25 80 1")) << s.describe();
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+}
+
 // Reports as a terminal sends them, in both forms.
 struct report_case {
     const char* name;

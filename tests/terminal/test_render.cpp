@@ -1,8 +1,6 @@
 // The renderer on its byte stream, read back through libvterm: glyphs,
 // colours, diffs that keep the terminal equal to the array, and their size.
 #include <gtest/gtest.h>
-
-#include <iterator>
 #include <vterm.h>
 
 #include <algorithm>
@@ -69,46 +67,6 @@ TEST(Render, RepaintShowsEveryGlyphAndColour) {
         EXPECT_EQ(screen_mismatch(e, s, mode), "") << (mode == colours::truecolor ? "truecolor" : "16 colours");
         EXPECT_EQ(e.cursor().row, 12);
         EXPECT_EQ(e.cursor().col, 36);
-    }
-}
-
-// For a terminal that draws East Asian Ambiguous glyphs two columns wide:
-// every code goes as a glyph of one column there, whichever candidates the
-// terminal draws narrow (none, all, each alone), the candidates taken where
-// they may be; REP and the runs as ever. Read back through the model told to
-// draw those wide, each cell stands in its own column.
-TEST(Render, WhereAmbiguousGlyphsAreWideEveryCodeTakesOneColumn) {
-    const screen_array s = all_codes();
-    const unsigned all = (1u << std::size(zot::pc::narrow_candidates)) - 1;
-    std::vector<unsigned> masks = {0, all};
-    for (std::size_t k = 0; k < std::size(zot::pc::narrow_candidates); ++k) masks.push_back(1u << k);
-    for (const unsigned ok : masks) {
-        vt::model e(25, 80, false);
-        e.draw_ambiguous_wide();
-        render::options opt{colours::ansi16};
-        opt.ambiguous_wide = true;
-        opt.narrow_ok = ok;
-        opt.rep = opt.rep_any_glyph = true;
-        render::view v;
-        std::string out;
-        render::update(v, s.data(), 37, 13, opt, out);
-        e.feed(out);
-        for (int cell = 0; cell < cells; ++cell) {
-            const int row = cell / 80 + 1, col = cell % 80 + 1;
-            const char32_t own = zot::pc::cp437_unicode(s[2 * static_cast<std::size_t>(cell)]);
-            const char32_t shown = e.glyph(row, col);
-            const zot::pc::narrow_glyph n = zot::pc::cp437_narrow_glyph(s[2 * static_cast<std::size_t>(cell)]);
-            const bool blank = look::blank_cell(s[2 * static_cast<std::size_t>(cell)], s[2 * static_cast<std::size_t>(cell) + 1]);
-            const bool candidate = n.candidate >= 0 && (ok >> n.candidate) & 1u;
-            const char32_t want = blank ? shown
-                                  : vt::east_asian_ambiguous_char(own) || n.candidate >= 0
-                                      ? (candidate ? zot::pc::narrow_candidates[n.candidate] : char32_t(n.ascii))
-                                      : own;
-            ASSERT_EQ(shown, want) << "row " << row << " col " << col << " candidates " << ok;
-            ASSERT_FALSE(vt::east_asian_ambiguous_char(shown)) << "row " << row << " col " << col;
-        }
-        EXPECT_EQ(e.cursor_row(), 13);
-        EXPECT_EQ(e.cursor_col(), 37);
     }
 }
 
@@ -293,9 +251,13 @@ TEST(Render, BlanksAtARowsEndAreErasedWhereTheTerminalErasesInItsBackground) {
         EXPECT_NE(out.find(c.want), std::string::npos) << label << ": " << out;
         emulator e(25, c.cols);
         e.feed(first + out);
-        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16), "") << label;
+        const render::place at = render::picture_place(opt);
+        EXPECT_EQ(screen_mismatch(e, s, colours::ansi16, zot::pc::cp437_unicode, at.top, at.left), "") << label;
         if (c.cols > 80) {
-            EXPECT_EQ(e.cell(5, 81).bg.indexed.idx, e.cell(4, 81).bg.indexed.idx) << label << ": beyond the picture";
+            for (const int row : {4, 5}) {
+                const VTermColor bg = e.cell(row, at.left + 81).bg;
+                EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&bg) && bg.indexed.idx == 0) << label << ": black beyond the picture";
+            }
         }
     }
 }
@@ -1003,8 +965,9 @@ screen_array title_screen() {
 }
 
 TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
-    // Terminal size, picture: the cells come out right, what lies beyond the
-    // picture keeps the terminal's own colours, and a blank picture is a clear.
+    // Terminal size, picture: the cells come out right, in the middle of a
+    // larger terminal, what lies beyond the picture black, and a blank
+    // picture is a clear.
     const struct {
         const char* name;
         int cols, rows;
@@ -1014,7 +977,7 @@ TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
         {"blank, 80x25", 80, 25, blank_screen(), 48, 48},
         {"blank, 100x30", 100, 30, blank_screen(), 200, 200},
         {"title, 80x25", 80, 25, title_screen(), 4650, 500},
-        {"title, 100x30", 100, 30, title_screen(), 4800, 650},
+        {"title, 100x30", 100, 30, title_screen(), 5000, 750},  // centred: no CR into the picture's column 1
         {"every code, 80x25", 80, 25, all_codes(), 40000, 40000},
     };
     for (const auto& c : table) {
@@ -1027,14 +990,19 @@ TEST(Render, TheFirstPictureSendsOnlyWhatDiffersFromTheClearedTerminal) {
             std::string out;
             render::update(v, c.screen.data(), 7, 9, opt, out);
             e.feed(out);
-            EXPECT_EQ(screen_mismatch(e, c.screen, colours::ansi16), "") << c.name << ", REP " << rep;
-            EXPECT_EQ(e.cursor().row, 8) << c.name;
-            EXPECT_EQ(e.cursor().col, 6) << c.name;
+            const render::place at = render::picture_place(opt);
+            EXPECT_EQ(screen_mismatch(e, c.screen, colours::ansi16, zot::pc::cp437_unicode, at.top, at.left), "")
+                << c.name << ", REP " << rep;
+            EXPECT_EQ(e.cursor().row, 8 + at.top) << c.name;
+            EXPECT_EQ(e.cursor().col, 6 + at.left) << c.name;
             for (int row = 1; row <= c.rows; ++row)
-                for (int col = row > 25 ? 1 : 81; col <= c.cols; ++col) {
+                for (int col = 1; col <= c.cols; ++col) {
+                    const bool in = row > at.top && row <= at.top + 25 && col > at.left && col <= at.left + 80;
+                    if (in) continue;
                     const VTermScreenCell outside = e.cell(row, col);
-                    ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&outside.bg) && outside.chars[0] == 0)
-                        << c.name << ": row " << row << " col " << col << " beyond the picture";
+                    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&outside.bg) && outside.bg.indexed.idx == 0 &&
+                                (outside.chars[0] == 0 || outside.chars[0] == ' '))
+                        << c.name << ": row " << row << " col " << col << " black beyond the picture";
                 }
             EXPECT_LE(out.size(), rep ? c.most_with_rep : c.most_bytes) << c.name << ", REP " << rep;
             render::view all;

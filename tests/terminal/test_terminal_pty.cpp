@@ -78,9 +78,10 @@ constexpr picture pattern_picture{probe::pattern_char, probe::pattern_attr};
 constexpr picture runs_picture{probe::runs_char, probe::runs_attr};
 
 // The first cell where the terminal differs from the probe's picture, or empty.
-std::string pattern_mismatch(const pty::session& s, int variant, bool rgb, const picture& pic = pattern_picture) {
+std::string pattern_mismatch(const pty::session& s, int variant, bool rgb, const picture& pic = pattern_picture,
+                             int top = 0, int left = 0) {
     for (int cell = 0; cell < zot::pc::screen_cells; ++cell) {
-        const int row = cell / 80 + 1, col = cell % 80 + 1;
+        const int row = cell / 80 + 1 + top, col = cell % 80 + 1 + left;
         const int ch = pic.glyph(cell, variant), attr = pic.attr(cell, variant);
         const auto colour_of = [&](int pc) {
             return rgb ? pty::colour{pty::colour::rgb, -1, zot::pc::render::pc_rgb(pc)}
@@ -99,16 +100,32 @@ std::string pattern_mismatch(const pty::session& s, int variant, bool rgb, const
                    " fg " + pty::to_string(s.fg(row, col)) + " bg " + pty::to_string(s.bg(row, col));
         }
     }
-    if (s.cursor_row() != probe::pattern_cursor_row(variant) || s.cursor_col() != probe::pattern_cursor_col(variant))
+    if (s.cursor_row() != probe::pattern_cursor_row(variant) + top ||
+        s.cursor_col() != probe::pattern_cursor_col(variant) + left)
         return "cursor at row " + std::to_string(s.cursor_row()) + " col " + std::to_string(s.cursor_col());
     return {};
 }
 
 // Waits until the whole picture shows; the failure message says where not.
-::testing::AssertionResult shows_pattern(pty::session& s, int variant, bool rgb, const picture& pic = pattern_picture) {
-    if (s.wait_until([&] { return pattern_mismatch(s, variant, rgb, pic).empty(); }, patience_ms))
+::testing::AssertionResult shows_pattern(pty::session& s, int variant, bool rgb, const picture& pic = pattern_picture,
+                                         int top = 0, int left = 0) {
+    if (s.wait_until([&] { return pattern_mismatch(s, variant, rgb, pic, top, left).empty(); }, patience_ms))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << pattern_mismatch(s, variant, rgb, pic) << "\n" << s.describe();
+    return ::testing::AssertionFailure() << pattern_mismatch(s, variant, rgb, pic, top, left) << "\n" << s.describe();
+}
+
+// Whether every cell of the terminal beside the picture standing at (top,
+// left) is black (PC black in 24-bit colour, else ANSI black); the first that
+// is not, or empty.
+std::string surround_mismatch(const pty::session& s, bool rgb, int top, int left) {
+    const pty::colour black = rgb ? pty::colour{pty::colour::rgb, -1, 0} : pty::colour{pty::colour::indexed, 0, 0};
+    for (int row = 1; row <= s.rows(); ++row)
+        for (int col = 1; col <= s.cols(); ++col) {
+            if (row > top && row <= top + 25 && col > left && col <= left + 80) continue;
+            if (s.bg(row, col) != black || (s.glyph(row, col) != U' '))
+                return "row " + std::to_string(row) + " col " + std::to_string(col) + " bg " + pty::to_string(s.bg(row, col));
+        }
+    return {};
 }
 
 // After the program has gone: modes, screen, cursor and colours as before.
@@ -324,32 +341,36 @@ TEST(TerminalPty, SynchronizedUpdatesOnlyWhereTheTerminalReportsTheMode) {
     }
 }
 
-TEST(TerminalPty, SitsTopLeftOfALargerTerminalAndFollowsResizes) {
-    pty::options opt = truecolor();
-    opt.cols = 100;
-    opt.rows = 30;
-    pty::session s({probe, "pattern"}, opt);
-    ASSERT_TRUE(shows_pattern(s, 0, true));
-    for (int row = 1; row <= 30; ++row) {
-        for (int col = row <= 25 ? 81 : 1; col <= 100; ++col) {
-            ASSERT_EQ(s.glyph(row, col), U' ') << "row " << row << " col " << col;
-            ASSERT_EQ(s.bg(row, col).kind, pty::colour::default_colour) << "row " << row << " col " << col;
-        }
+// On a larger terminal the picture stands in the middle, the rest black as
+// the PC's monitor showed it; a resize stands it in the middle again.
+TEST(TerminalPty, StandsCentredInALargerTerminalBlackAroundAndFollowsResizes) {
+    for (const bool rgb : {true, false}) {
+        pty::options opt = rgb ? truecolor() : answers_nothing();
+        opt.cols = 100;
+        opt.rows = 30;
+        opt.user_screen = "\x1b[44mthe user's own colours";
+        pty::session s({probe, "pattern"}, opt);
+        ASSERT_TRUE(shows_pattern(s, 0, rgb, pattern_picture, 2, 10)) << "rgb " << rgb;
+        EXPECT_EQ(surround_mismatch(s, rgb, 2, 10), "") << "rgb " << rgb;
+        // Too small: a notice instead of a garbled picture.
+        s.resize(60, 20);
+        ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("60 x 20") != std::string::npos; }, patience_ms))
+            << s.describe();
+        EXPECT_NE((s.row_text(1) + s.row_text(2)).find("80 columns"), std::string::npos) << s.describe();
+        // Big enough again: the whole picture comes back in the middle, and updates go on.
+        s.resize(91, 28);
+        ASSERT_TRUE(shows_pattern(s, 0, rgb, pattern_picture, 1, 5));
+        s.send("n");
+        ASSERT_TRUE(shows_pattern(s, 1, rgb, pattern_picture, 1, 5));
+        EXPECT_EQ(surround_mismatch(s, rgb, 1, 5), "") << "rgb " << rgb;
+        // A resize repaints everything, over whatever was there.
+        s.emulate("\x1b[H\x1b[2Jscribble");
+        s.resize(81, 25);
+        EXPECT_TRUE(shows_pattern(s, 1, rgb));
+        EXPECT_EQ(surround_mismatch(s, rgb, 0, 0), "") << "rgb " << rgb << ": the column beside";
+        s.send("q");
+        ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
     }
-    // Too small: a notice instead of a garbled picture.
-    s.resize(60, 20);
-    ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("60 x 20") != std::string::npos; }, patience_ms))
-        << s.describe();
-    EXPECT_NE((s.row_text(1) + s.row_text(2)).find("80 columns"), std::string::npos) << s.describe();
-    // Big enough again: the whole picture comes back, and updates go on.
-    s.resize(90, 28);
-    ASSERT_TRUE(shows_pattern(s, 0, true));
-    s.send("n");
-    ASSERT_TRUE(shows_pattern(s, 1, true));
-    // A resize that still fits repaints everything, over whatever was there.
-    s.emulate("\x1b[H\x1b[2Jscribble");
-    s.resize(81, 25);
-    EXPECT_TRUE(shows_pattern(s, 1, true));
 }
 
 // One way out: a key the program answers, or a signal.

@@ -162,9 +162,10 @@ constexpr int mouse_motion = 32;
 constexpr int mouse_wheel = 64;
 constexpr int mouse_extra = 128;     // buttons 8 to 11
 
-// A mouse event as a step, or swallowed where it is none the screen takes.
-result mouse_step(int kind, int row, int col, int button, std::size_t used) {
-    const int event = mouse::event(kind, row, col, button);
+// A mouse event at the terminal's cell (row, col) as a step on the screen's
+// cell (the picture stands at), or swallowed where it is none the screen takes.
+result mouse_step(int kind, int row, int col, int button, std::size_t used, origin o) {
+    const int event = mouse::event(kind, row - o.top, col - o.left, button);
     return event ? result{step::mouse, event, used} : skip(used);
 }
 
@@ -177,34 +178,34 @@ int wheel_kind(int b) {
 
 // CSI < b ; x ; y M or m: a press or a wheel step, or a release; the
 // modifier bits (Shift 4, Alt 8, Ctrl 16) do not count.
-result sgr_mouse(const params& p, bool released, std::size_t used) {
+result sgr_mouse(const params& p, bool released, std::size_t used, origin o) {
     const int b = p.get(0, 0);
     if (p.count != 3 || (b & (mouse_motion | mouse_extra))) return skip(used);
     const int row = p.get(2, 0);
     const int col = p.get(1, 0);
     if (b & mouse_wheel) {
         const int kind = wheel_kind(b);
-        return kind < 0 || released ? skip(used) : mouse_step(kind, row, col, mouse_no_button, used);
+        return kind < 0 || released ? skip(used) : mouse_step(kind, row, col, mouse_no_button, used, o);
     }
     const int low = b & mouse_low_bits;
     if (low == 3) return skip(used);
-    return mouse_step(released ? mouse_release : mouse_press, row, col, low + 1, used);
+    return mouse_step(released ? mouse_release : mouse_press, row, col, low + 1, used, o);
 }
 
 // The three bytes after CSI M: button, column and row, each 32 more than its
 // value. A release names no button in this form.
-result x10_mouse(std::string_view v, std::size_t used) {
+result x10_mouse(std::string_view v, std::size_t used, origin o) {
     const int b = static_cast<unsigned char>(v[0]) - 32;
     const int col = static_cast<unsigned char>(v[1]) - 32;
     const int row = static_cast<unsigned char>(v[2]) - 32;
     if (b < 0 || (b & (mouse_motion | mouse_extra))) return skip(used);
     if (b & mouse_wheel) {
         const int kind = wheel_kind(b);
-        return kind < 0 ? skip(used) : mouse_step(kind, row, col, mouse_no_button, used);
+        return kind < 0 ? skip(used) : mouse_step(kind, row, col, mouse_no_button, used, o);
     }
     const int low = b & mouse_low_bits;
-    if (low == 3) return mouse_step(mouse_release, row, col, mouse_no_button, used);
-    return mouse_step(mouse_press, row, col, low + 1, used);
+    if (low == 3) return mouse_step(mouse_release, row, col, mouse_no_button, used, o);
+    return mouse_step(mouse_press, row, col, low + 1, used, o);
 }
 
 // What is still to come of an X10 report cut off with n of its bytes missing.
@@ -215,8 +216,8 @@ inside x10_rest(std::size_t n) {
 // ---- Keys in CSI and SS3 ----
 
 // A complete CSI sequence: parameters p, final byte, length used.
-result csi_key(const params& p, char final, std::size_t used) {
-    if (p.sgr_mouse && (final == 'M' || final == 'm')) return sgr_mouse(p, final == 'm', used);
+result csi_key(const params& p, char final, std::size_t used, origin o) {
+    if (p.sgr_mouse && (final == 'M' || final == 'm')) return sgr_mouse(p, final == 'm', used, o);
     if (p.private_marker) return skip(used);
     int key = k_none;
     int mods = 0;
@@ -306,7 +307,7 @@ constexpr std::size_t x10_bytes = 3;
 
 // CSI or SS3 at s (s[0] is ESC, s[1] '[' or 'O'): scan parameter and
 // intermediate bytes up to the final byte.
-result decode_sequence(std::string_view s, bool more_may_come) {
+result decode_sequence(std::string_view s, bool more_may_come, origin o) {
     const bool csi = s[1] == '[';
     std::size_t i = 2;
     // The Linux console's F1..F5: ESC [ [ A..E.
@@ -319,7 +320,7 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     // CSI M. Cut off by the wait, the rest of it is swallowed when it comes.
     if (csi && i < s.size() && s[i] == 'M') {
         const std::size_t whole = i + 1 + x10_bytes;
-        if (s.size() >= whole) return x10_mouse(s.substr(i + 1, x10_bytes), whole);
+        if (s.size() >= whole) return x10_mouse(s.substr(i + 1, x10_bytes), whole, o);
         return more_may_come ? more() : skip_inside(s.size(), x10_rest(whole - s.size()));
     }
     // Scanning stops at max_sequence whatever has arrived, so that a run too
@@ -343,7 +344,7 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     // rxvt ends Shift-modified keys with '$', an intermediate byte by the
     // rules; no report we ask for has one, so right after digits it is final.
     if (csi && i < limit && s[i] == '$' && param_end > param_start) {
-        return csi_key(parse_params(s.substr(param_start, param_end - param_start)), '$', i + 1);
+        return csi_key(parse_params(s.substr(param_start, param_end - param_start)), '$', i + 1, o);
     }
     // Intermediate bytes; a parameter byte among them breaks the form but
     // not the sequence, which still runs to its final byte.
@@ -362,7 +363,7 @@ result decode_sequence(std::string_view s, bool more_may_come) {
     const params p = parse_params(s.substr(param_start, param_end - param_start));
     const bool has_intermediates = i != param_end;
     if (has_intermediates) return skip(i + 1);
-    return csi ? csi_key(p, static_cast<char>(final), i + 1) : ss3_key(p, static_cast<char>(final), i + 1);
+    return csi ? csi_key(p, static_cast<char>(final), i + 1, o) : ss3_key(p, static_cast<char>(final), i + 1);
 }
 
 // ---- Control strings, and sequences longer than a step ----
@@ -444,27 +445,27 @@ result start_string(std::string_view s, bool more_may_come, inside kind) {
     return skip_inside(max_sequence, kind);
 }
 
-result decode_escape(std::string_view s, bool more_may_come);
+result decode_escape(std::string_view s, bool more_may_come, origin o);
 
 // ESC ESC ...: Alt with a key that is itself a sequence (rxvt and meta-sends-
 // escape terminals), or else the first ESC on its own. A third ESC can start
 // no such key, so a run of ESCs is taken one at a time rather than as one
 // ever longer prefix (which recursed once per byte); nor can a control
 // string, which the first ESC does not wait for.
-result decode_double_escape(std::string_view s, bool more_may_come) {
+result decode_double_escape(std::string_view s, bool more_may_come, origin o) {
     if (s.size() > 2 && (at(s, 2) == esc || string_after(at(s, 2)) != inside::nothing)) return key_of(esc, 1);
-    const result inner = decode_escape(s.substr(1), more_may_come);
+    const result inner = decode_escape(s.substr(1), more_may_come, o);
     if (inner.kind == step::need_more) return inner;
     if (inner.kind == step::key && inner.key != k_none) return named_key(inner.key, inner.mods | mod_alt, 1 + inner.used);
     return key_of(esc, 1);
 }
 
 // Everything that starts with ESC.
-result decode_escape(std::string_view s, bool more_may_come) {
+result decode_escape(std::string_view s, bool more_may_come, origin o) {
     if (s.size() == 1) return more_may_come ? more() : key_of(esc, 1);
     const unsigned char next = at(s, 1);
-    if (next == '[' || next == 'O') return decode_sequence(s, more_may_come);
-    if (next == esc) return decode_double_escape(s, more_may_come);
+    if (next == '[' || next == 'O') return decode_sequence(s, more_may_come, o);
+    if (next == esc) return decode_double_escape(s, more_may_come, o);
     if (const inside kind = string_after(next); kind != inside::nothing) return start_string(s, more_may_come, kind);
     if (next >= 0x20 && next < 0x7F) {
         const int code = alt_code(next);
@@ -482,9 +483,9 @@ result decode_escape(std::string_view s, bool more_may_come) {
 namespace {
 
 // A fresh step: what the byte at the front starts.
-result decode_fresh(std::string_view bytes, bool more_may_come) {
+result decode_fresh(std::string_view bytes, bool more_may_come, origin o) {
     const unsigned char b = at(bytes, 0);
-    return b == esc ? decode_escape(bytes, more_may_come)
+    return b == esc ? decode_escape(bytes, more_may_come, o)
            : b >= 0x80 ? decode_utf8(bytes, more_may_come)
                        : key_of(plain_byte(b), 1);
 }
@@ -509,25 +510,25 @@ result in_torn_csi(std::string_view s) {
 
 // Going on with what the step before left half swallowed. Where that ends
 // at once (at a byte that breaks it off), the step starts afresh there.
-result decode_inside(std::string_view bytes, bool more_may_come, inside state) {
+result decode_inside(std::string_view bytes, bool more_may_come, inside state, origin o) {
     if (is_x10_rest(state)) return in_x10(bytes, state);
     if (state == inside::csi_torn) {
         const result r = in_torn_csi(bytes);
-        return r.used == 0 ? decode_fresh(bytes, more_may_come) : r;
+        return r.used == 0 ? decode_fresh(bytes, more_may_come, o) : r;
     }
     const result r = state == inside::csi        ? in_csi(bytes)
                      : state == inside::sgr_rest ? in_sgr_rest(bytes)
                                                  : in_string(bytes, more_may_come, state);
-    if (r.kind == step::skipped && r.used == 0) return decode_fresh(bytes, more_may_come);
+    if (r.kind == step::skipped && r.used == 0) return decode_fresh(bytes, more_may_come, o);
     return r;
 }
 
 }  // namespace
 
-decoded decode(std::string_view bytes, bool more_may_come, inside state) {
+decoded decode(std::string_view bytes, bool more_may_come, inside state, origin o) {
     if (bytes.empty()) return {step::need_more, 0, 0, state};
-    const result r = state == inside::nothing ? decode_fresh(bytes, more_may_come)
-                                              : decode_inside(bytes, more_may_come, state);
+    const result r = state == inside::nothing ? decode_fresh(bytes, more_may_come, o)
+                                              : decode_inside(bytes, more_may_come, state, o);
     // Asking for more leaves the state as it was.
     const inside after = r.kind == step::need_more ? state : r.after;
     return {r.kind, r.code, r.used, after, r.row};

@@ -115,10 +115,18 @@ struct decoded {
 // same places however the reads split it.
 inline constexpr std::size_t max_sequence = 32;
 
+// Where the screen's first cell stands on the terminal, less one: a
+// terminal larger than the screen shows it in its middle, and a mouse
+// report names the terminal's cell.
+struct origin {
+    int top = 0;
+    int left = 0;
+};
+
 // Decodes the key at the front of bytes (which must not be empty), going on
 // with what the step before left half swallowed. need_more comes only when
 // more_may_come is set.
-decoded decode(std::string_view bytes, bool more_may_come, inside state = inside::nothing);
+decoded decode(std::string_view bytes, bool more_may_come, inside state = inside::nothing, origin at = {});
 
 // Every key in bytes, taken as complete input; for tests and tools.
 std::vector<int> decode_all(std::string_view bytes);

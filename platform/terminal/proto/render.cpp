@@ -353,36 +353,71 @@ int commonest_blank(const unsigned char* screen) {
     return best;
 }
 
+// The terminal beyond the picture black, as the PC's monitor showed it,
+// where the terminal does not erase in the background: spaces on black, a
+// space and REP for each stretch where the terminal has REP.
+void surround_in_spaces(view& v, const options& opt, std::string& out) {
+    const place at = picture_place(opt);
+    set_attr(v, 0x00, opt, out);
+    const auto stretch = [&](int row, int from, int to) {  // columns from..to of the terminal
+        if (from > to) return;
+        append_cup(out, row, from);
+        out += ' ';
+        if (to == from) return;
+        if (opt.rep) {
+            out += "\x1b[";
+            append_int(out, to - from);
+            out += 'b';
+        } else {
+            out.append(static_cast<std::size_t>(to - from), ' ');
+        }
+    };
+    for (int row = 1; row <= opt.rows; ++row) {
+        const bool beside = row > at.top && row <= at.top + screen_rows;
+        if (!beside) {
+            stretch(row, 1, opt.cols);
+            continue;
+        }
+        stretch(row, 1, at.left);
+        stretch(row, at.left + screen_cols + 1, opt.cols);
+    }
+}
+
 // Clears the terminal for a repaint and records in v what it then shows.
 // Where the terminal erases in the current background, the picture's area is
 // cleared to its commonest blank, so that only the other cells need sending:
-// the whole terminal at once where the picture fills it, else the terminal
-// in its own colours and then the picture's 80 columns row by row (ECH), so
-// that what lies beyond stays plain. Elsewhere every cell is sent.
+// the whole terminal at once where the picture fills it; else the terminal
+// black, and then, where that blank is not black too, the picture's 80
+// columns row by row (ECH). Elsewhere every cell is sent, and the terminal
+// beyond the picture is made black with spaces.
 void clear(view& v, const unsigned char* screen, const options& opt, std::string& out) {
     const int blank = opt.bce ? commonest_blank(screen) : -1;
-    const bool fills = opt.cols == screen_cols && opt.rows == screen_rows;
+    const bool fills = opt.cols <= screen_cols && opt.rows <= screen_rows;
     v.attr = -1;
     // A terminal of one byte a character may have been left in the DEC set.
     if (opt.output == encoding::latin1) out += dec_off;
     v.dec_graphics = false;
     out += "\x1b[0m\x1b[H";
-    if (blank >= 0 && fills) set_attr(v, blank, opt, out);
+    if (blank >= 0) set_attr(v, fills ? blank : 0x00, opt, out);
     out += "\x1b[2J";
     v.cursor_row = 1;
     v.cursor_col = 1;
+    if (!fills) {
+        if (blank < 0) surround_in_spaces(v, opt, out);
+        if (blank >= 0 && (blank & 0x70) != 0) {
+            const place at = picture_place(opt);
+            set_attr(v, blank, opt, out);
+            for (int row = 1; row <= screen_rows; ++row) {
+                append_cup(out, row + at.top, 1 + at.left);
+                out += "\x1b[80X";
+            }
+        }
+        v.cursor_row = v.cursor_col = 0;  // somewhere the moves cannot count from
+    }
     if (blank < 0) {
         // Mark every cell as different so that all are sent.
         for (std::size_t i = 0; i < v.cells.size(); ++i) v.cells[i] = static_cast<unsigned char>(~screen[i]);
         return;
-    }
-    if (!fills) {
-        set_attr(v, blank, opt, out);
-        for (int row = 1; row <= screen_rows; ++row) {
-            out += "\x1b[80X";
-            if (row < screen_rows) out += '\n';  // down a row; the column stays 1
-        }
-        v.cursor_row = screen_rows;
     }
     for (std::size_t i = 0; i < v.cells.size(); i += 2) {
         v.cells[i] = ' ';

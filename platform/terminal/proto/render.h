@@ -36,8 +36,9 @@
 // Linux console's bold-for-bright, which needs normal intensity before every
 // dim foreground, and background erase for a small first picture.
 //
-// The 80x25 picture sits at the terminal's top left; a repaint clears the
-// whole terminal first, so whatever lies beyond it is blank.
+// The 80x25 picture stands in the middle of a larger terminal, the rest of
+// which a repaint makes black; mouse reports name the terminal's cells, so
+// the console tells the key decoder where the picture stands (keydecode.h).
 #pragma once
 
 #include <array>
@@ -79,9 +80,10 @@ struct options {
     bool linux_console = false;
     // The terminal erases in the current background (as xterm and the Linux
     // console do): a repaint then clears to the picture's commonest blank and
-    // sends only the cells that differ. cols and rows are the terminal's
-    // size, so that a larger terminal keeps its own colours beyond the picture.
+    // sends only the cells that differ.
     bool bce = false;
+    // The terminal's size: on a larger one the picture stands in the middle
+    // (picture_place), the rest black, as the PC's monitor showed it.
     int cols = screen_cols;
     int rows = screen_rows;
     // The bytes each glyph goes as (the terminal console probes for it).
@@ -102,6 +104,18 @@ struct options {
     // console sends them only to a terminal that reports the mode (DECRQM).
     bool sync = true;
 };
+
+// Where the picture stands on the terminal: its first cell at row top + 1,
+// column left + 1, in the middle of a terminal larger than it (rounded up
+// and to the left).
+struct place {
+    int top;
+    int left;
+};
+inline place picture_place(const options& opt) {
+    return {opt.rows > screen_rows ? (opt.rows - screen_rows) / 2 : 0,
+            opt.cols > screen_cols ? (opt.cols - screen_cols) / 2 : 0};
+}
 
 // The PC palette, 0xRRGGBB by colour number.
 std::uint32_t pc_rgb(int colour);

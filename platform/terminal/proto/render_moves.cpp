@@ -1,5 +1,8 @@
 // Cursor moves: the shortest way from where the terminal's cursor stands to
-// the next cell to send.
+// the next cell to send. Rows and columns are the picture's; the moves that
+// name the terminal's (CUP, CHA) add where the picture stands on it, and
+// those that go to the terminal's column 1 (CR, CNL, CPL) serve only where
+// the picture stands at its left.
 //
 // Sequences used (CSI is ESC [):
 //   CSI r ; c H        cursor to row r, column c (CSI H is the top left)
@@ -68,12 +71,14 @@ struct along {
 // leads back.
 along along_row(const view& v, int row, int from, int col, const options& opt) {
     if (from == col) return {across::stay, 0};
-    along best{across::column, 3 + digits(col)};
+    const int left = picture_place(opt).left;
+    along best{across::column, 3 + digits(col + left)};
     const auto consider = [&](across k, std::size_t cost) {
         if (cost > 0 && cost < best.cost) best = {k, cost};
     };
-    if (col == 1) consider(across::carriage_return, 1);
-    if (col > 1 && col - 1 <= max_resend) {
+    // CR goes to the terminal's column 1: the picture's only where it stands at the left.
+    if (col == 1 && left == 0) consider(across::carriage_return, 1);
+    if (col > 1 && col - 1 <= max_resend && left == 0) {
         const std::size_t n = resend_cost(v, row, 1, col, opt);
         if (n > 0) consider(across::return_resend, 1 + n);
     }
@@ -108,7 +113,7 @@ void append_along(view& v, int row, int from, int col, across kind, const option
         case across::carriage_return: out += '\r'; break;
         case across::column:
             out += "\x1b[";
-            append_int(out, col);
+            append_int(out, col + picture_place(opt).left);
             out += 'G';
             break;
         case across::forward:
@@ -164,7 +169,8 @@ struct move_plan {
 // that a caller may price several.
 move_plan plan_move(const view& v, int row, int col, const options& opt) {
     if (v.cursor_row == row && v.cursor_col == col) return {way::along_here, {across::stay, 0}, 0};
-    move_plan best{way::absolute, {across::stay, 0}, cup_cost(row, col)};
+    const place at = picture_place(opt);
+    move_plan best{way::absolute, {across::stay, 0}, cup_cost(row + at.top, col + at.left)};
     const auto consider = [&](way w, std::size_t lead, along a) {
         if (lead + a.cost < best.cost) best = {w, a, lead + a.cost};
     };
@@ -173,10 +179,12 @@ move_plan plan_move(const view& v, int row, int col, const options& opt) {
         const along here = along_row(v, row, v.cursor_col, col, opt);
         if (d == 0) consider(way::along_here, 0, here);
         if (d != 0 && v.cursor_col > 0) consider(way::vertical, vertical_cost(d > 0 ? d : -d), here);
-        if (d > 0) consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col, opt));
+        // CR and CNL go to the terminal's column 1, the picture's only at the left.
+        if (d > 0 && at.left == 0)
+            consider(way::newlines, 1 + static_cast<std::size_t>(d), along_row(v, row, 1, col, opt));
         if (d > 0 && opt.lf_down && v.cursor_col > 0) consider(way::line_feeds, static_cast<std::size_t>(d), here);
         if (d == -1 && v.cursor_col > 0) consider(way::reverse, 2, here);
-        if (d != 0 && opt.line_moves) {
+        if (d != 0 && opt.line_moves && at.left == 0) {
             const int n = d > 0 ? d : -d;
             consider(way::next_line, n == 1 ? 3 : 3 + digits(n), along_row(v, row, 1, col, opt));
         }
@@ -210,7 +218,7 @@ void move_to(view& v, int row, int col, const options& opt, std::string& out) {
     const move_plan p = plan_move(v, row, col, opt);
     const int d = row - v.cursor_row;
     switch (p.kind) {
-        case way::absolute: append_cup(out, row, col); break;
+        case way::absolute: append_cup(out, row + picture_place(opt).top, col + picture_place(opt).left); break;
         case way::along_here: append_along(v, row, v.cursor_col, col, p.how.kind, opt, out); break;
         case way::vertical:
             append_vertical(out, d > 0 ? d : -d, d > 0 ? 'B' : 'A');

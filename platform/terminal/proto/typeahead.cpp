@@ -187,7 +187,7 @@ void decode(state& t, long long now_ns) {
                 continue;
             }
         }
-        const keys::decoded d = as_report_while_due(t, keys::decode(rest, more, t.inside), rest, now_ns);
+        const keys::decoded d = as_report_while_due(t, keys::decode(rest, more, t.inside, t.picture), rest, now_ns);
         if (d.kind == keys::step::need_more) break;
         // The wait ended a prefix that would have waited on: remember it, in
         // case its rest turns up late.

@@ -97,6 +97,7 @@ struct state {
     std::array<position, reports_kept> reports{};  // the first ones since cleared
     std::size_t report_count = 0;
     replies::heard heard;           // what the terminal's control strings have said
+    keys::origin picture;           // where the screen stands on the terminal, for mouse reports
     int status_answers = 0;         // status reports since last taken
     int sync_setting = -1;          // the terminal's report of sync_mode (DECRPM); -1 none yet
     int reports_heard = 0;          // cursor reports since last taken
