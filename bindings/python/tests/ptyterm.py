@@ -65,9 +65,10 @@ def _take_terminal():
 class Session:
     """argv running on the pty; everything it wrote there is in `output`.
     With stdout_pipe its standard output is a pipe instead (proc.stdout),
-    the pty still its terminal."""
+    the pty still its terminal; its standard error is a pipe (stderr_text)
+    unless stderr_pipe is false."""
 
-    def __init__(self, argv, env=None, columns=80, lines=25, stdout_pipe=False):
+    def __init__(self, argv, env=None, columns=80, lines=25, stdout_pipe=False, stderr_pipe=True):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", lines, columns, 0, 0))
         self.modes_at_start = termios.tcgetattr(self.slave)
@@ -75,7 +76,8 @@ class Session:
         self.stream = pyte.ByteStream(self.screen)
         self.output = bytearray()
         self.proc = subprocess.Popen(
-            argv, stdin=self.slave, stdout=subprocess.PIPE if stdout_pipe else self.slave, stderr=subprocess.PIPE,
+            argv, stdin=self.slave, stdout=subprocess.PIPE if stdout_pipe else self.slave,
+            stderr=subprocess.PIPE if stderr_pipe else self.slave,
             env=env if env is not None else terminal_env(),
             start_new_session=True, preexec_fn=_take_terminal)
 
@@ -83,9 +85,9 @@ class Session:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        self.proc.stderr.close()
-        if self.proc.stdout:
-            self.proc.stdout.close()
+        for pipe in (self.proc.stdout, self.proc.stderr):
+            if pipe:
+                pipe.close()
         os.close(self.master)
         os.close(self.slave)
 
@@ -144,6 +146,8 @@ class Session:
         sooner would wait for its end)."""
         if self.proc.poll() is None:
             return "(the program is still running)"
+        if not self.proc.stderr:
+            return "(on the terminal)"
         return self.proc.stderr.read().decode("utf-8", "replace")
 
     def describe(self):

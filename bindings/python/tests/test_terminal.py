@@ -68,6 +68,26 @@ def test_ctrl_c_ends_the_program_with_the_terminal_put_back():
         assert not s.screen.alternate
 
 
+def test_an_exception_in_the_block_gives_the_terminal_back_before_its_traceback():
+    program = "\n".join([
+        "import zot",
+        "with zot.console():",
+        "    zot.display(5, 10, 0x1E, 'about to fail')",
+        "    zot.getkey()",
+        "    raise RuntimeError('the program failed')",
+    ])
+    with Session([sys.executable, "-c", program], stderr_pipe=False) as s:
+        assert s.comes_up(5, 10, "about to fail"), s.describe()
+        s.send("x")
+        assert s.wait_exit() == 1
+        assert termios.tcgetattr(s.slave) == s.modes_at_start
+        assert not s.screen.alternate
+        # The traceback is on the user's screen, not lost with the picture.
+        shown = [r.rstrip() for r in s.screen.display if r.strip()]
+        assert shown[:1] == ["Traceback (most recent call last):"], s.describe()
+        assert shown[-1:] == ["RuntimeError: the program failed"], s.describe()
+
+
 def test_esc_at_the_name_ends_with_status_1_and_prints_nothing():
     with Session(GREET) as s:
         name_prompt_comes_up(s)

@@ -9,7 +9,7 @@ import collections
 import ctypes
 
 from . import _library
-from ._constants import COLOR_ESCAPE
+from ._constants import COLOR_ESCAPE, GL_ANY
 
 
 def _c():
@@ -142,7 +142,7 @@ def wdisp(row, col, attr, s):
     _c().zot_wdisp(row, col, attr, to_screen(s))
 
 
-def getline(r, c, l, ec, xc, s="", t=0):
+def getline(r, c, l, ec, xc, s="", t=GL_ANY):
     """Edits s in a field of l cells; returns (the key that ended editing,
     the text as it was left)."""
     data = to_screen(s)
