@@ -74,6 +74,9 @@ function(zot_shared_names target)
   if(zot_elf_shared)
     target_link_options(${target} PRIVATE "LINKER:--version-script=${zot_export_map}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${zot_export_map})
+    # Installed, a console finds libzot.so beside it, whoever loads it (a
+    # program's run path reaches only its own libraries, not theirs).
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
 endfunction()
 

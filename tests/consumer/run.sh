@@ -172,7 +172,19 @@ check_exports() {
 
 case "$way" in
 install) install_zot "$work/prefix" ;;
-install-shared) install_zot "$work/prefix-shared" -DBUILD_SHARED_LIBS=ON ;;
+install-shared)
+    install_zot "$work/prefix-shared" -DBUILD_SHARED_LIBS=ON
+    # Each console finds libzot.so beside it, loaded by whatever loads it
+    # (another language's loader, say), with no LD_LIBRARY_PATH.
+    for lib in "$work"/prefix-shared/lib*/libzot_*.so; do
+        deps=$(env -u LD_LIBRARY_PATH ldd "$lib")
+        if grep -q 'not found' <<<"$deps"; then
+            echo "error: $(basename "$lib") does not find what it needs where it is installed:" >&2
+            echo "$deps" >&2
+            exit 1
+        fi
+    done
+    ;;
 subdirectory)
     dir=$(new_project subdirectory subdirectory)
     add_shadow "$dir"
