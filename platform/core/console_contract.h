@@ -23,8 +23,7 @@
 // zot_console_<name> (console_anchor.cpp.in, compiled into each console by
 // cmake/zot_library.cmake), which names the calls above: its object brings
 // in theirs, and with them the hooks they call, wherever the console's
-// archive stands on the line. A paced console defines the calls it keeps
-// (set_mouse, start_console) in an object that defines hooks too.
+// archive stands on the line.
 #pragma once
 
 #include <climits>

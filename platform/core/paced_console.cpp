@@ -1,6 +1,7 @@
 // What every paced console does alike, written once over the hooks of
-// console_contract.h: the console's half of console.h and video.h. Compiled
-// into each paced console's own library (zot_console's PACED).
+// console_contract.h: the console's half of console.h and video.h, the way
+// out among it. Compiled into each paced console's own library
+// (zot_console's PACED).
 #include "core/console_contract.h"
 
 #include <cstdlib>
