@@ -35,12 +35,18 @@
 //                       then draws "again" on
 //                       row 1 (which takes the screen again); then 'q'
 //                       returns 0, 'x' exit(3)
+//   pty_probe end-start the same, but the screen taken again by
+//                       start_console, and "again, started" drawn where it
+//                       did take it
 //   pty_probe within    getch_within(within_ms) over and over: each key's
 //                       code on its own row (2, 3, ...), or "none after N ms"
 //                       where none came (N as the program measured it);
 //                       'q' returns 0
 #include <fcntl.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <termios.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -192,9 +198,19 @@ int run_start() {
     return run_keys();
 }
 
+// Whether the terminal is in the console's modes (POSIX; elsewhere taken so).
+bool in_raw_mode() {
+#ifdef _WIN32
+    return true;
+#else
+    termios t{};
+    return tcgetattr(0, &t) == 0 && (t.c_lflag & ICANON) == 0;
+#endif
+}
+
 // The terminal given back with a picture owed, a line read in the
 // terminal's own modes, then the screen taken again by a store.
-int run_end() {
+int run_end(bool by_start) {
     zot::pc::set_mouse(1);
     draw_pattern(0);
     while (getkey() != 'e') {
@@ -208,7 +224,13 @@ int run_end() {
         std::printf("read: %s\n", line);
         std::fflush(stdout);
     }
-    write_text(1, "again");
+    if (by_start) {
+        const char* why = zot::pc::start_console(zot::pc::CONSOLE_STDIO);
+        const bool raw = in_raw_mode();  // before any store could take it
+        write_text(1, why ? why : raw ? "again, started" : "start_console took nothing");
+    } else {
+        write_text(1, "again");
+    }
     for (;;) {
         const int key = getkey();
         if (key == 'q') return 0;
@@ -252,7 +274,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "mouse") == 0) return run_mouse();
     if (std::strcmp(mode, "runs") == 0) return run_pattern(draw_runs);
     if (std::strcmp(mode, "storm") == 0) return run_storm();
-    if (std::strcmp(mode, "end") == 0) return run_end();
+    if (std::strcmp(mode, "end") == 0) return run_end(false);
+    if (std::strcmp(mode, "end-start") == 0) return run_end(true);
     if (std::strcmp(mode, "within") == 0) return run_within();
     return run_pattern(draw_pattern);
 }

@@ -86,6 +86,24 @@ TEST(EndConsolePty, GivesTheTerminalBackAndTheNextConsoleCallTakesItAgain) {
     EXPECT_EQ(s.row_text(3).substr(0, 12), "read: hello ") << s.describe();
 }
 
+// start_console after end_console takes the same terminal again, whole.
+TEST(EndConsolePty, StartConsoleTakesTheTerminalAgain) {
+    pty::session s({probe, "end-start"});
+    ASSERT_TRUE(shows_rows(s, 0, 1));
+    s.send("e");
+    ASSERT_TRUE(s.wait_until([&] { return pty::shows(s, "given back"); }, patience_ms)) << s.describe();
+    EXPECT_FALSE(s.alt_screen());
+    s.send("\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.alt_screen() && s.row_text(1).starts_with("again, started "); },
+                             patience_ms))
+        << s.describe();
+    EXPECT_TRUE(shows_rows(s, 1, 2));
+    s.send("q");
+    ASSERT_TRUE(s.wait_exit(patience_ms)) << s.describe();
+    EXPECT_EQ(s.exit_code(), 0);
+    expect_given_back(s, "");
+}
+
 // Once given back, Ctrl-Z and the resize signal are the program's as before
 // it started the console: Ctrl-Z stops it (the shell's job control), and
 // going on takes nothing back until the program asks.
