@@ -48,8 +48,10 @@ def show_dumps(emu, display, folder, mode, dumps, prelude=b'', series=()):
     picture beside it (DUMP.png), a blinking series for those named."""
     with open(os.path.join(folder, 'prelude'), 'wb') as f:
         f.write(prelude)
+    # On the alternate screen first, as the tour sets them there: an emulator
+    # may keep a cursor shape for each screen (kitty does).
     run = script(os.path.join(folder, 'print.sh'),
-                 ['cat ' + shlex.quote(os.path.join(folder, 'prelude')),
+                 [r"printf '\033[?1049h'", 'cat ' + shlex.quote(os.path.join(folder, 'prelude')),
                   'exec ' + shlex.join([tour.tool('screen_print'), str(mode)] + dumps)])
     emulator = xsession.Running(emu, display, run, os.path.join(folder, 'home-print'))
     win = xsession.find_window(display)
@@ -72,7 +74,7 @@ def chart(emu, display, folder, mode, palette):
     with open(os.path.join(folder, 'palette'), 'wb') as f:
         f.write(palette)
     run = script(os.path.join(folder, f'chart{mode}.sh'),
-                 ['cat ' + shlex.quote(os.path.join(folder, 'palette')),
+                 [r"printf '\033[?1049h'", 'cat ' + shlex.quote(os.path.join(folder, 'palette')),
                   'exec ' + shlex.join([tour.tool('colour_chart'), str(mode), dump])])
     emulator = xsession.Running(emu, display, run, os.path.join(folder, f'home-{mode}'))
     win = xsession.find_window(display)
