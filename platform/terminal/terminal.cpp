@@ -4,7 +4,10 @@
 // Its files by job: this one (the console's hooks and calls, the opening),
 // terminal_signals.cpp (signals, entering and leaving), terminal_start.cpp
 // (the start-up questions), terminal_output.cpp (the picture),
-// terminal_input.cpp (input and waiting), over terminal_state.h.
+// terminal_input.cpp (input and waiting), terminal_talk.cpp (the questions
+// asked and the answers due), over terminal_state.h. This file owns the
+// terminal's own state (tty), the output file the picture's (pic), the
+// input file what was read (input), the talk file the conversation (talk).
 //
 // The escape sequences this console writes itself, and the answers it reads,
 // are listed in docs/terminals.md ("The sequences it sends"); the picture's
@@ -47,7 +50,7 @@ namespace zot::pc {
 
 namespace termcon {
 
-console_state con;
+terminal tty;
 
 namespace {
 
@@ -62,21 +65,21 @@ constexpr std::string_view mouse_off_seq = "\x1b[?1006l\x1b[?1000l";
 // Raw mode and the alternate screen, with nothing drawn yet; the mouse's
 // reports where the program has the mouse on.
 void take_over() {
-    tcsetattr(con.in, TCSANOW, &con.raw);
+    tcsetattr(tty.in, TCSANOW, &tty.raw);
     active = 1;
-    if (!con.in_alt && !con.linux_console) write_raw(enter_seq);
-    con.in_alt = true;
-    write_raw(looks::entering(con.looks));
-    if (con.ahead.queued.mouse && con.mouse_allowed) write_raw(mouse_on_seq);
+    if (!tty.in_alt && !tty.linux_console) write_raw(enter_seq);
+    tty.in_alt = true;
+    write_raw(looks::entering(pic.looks));
+    if (input.ahead.queued.mouse && tty.mouse_allowed) write_raw(mouse_on_seq);
 }
 
 // Back from a stop, ours or someone else's: what was half read lost its
 // rest, what was answered went to the shell, the modes may have changed.
 void enter_terminal() {
-    typeahead::resumed(con.ahead);  // a paste or string half read lost its rest to the stop
+    typeahead::resumed(input.ahead);  // a paste or string half read lost its rest to the stop
     take_over();
-    flow::forget(con.link);  // what was answered while away went to the shell
-    typeahead::drop_answer_start(con.ahead);  // the way out took the rest of it
+    flow::forget(talk.link);  // what was answered while away went to the shell
+    typeahead::drop_answer_start(input.ahead);  // the way out took the rest of it
     give_up_answers();
     repaint_all();
 }
@@ -114,21 +117,21 @@ void refused(const char* why) {
 
 // The first console call: checks for a terminal, saves its modes, takes it over.
 void open_console() {
-    if (con.opened) return;
-    con.opened = true;
-    if (const char* why = refusal(con.own_tty)) refused(why);
+    if (tty.opened) return;
+    tty.opened = true;
+    if (const char* why = refusal(tty.own_tty)) refused(why);
     const char* term = std::getenv("TERM");
-    con.raw = raw_modes(con.saved);
-    con.linux_console = termenv::linux_console(term);
+    tty.raw = raw_modes(tty.saved);
+    tty.linux_console = termenv::linux_console(term);
     const termenv::multiplexer mux = multiplexer_of(term);
-    con.mouse_allowed = termenv::mouse_reports(mux);
-    con.render_opts = choose_options(term);
+    tty.mouse_allowed = termenv::mouse_reports(mux);
+    pic.render_opts = choose_options(term);
     install_handlers();
     take_flag_signals();
     take_over();
     grow(mux);
-    con.probe_settled = con.linux_console;
-    if (!con.linux_console) probe();
+    talk.probe_settled = tty.linux_console;
+    if (!tty.linux_console) probe();
     ttyio::wake_on_time();
     paced::opened();  // the probe's wait is not the display's
     repaint_all();
@@ -140,15 +143,15 @@ void open_console() {
 // the probe's answers) still holds, but not what it was waiting for, which
 // the way out took.
 void open_again() {
-    if (const char* why = refusal(con.own_tty)) refused(why);
-    con.left = false;
-    con.raw = raw_modes(con.saved);
+    if (const char* why = refusal(tty.own_tty)) refused(why);
+    tty.left = false;
+    tty.raw = raw_modes(tty.saved);
     take_flag_signals();
-    typeahead::resumed(con.ahead);
+    typeahead::resumed(input.ahead);
     take_over();
     grow(multiplexer_of(std::getenv("TERM")));
-    flow::forget(con.link);
-    typeahead::drop_answer_start(con.ahead);
+    flow::forget(talk.link);
+    typeahead::drop_answer_start(input.ahead);
     give_up_answers();
     paced::opened();
     repaint_all();
@@ -175,14 +178,14 @@ int ms_until(long long deadline) {
 // ---- The console's hooks (console_contract.h) ----
 
 void paced::open() {
-    if (!con.opened)
+    if (!tty.opened)
         open_console();
-    else if (con.left)
+    else if (tty.left)
         open_again();
 }
 void paced::tend() { serve_signals(); }
 long long paced::now_ns() { return ttyio::now_ns(); }
-long long paced::shown_ns() { return con.shown_ns; }
+long long paced::shown_ns() { return pic.shown_ns; }
 void paced::wait_until(long long t) { sleep_until(t); }
 
 // Sleeps in poll until a whole key is there or the deadline. What has come
@@ -192,12 +195,12 @@ void paced::wait_for_key(long long deadline) {
     read_input(0);
     for (;;) {
         take_keys();
-        if (typeahead::has_key(con.ahead)) return;
+        if (typeahead::has_key(input.ahead)) return;
         const int left_ms = ms_until(deadline);
         if (left_ms == 0) return;
         const int wait_ms = key_wait_ms();
         read_input(wait_ms < 0 || (left_ms >= 0 && left_ms < wait_ms) ? left_ms : wait_ms);
-        if (con.owed) show(occasion::frame);  // an answer may have come
+        if (pic.stale) show(occasion::frame);  // an answer may have come
     }
 }
 
@@ -206,7 +209,7 @@ void paced::look_for_keys() {
     take_keys();
 }
 
-keyqueue::queue& paced::keys() { return con.ahead.queued; }
+keyqueue::queue& paced::keys() { return input.ahead.queued; }
 long paced::calendar_time() { return static_cast<long>(::time(nullptr)); }
 
 // Every normal way out: the terminal back for good, and the signals the
@@ -214,7 +217,7 @@ long paced::calendar_time() { return static_cast<long>(::time(nullptr)); }
 void paced::leave() {
     leave_terminal();
     give_back_flag_signals();
-    con.left = true;
+    tty.left = true;
 }
 
 void paced::end(int status) { std::exit(status); }
@@ -226,36 +229,36 @@ void paced::end(int status) { std::exit(status); }
 // its sequences. Reports already on their way when they go off are dropped
 // as they come.
 void set_mouse(int on) {
-    if ((on != 0) == con.ahead.queued.mouse) return;
-    typeahead::set_mouse(con.ahead, on != 0);
-    if (!active || !con.mouse_allowed) return;
+    if ((on != 0) == input.ahead.queued.mouse) return;
+    typeahead::set_mouse(input.ahead, on != 0);
+    if (!active || !tty.mouse_allowed) return;
     const std::string_view seq = on ? mouse_on_seq : mouse_off_seq;
-    if (con.out_buf.empty())
+    if (pic.out_buf.empty())
         write_raw(seq);
     else
-        con.out_buf += seq;
+        pic.out_buf += seq;
 }
 
 // The checks first, so that a refusal changes nothing: the descriptors go
 // back, and the console is not marked open. After end_console, the same
 // terminal again.
 const char* start_console(int where) {
-    if (con.opened && !con.left) return nullptr;
-    if (con.opened) {
-        if (const char* why = refusal(con.own_tty)) return why;
+    if (tty.opened && !tty.left) return nullptr;
+    if (tty.opened) {
+        if (const char* why = refusal(tty.own_tty)) return why;
         open_again();
         return nullptr;
     }
-    const int in = con.in, out = con.out;
+    const int in = tty.in, out = tty.out;
     const bool own = where == CONSOLE_TTY;
-    if (own) con.in = con.out = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (own) tty.in = tty.out = open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (const char* why = refusal(own)) {
-        if (con.in != in && con.in >= 0) close(con.in);
-        con.in = in;
-        con.out = out;
+        if (tty.in != in && tty.in >= 0) close(tty.in);
+        tty.in = in;
+        tty.out = out;
         return why;
     }
-    con.own_tty = own;
+    tty.own_tty = own;
     open_console();
     return nullptr;
 }
@@ -264,9 +267,9 @@ const char* start_console(int where) {
 
 // Only before opening: the descriptors are fixed from then on.
 bool zot::terminal::attach(int in_fd, int out_fd) {
-    using pc::termcon::con;
-    if (con.opened || !isatty(in_fd) || !isatty(out_fd)) return false;
-    con.in = in_fd;
-    con.out = out_fd;
+    using pc::termcon::tty;
+    if (tty.opened || !isatty(in_fd) || !isatty(out_fd)) return false;
+    tty.in = in_fd;
+    tty.out = out_fd;
     return true;
 }

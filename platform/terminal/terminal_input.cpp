@@ -1,6 +1,6 @@
 // The terminal console's input: what the terminal sends read as it comes,
-// decoded into keys (typeahead.h) and the answers due (answers.h), and the
-// waits, for a key or until a time, that serve signals and send the
+// decoded into keys (typeahead.h) and the answers heard (terminal_talk.cpp),
+// and the waits, for a key or until a time, that serve signals and send the
 // picture owed meanwhile.
 #include <errno.h>
 #include <poll.h>
@@ -16,20 +16,19 @@
 
 namespace zot::pc::termcon {
 
+input_state input;
+
 namespace {
 
 // The most bytes read at one look: a flood of input (a huge paste) is read
 // in these steps between keys, never holding the program in one read.
 constexpr std::size_t read_limit = 64 * 1024;
 
-// After every request sent and every answer heard (wayout.h).
-void note_due() { wayout::note(owed, con.ahead, con.asked, now_ns()); }
-
 // Keys typed while the notice stands are not the program's; and a size
 // taken after them is the user's (sizeback.h).
 void drop_notice_keys() {
-    if (typeahead::has_key(con.ahead)) sizeback::typed(con.size_back);
-    typeahead::drop_keys(con.ahead);
+    if (typeahead::has_key(input.ahead)) sizeback::typed(tty.size_back);
+    typeahead::drop_keys(input.ahead);
 }
 
 // What a look at the input found.
@@ -38,7 +37,7 @@ enum class looked { nothing, input, signal };
 // Waits up to timeout_ms (-1: no limit) for input. A signal ends the wait
 // early and is served; a terminal gone ends the program.
 looked input_ready(int timeout_ms) {
-    pollfd both[2] = {{con.in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd both[2] = {{tty.in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int r = poll(both, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (r < 0) {
         if (errno != EINTR && errno != EAGAIN) lost_terminal();
@@ -59,7 +58,7 @@ looked input_ready(int timeout_ms) {
 // program's back (by a program it started, say).
 bool line_mode() {
     termios now{};
-    return tcgetattr(con.in, &now) == 0 && (now.c_lflag & ICANON) != 0;
+    return tcgetattr(tty.in, &now) == 0 && (now.c_lflag & ICANON) != 0;
 }
 
 // Whether a read of nothing means the input has ended: in line mode the
@@ -67,7 +66,7 @@ bool line_mode() {
 // nothing is input thrown away after poll saw it.
 bool input_ended() {
     if (line_mode()) return true;
-    pollfd p{con.in, POLLIN, 0};
+    pollfd p{tty.in, POLLIN, 0};
     return poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -78,18 +77,9 @@ bool input_ended() {
 // say nothing of when pictures were taken, and the next ones would keep
 // the line from ever being empty for the end-of-file key: pacing ends.
 void decode_at(long long now) {
-    typeahead::decode(con.ahead, now);
-    const int answers = typeahead::take_status_answers(con.ahead);
-    const int reports = typeahead::take_reports(con.ahead);
-    answers::hear(con.asked, answers, reports);
-    const int pacing = con.link.by_reports ? reports : answers;
-    flow::answered(con.link, pacing, now);
-    if (reports > 0 && !con.probe_settled) take_probe_answers();
-    if (pacing > 0 && con.link.on && line_mode()) {
-        flow::stop(con.link);
-        answers::give_up(con.asked);
-    }
-    note_due();
+    typeahead::decode(input.ahead, now);
+    if (hear_answers(now) > 0 && pictures_paced() && line_mode()) stop_pacing();
+    note_answers_due();
 }
 
 // Reads what the terminal has sent, up to read_limit bytes, into the
@@ -98,7 +88,7 @@ void decode_at(long long now) {
 void read_available(long long arrived_after_ns) {
     char buf[4096];
     for (std::size_t total = 0; total < read_limit;) {
-        const ssize_t n = read(con.in, buf, sizeof buf);
+        const ssize_t n = read(tty.in, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
         if (n < 0) lost_terminal();
         if (n == 0) {
@@ -106,11 +96,11 @@ void read_available(long long arrived_after_ns) {
             return;  // what poll saw was thrown away
         }
         const long long now = now_ns();
-        typeahead::add(con.ahead, std::string_view(buf, static_cast<std::size_t>(n)), now, arrived_after_ns);
+        typeahead::add(input.ahead, std::string_view(buf, static_cast<std::size_t>(n)), now, arrived_after_ns);
         decode_at(now);
         total += static_cast<std::size_t>(n);
         if (static_cast<std::size_t>(n) < sizeof buf || input_ready(0) != looked::input) {
-            con.quiet_ns = now_ns();  // all read: what comes next comes after this
+            input.quiet_ns = now_ns();  // all read: what comes next comes after this
             return;
         }
     }
@@ -121,33 +111,20 @@ void read_available(long long arrived_after_ns) {
 void decode_input() { decode_at(now_ns()); }
 
 // Milliseconds until a waiting prefix counts as complete; -1 when nothing waits.
-int prefix_timeout_ms() { return typeahead::wait_ms(con.ahead, now_ns()); }
+int prefix_timeout_ms() { return typeahead::wait_ms(input.ahead, now_ns()); }
 
 // While a picture is owed, up to t: waits for the terminal's answers a frame
 // at most at a time (so that a picture left half sent is tried again too)
 // and sends the picture once the terminal has caught up. In whole
 // milliseconds, so it stops short of t by less than one.
 void send_owed_until(long long t) {
-    for (long long left; con.owed && (left = t - now_ns()) >= 1'000'000;) {
+    for (long long left; pic.stale && (left = t - now_ns()) >= 1'000'000;) {
         read_input(static_cast<int>(std::min(left, pacing::frame_ns) / 1'000'000));
         paced::show(paced::occasion::frame);
     }
 }
 
 }  // namespace
-
-// n requests of a kind have gone to the terminal.
-void asked_for(answers::kind what, int n) {
-    answers::ask(con.asked, what, n, now_ns());
-    note_due();
-}
-
-// The answers due are waited for no more: the terminal was given back
-// meanwhile, or has stopped answering.
-void give_up_answers() {
-    answers::give_up(con.asked);
-    note_due();
-}
 
 // Reads what has come, or else waits up to timeout_ms (-1: no limit) for
 // input and reads that. Input found at once came at some time since the last
@@ -158,21 +135,21 @@ void give_up_answers() {
 void read_input(int timeout_ms) {
     const looked first = input_ready(0);
     if (first == looked::input) {
-        read_available(con.quiet_ns);
+        read_available(input.quiet_ns);
         return;
     }
-    con.quiet_ns = now_ns();
+    input.quiet_ns = now_ns();
     if (timeout_ms == 0 || first == looked::signal) return;
     const bool ready = input_ready(timeout_ms) == looked::input;
-    con.quiet_ns = now_ns();  // nothing had come until the wait ended, or it came just now
-    if (ready) read_available(con.quiet_ns);
+    input.quiet_ns = now_ns();  // nothing had come until the wait ended, or it came just now
+    if (ready) read_available(input.quiet_ns);
 }
 
 // What has come, decoded; keys typed while the notice is up are not the
 // program's.
 void take_keys() {
     decode_input();
-    if (con.too_small) drop_notice_keys();
+    if (pic.too_small) drop_notice_keys();
 }
 
 // How long getch waits for input at most: until a waiting prefix counts
@@ -180,14 +157,14 @@ void take_keys() {
 // sent is tried again; otherwise for ever (-1).
 int key_wait_ms() {
     const int prefix = prefix_timeout_ms();
-    if (!con.owed) return prefix;
+    if (!pic.stale) return prefix;
     const int frame = static_cast<int>(pacing::frame_ns / 1'000'000);
     return prefix < 0 ? frame : std::min(prefix, frame);
 }
 
 // Whether input has come that the console has not yet read.
 bool input_waiting() {
-    pollfd p{con.in, POLLIN, 0};
+    pollfd p{tty.in, POLLIN, 0};
     return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 

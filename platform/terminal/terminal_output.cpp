@@ -14,13 +14,15 @@
 
 namespace zot::pc::termcon {
 
+picture pic;
+
 namespace {
 
 // Sends the update in one write where the terminal takes it; a descriptor
 // left non-blocking by another program is waited on, never spun on.
 void flush() {
-    const bool sent = ttyio::write_all(con.out, con.out_buf);
-    con.out_buf.clear();
+    const bool sent = ttyio::write_all(tty.out, pic.out_buf);
+    pic.out_buf.clear();
     if (!sent) lost_terminal();
 }
 
@@ -28,8 +30,8 @@ void flush() {
 // appended to out_buf; false where the terminal shows no picture (not taken
 // over, or the notice is up).
 bool append_update() {
-    if (!active || con.too_small) return false;
-    render::update(con.view, video_ram, detail::cursor_x, detail::cursor_y, con.render_opts, con.out_buf);
+    if (!active || pic.too_small) return false;
+    render::update(pic.view, video_ram, detail::cursor_x, detail::cursor_y, pic.render_opts, pic.out_buf);
     return true;
 }
 
@@ -37,9 +39,9 @@ bool append_update() {
 // from the way out's last questions' answers (column 1 of rows 2 and 3,
 // wayout.h), or says nothing known: that picture goes unpaced.
 bool report_like_way_outs() {
-    const render::view& v = con.view;
+    const render::view& v = pic.view;
     if (v.cursor_row <= 0 || v.cursor_col <= 0) return true;
-    const render::place at = render::picture_place(con.render_opts);  // the report names the terminal's cell
+    const render::place at = render::picture_place(pic.render_opts);  // the report names the terminal's cell
     const int row = v.cursor_row + at.top, col = v.cursor_col + at.left;
     return col == 1 && (row == 2 || row == 3);
 }
@@ -48,13 +50,9 @@ bool report_like_way_outs() {
 // answer says it has taken it (flow.h says which); false when nothing
 // changed.
 bool append_answered_update() {
-    const std::size_t before = con.out_buf.size();
-    if (!append_update() || con.out_buf.size() == before) return false;
-    if (con.link.on && !(con.link.by_reports && report_like_way_outs())) {
-        con.out_buf += flow::request_of(con.link);
-        flow::sent(con.link, now_ns(), static_cast<long long>(con.out_buf.size() - before));
-        asked_for(con.link.by_reports ? answers::kind::report : answers::kind::status, 1);
-    }
+    const std::size_t before = pic.out_buf.size();
+    if (!append_update() || pic.out_buf.size() == before) return false;
+    ask_after_picture(pic.out_buf, before, report_like_way_outs());
     return true;
 }
 
@@ -64,37 +62,34 @@ bool append_answered_update() {
 // counts them, as a serial line's does), or no room for more (the reader of
 // a pseudo-terminal, such as ssh on a slow link, has fallen behind).
 bool behind() {
-    if (con.link.on) {
-        const int before = flow::in_flight(con.link);
-        const bool may = flow::may_send(con.link, now_ns());
-        if (flow::in_flight(con.link) < before) give_up_answers();  // an overdue answer is given up
-        if (con.link.on) return !may;  // else the terminal has stopped answering
-    }
+    bool answered = false;
+    if (answers_hold_picture(answered)) return true;
+    if (answered) return false;
 #ifdef TIOCOUTQ
     int queued = 0;
-    if (ioctl(con.out, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+    if (ioctl(tty.out, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
 #endif
-    pollfd p{con.out, POLLOUT, 0};
+    pollfd p{tty.out, POLLOUT, 0};
     return poll(&p, 1, 0) == 1 && !(p.revents & POLLOUT);
 }
 
 // Sends as much of out_buf as the terminal takes at once, without waiting,
 // and keeps the rest to go first next time; false when some is left.
 bool send_what_fits() {
-    const long sent = ttyio::write_what_fits(con.out, con.out_buf);
+    const long sent = ttyio::write_what_fits(tty.out, pic.out_buf);
     if (sent < 0) {
-        con.out_buf.clear();
+        pic.out_buf.clear();
         lost_terminal();
     }
-    con.out_buf.erase(0, static_cast<std::size_t>(sent));
-    return con.out_buf.empty();
+    pic.out_buf.erase(0, static_cast<std::size_t>(sent));
+    return pic.out_buf.empty();
 }
 
 // Keys typed while the notice was up are not the program's: the kernel's
 // unread input and the console's own go.
 void drop_typed_keys() {
-    tcflush(con.in, TCIFLUSH);
-    typeahead::drop_input(con.ahead);
+    tcflush(tty.in, TCIFLUSH);
+    typeahead::drop_input(input.ahead);
 }
 
 }  // namespace
@@ -106,7 +101,7 @@ void read_size(int& cols, int& rows) {
     rows = screen_rows;
 #ifdef TIOCGWINSZ
     winsize ws{};
-    if (ioctl(con.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (ioctl(tty.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         cols = ws.ws_col;
         rows = ws.ws_row;
     }
@@ -119,17 +114,17 @@ void read_size(int& cols, int& rows) {
 void repaint_all() {
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    sizeback::took(con.size_back, cols, rows, typeahead::has_key(con.ahead) || input_waiting());
-    const bool was_small = con.too_small;
-    con.too_small = cols < screen_cols || rows < screen_rows;
-    con.render_opts.cols = cols;  // the picture stands in the middle, black around it
-    con.render_opts.rows = rows;
-    const render::place at = render::picture_place(con.render_opts);
-    con.ahead.picture = {at.top, at.left};  // and the mouse's cells are counted from there
-    if (was_small && !con.too_small) drop_typed_keys();
-    con.view.valid = false;
-    if (con.too_small) {
-        render::notice(con.view, termenv::notice_lines(cols, rows), rows, con.out_buf);
+    sizeback::took(tty.size_back, cols, rows, typeahead::has_key(input.ahead) || input_waiting());
+    const bool was_small = pic.too_small;
+    pic.too_small = cols < screen_cols || rows < screen_rows;
+    pic.render_opts.cols = cols;  // the picture stands in the middle, black around it
+    pic.render_opts.rows = rows;
+    const render::place at = render::picture_place(pic.render_opts);
+    input.ahead.picture = {at.top, at.left};  // and the mouse's cells are counted from there
+    if (was_small && !pic.too_small) drop_typed_keys();
+    pic.view.valid = false;
+    if (pic.too_small) {
+        render::notice(pic.view, termenv::notice_lines(cols, rows), rows, pic.out_buf);
         flush();
     } else {
         paced::show(paced::occasion::wait);
@@ -156,22 +151,22 @@ namespace zot::pc {
 void paced::show(occasion why) {
     using namespace termcon;
     if (why == occasion::last) {
-        if (append_update()) ttyio::write_by(con.out, con.out_buf, ttyio::now_ns() + ttyio::leave_chance_ns);
-        con.out_buf.clear();
+        if (append_update()) ttyio::write_by(tty.out, pic.out_buf, ttyio::now_ns() + ttyio::leave_chance_ns);
+        pic.out_buf.clear();
         return;
     }
-    con.shown_ns = ttyio::now_ns();
-    if (why == occasion::wait && !con.link.on) {
+    pic.shown_ns = ttyio::now_ns();
+    if (why == occasion::wait && !pictures_paced()) {
         if (append_answered_update()) flush();
         return;
     }
-    con.owed = true;
+    pic.stale = true;
     // The answers that have come first: a signal served while reading them
     // may repaint, and its picture too must go whole before the next.
-    if (flow::in_flight(con.link) > 0) read_input(0);
-    if (!con.out_buf.empty() && !send_what_fits()) return;
+    if (pictures_unanswered()) read_input(0);
+    if (!pic.out_buf.empty() && !send_what_fits()) return;
     if (behind()) return;
-    con.owed = append_answered_update() && !send_what_fits();  // the rest goes first next time
+    pic.stale = append_answered_update() && !send_what_fits();  // the rest goes first next time
 }
 
 }  // namespace zot::pc

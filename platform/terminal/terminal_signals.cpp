@@ -18,12 +18,11 @@
 
 namespace zot::pc::termcon {
 
-// What the signal handlers may touch.
+// What the signal handlers may touch (and talk.awaited, terminal_talk.cpp's).
 volatile sig_atomic_t active = 0;
 volatile sig_atomic_t got_winch = 0;
 volatile sig_atomic_t got_tstp = 0;
 volatile sig_atomic_t got_cont = 0;
-wayout::expected owed;
 int wake_pipe[2] = {-1, -1};
 
 namespace {
@@ -145,16 +144,16 @@ void suspend() {
 }  // namespace
 
 // The Linux console has no alternate screen to leave: it is cleared instead.
-std::string_view leave_string() { return con.linux_console ? leave_linux_seq : leave_seq; }
+std::string_view leave_string() { return tty.linux_console ? leave_linux_seq : leave_seq; }
 
 // For what goes out while the terminal is being taken over: blocking, as
 // the pictures are.
 void write_raw(std::string_view s) {
     while (!s.empty()) {
-        const ssize_t n = write(con.out, s.data(), s.size());
+        const ssize_t n = write(tty.out, s.data(), s.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
-        con.raw_written += n;
+        tty.raw_written += n;
         s.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -169,13 +168,13 @@ void write_raw(std::string_view s) {
 // good (not Ctrl-Z) the terminal also gets its old size back.
 void leave_terminal(bool for_good) {
     if (!active) return;
-    tcsetattr(con.in, TCSANOW, &con.raw);  // answers in a line mode set behind our back become readable
-    wayout::take_answers(con.in, con.out, owed, ttyio::now_ns() + wayout::answer_wait_ns);
-    tcsetattr(con.in, TCSANOW, &con.saved);
-    const std::string_view leave = for_good ? sizeback::leaving(con.size_back, leave_string()) : leave_string();
+    tcsetattr(tty.in, TCSANOW, &tty.raw);  // answers in a line mode set behind our back become readable
+    wayout::take_answers(tty.in, tty.out, talk.awaited, ttyio::now_ns() + wayout::answer_wait_ns);
+    tcsetattr(tty.in, TCSANOW, &tty.saved);
+    const std::string_view leave = for_good ? sizeback::leaving(tty.size_back, leave_string()) : leave_string();
     std::array<char, 1024> all;  // on the stack: a signal may come while another leaves
-    ttyio::send_leave(con.out, looks::with_leave(con.looks, leave, all.data(), all.size()));
-    con.in_alt = false;
+    ttyio::send_leave(tty.out, looks::with_leave(pic.looks, leave, all.data(), all.size()));
+    tty.in_alt = false;
     active = 0;
 }
 
@@ -216,7 +215,7 @@ void drain_wake_pipe() {
 
 // Handles what the flag signals have asked for since the last time.
 void serve_signals() {
-    if (!con.opened || con.left) return;
+    if (!tty.opened || tty.left) return;
     if (got_tstp) {
         got_tstp = 0;
         suspend();

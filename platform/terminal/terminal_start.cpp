@@ -135,10 +135,10 @@ namespace {
 // still going out, so as not to split its sequences.
 void send_soon(std::string_view s) {
     if (s.empty()) return;
-    if (con.out_buf.empty())
+    if (pic.out_buf.empty())
         write_raw(s);
     else
-        con.out_buf += s;
+        pic.out_buf += s;
 }
 
 }  // namespace
@@ -148,17 +148,17 @@ void send_soon(std::string_view s) {
 // renderer draws with narrow stand-ins, those candidates that went one
 // column on among them. A picture already drawn goes again.
 void take_widths() {
-    render::options& opt = con.render_opts;
-    const bool wide = typeahead::reported(con.ahead, width_row, width_col(0) + 2);
+    render::options& opt = pic.render_opts;
+    const bool wide = typeahead::reported(input.ahead, width_row, width_col(0) + 2);
     unsigned narrow_ok = 0;
     for (int k = 1; k < widths_measured; ++k)
-        if (typeahead::reported(con.ahead, width_row, width_col(k) + 1)) narrow_ok |= 1u << (k - 1);
+        if (typeahead::reported(input.ahead, width_row, width_col(k) + 1)) narrow_ok |= 1u << (k - 1);
     if (wide == opt.ambiguous_wide && narrow_ok == opt.narrow_ok) return;
     opt.ambiguous_wide = wide;
     opt.narrow_ok = narrow_ok;
-    if (con.view.valid) {
-        con.view.valid = false;
-        con.owed = true;
+    if (pic.view.valid) {
+        pic.view.valid = false;
+        pic.stale = true;
     }
 }
 
@@ -167,18 +167,18 @@ void take_widths() {
 // decided again with it (termopts.h), a picture already drawn in other
 // colours drawn again, and the looks set (looks.h).
 void take_what_was_said() {
-    con.env.said = con.ahead.heard;
-    const render::options decided = termopts::decide(con.env);
-    render::options& opt = con.render_opts;
+    pic.env.said = input.ahead.heard;
+    const render::options decided = termopts::decide(pic.env);
+    render::options& opt = pic.render_opts;
     const bool other_colours = decided.palette != opt.palette;
     opt.palette = decided.palette;
     opt.pc_palette = decided.pc_palette;
-    looks::build(con.looks, opt.pc_palette ? &con.env.said.colours : nullptr,
-                 termopts::sets_cursor(con.env) ? con.env.said.cursor_shape : -1);
-    send_soon(looks::entering(con.looks));
-    if (other_colours && con.view.valid) {
-        con.view.valid = false;
-        con.owed = true;
+    looks::build(pic.looks, opt.pc_palette ? &pic.env.said.colours : nullptr,
+                 termopts::sets_cursor(pic.env) ? pic.env.said.cursor_shape : -1);
+    send_soon(looks::entering(pic.looks));
+    if (other_colours && pic.view.valid) {
+        pic.view.valid = false;
+        pic.stale = true;
     }
 }
 
@@ -192,20 +192,20 @@ void take_what_was_said() {
 // (flow.h); and whether they go as synchronized updates, where the terminal
 // reported that mode. A report of column 1 is the way out's (wayout.h).
 void take_probe_answers() {
-    render::options& opt = con.render_opts;
-    const int ascii = typeahead::reported_col(con.ahead, ascii_row);
+    render::options& opt = pic.render_opts;
+    const int ascii = typeahead::reported_col(input.ahead, ascii_row);
     if (ascii <= 1) return;
-    const int glyph = typeahead::reported_col(con.ahead, glyph_row);
-    const int utf8 = glyph > 0 ? typeahead::reported_col(con.ahead, utf8_row) : 0;
+    const int glyph = typeahead::reported_col(input.ahead, glyph_row);
+    const int utf8 = glyph > 0 ? typeahead::reported_col(input.ahead, utf8_row) : 0;
     opt.output = termopts::encoding_from(utf8);
     opt.rep = ascii == 3;
     opt.rep_any_glyph = opt.rep && glyph == 3 && opt.output == render::encoding::utf8;
     if (utf8 <= 0) return;
     // Set or reset: the terminal knows the mode (its report came before the last row's).
-    opt.sync = con.ahead.sync_setting == 1 || con.ahead.sync_setting == 2;
-    answers::learn_per_request(con.asked, typeahead::reports_on(con.ahead, ascii_row));
-    con.probe_settled = true;
-    flow::probe_reports(con.link);
+    opt.sync = input.ahead.sync_setting == 1 || input.ahead.sync_setting == 2;
+    answers::learn_per_request(talk.asked, typeahead::reports_on(input.ahead, ascii_row));
+    talk.probe_settled = true;
+    flow::probe_reports(talk.link);
     take_widths();
     take_what_was_said();
 }
@@ -219,32 +219,32 @@ void take_probe_answers() {
 // fewer than 4 rows or 3 columns could not show the answers apart from a
 // key's; it gets no REP and no pacing by answers.
 void probe() {
-    con.render_opts.rep = con.render_opts.rep_any_glyph = false;
+    pic.render_opts.rep = pic.render_opts.rep_any_glyph = false;
     static_assert(probe_seq.starts_with(flow::request), "the probe's status request goes first (flow::start)");
-    flow::start(con.link, now_ns(), con.raw_written + static_cast<long long>(flow::request.size()));
+    flow::start(talk.link, now_ns(), tty.raw_written + static_cast<long long>(flow::request.size()));
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    con.probe_settled = rows < utf8_row || cols < 3;
-    if (con.probe_settled) return;
-    typeahead::clear_reports(con.ahead);
+    talk.probe_settled = rows < utf8_row || cols < 3;
+    if (talk.probe_settled) return;
+    typeahead::clear_reports(input.ahead);
     asked_for(answers::kind::status, 1);
     const std::string probe = probe_string(rows >= width_row && cols > width_cols);
     asked_for(answers::kind::report, requests_in(probe));
     write_raw(probe);
     const long long deadline = now_ns() + probe_wait_ms * 1'000'000LL;
-    for (long long left; !con.probe_settled && (left = deadline - now_ns()) > 0;)
+    for (long long left; !talk.probe_settled && (left = deadline - now_ns()) > 0;)
         read_input(static_cast<int>((left + 999'999) / 1'000'000));
-    flow::decide(con.link);
+    flow::decide(talk.link);
 }
 
-// Why the console cannot start on con.in and con.out (own: /dev/tty's), in
+// Why the console cannot start on tty.in and tty.out (own: /dev/tty's), in
 // one line, or null when it can: both must be a terminal whose modes can be
 // read (they are kept for leaving), and TERM must name one that can place
 // the cursor.
 const char* refusal(bool own) {
     static std::string why;
     const char* term = std::getenv("TERM");
-    if (!isatty(con.in) || !isatty(con.out) || tcgetattr(con.in, &con.saved) != 0)
+    if (!isatty(tty.in) || !isatty(tty.out) || tcgetattr(tty.in, &tty.saved) != 0)
         why = termenv::no_terminal(termenv::program_name(), own);
     else if (termenv::cannot_address(term))
         why = termenv::refusal(termenv::program_name(), term);
@@ -259,8 +259,8 @@ const char* refusal(bool own) {
 void grow(termenv::multiplexer m) {
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    if (!termenv::ask_to_grow(cols, rows, m, con.linux_console)) return;
-    sizeback::asked(con.size_back, cols, rows, leave_string());
+    if (!termenv::ask_to_grow(cols, rows, m, tty.linux_console)) return;
+    sizeback::asked(tty.size_back, cols, rows, leave_string());
     write_raw(termenv::grow_request(cols, rows));
     int now_cols = cols, now_rows = rows;
     for (const long long deadline = now_ns() + grow_wait_ms * 1'000'000LL; now_ns() < deadline;) {
@@ -268,13 +268,13 @@ void grow(termenv::multiplexer m) {
         read_size(now_cols, now_rows);
         if (now_cols >= screen_cols && now_rows >= screen_rows) break;
     }
-    sizeback::waited(con.size_back, now_cols, now_rows);
+    sizeback::waited(tty.size_back, now_cols, now_rows);
 }
 
 // How the pictures go, decided from the environment (termopts.h); tmux is
 // asked only where its answer matters.
 render::options choose_options(const char* term) {
-    termopts::facts& env = con.env;
+    termopts::facts& env = pic.env;
     env = termopts::facts{};
     env.term = term;
     env.colorterm = std::getenv("COLORTERM");

@@ -2,8 +2,9 @@
 // other: terminal.cpp (the console's hooks, its calls, the opening),
 // terminal_signals.cpp (signals, entering and leaving), terminal_start.cpp
 // (the start-up questions: probe, grow, tmux), terminal_output.cpp (the
-// picture), terminal_input.cpp (input, the answers due, waiting). Nothing
-// here is seen outside the console.
+// picture), terminal_input.cpp (input, waiting), terminal_talk.cpp (the
+// questions asked and the answers due). Nothing here is seen outside the
+// console.
 #pragma once
 
 #include <signal.h>
@@ -26,7 +27,13 @@
 
 namespace zot::pc::termcon {
 
-struct console_state {
+// Each part of the console's state belongs to one file, which alone says
+// what it means; the others reach it through that file's calls where they
+// can, and by its name where a hook must.
+
+// The terminal itself: its descriptors, the modes taken and to put back,
+// and what the way in has done to it. terminal.cpp's.
+struct terminal {
     int in = 0;
     int out = 1;
     bool opened = false;         // the first console call has happened
@@ -36,32 +43,47 @@ struct console_state {
     termios raw{};
     bool linux_console = false;
     bool mouse_allowed = true;   // the mouse's reports may go on here (termenv.h)
+    bool in_alt = false;         // the alternate screen is up
+    sizeback::state size_back;   // the old size, where the terminal grew at opening
+    long long raw_written = 0;   // bytes written by write_raw (the opening's), for flow::start
+};
+extern terminal tty;
+
+// The picture and how it goes: terminal_output.cpp's.
+struct picture {
     termopts::facts env;         // what the options were decided from (the probe's answers added)
     render::options render_opts;
     looks::state looks;          // the PC's palette and cursor, the user's put back (looks.h)
-    render::view view;
+    render::view view;           // what the terminal shows
     bool too_small = false;      // the notice is up instead of the picture
-    sizeback::state size_back;   // the old size, where the terminal grew at opening
-    bool in_alt = false;         // the alternate screen is up
     std::string out_buf;
-    long long raw_written = 0;   // bytes written by write_raw (the opening's), for flow::start
+    long long shown_ns = 0;      // when the picture was last brought up to date
+    bool stale = false;          // a picture was dropped: the screen is ahead of what the terminal shows
+};
+extern picture pic;
+
+// What the terminal sends, read and decoded: terminal_input.cpp's.
+struct input_state {
     typeahead::state ahead;      // input decoded, keys in getkey form
     long long quiet_ns = 0;      // the last time there was no input to read
-    long long shown_ns = 0;      // when the picture was last brought up to date
+};
+extern input_state input;
+
+// The conversation with the terminal, the questions asked and the answers
+// heard: terminal_talk.cpp's.
+struct conversation {
     flow::state link;            // pictures paced by the terminal's answers
     answers::ledger asked;       // every request whose answer is due (answers.h)
     bool probe_settled = false;  // the probe's answers have all come
-    bool owed = false;           // the picture was dropped: the screen is ahead of it
+    wayout::expected awaited;    // what the way out waits for (wayout.h); signal handlers read it
 };
+extern conversation talk;
 
-extern console_state con;
-
-// What the signal handlers may touch.
+// What the signal handlers may touch, besides talk.awaited.
 extern volatile sig_atomic_t active;  // raw mode and the picture are up
 extern volatile sig_atomic_t got_winch;
 extern volatile sig_atomic_t got_tstp;
 extern volatile sig_atomic_t got_cont;
-extern wayout::expected owed;         // what the way out waits for (wayout.h)
 
 // A byte the flag signals' handler writes, which the wait for input also
 // polls: a signal that comes after the flags were last looked at but before
@@ -128,12 +150,36 @@ void read_size(int& cols, int& rows);
 // The whole picture again (or the notice), after a resize or a stop.
 void repaint_all();
 
-// ---- terminal_input.cpp ----
+// ---- terminal_talk.cpp ----
 
 // n requests of a kind have gone to the terminal.
 void asked_for(answers::kind what, int n);
 // The answers due are waited for no more.
 void give_up_answers();
+// What the decoder has found of the terminal's answers by now, heard:
+// counted, the probe's taken, the pictures' pacing told. Returns how many
+// were of the kind that paces the pictures.
+int hear_answers(long long now);
+// The answers no longer say when pictures are taken (line mode behind the
+// program's back): pacing ends, and none is waited for.
+void stop_pacing();
+// After every request sent and every answer heard: what the way out and
+// the type-ahead wait for.
+void note_answers_due();
+// Whether the terminal answers, so that pictures wait for it.
+bool pictures_paced();
+// Whether pictures' requests are still unanswered.
+bool pictures_unanswered();
+// After a picture appended to out from before on: the request that paces it,
+// where the terminal answers and the picture's report could not be taken for
+// the way out's (report_like).
+void ask_after_picture(std::string& out, std::size_t before, bool report_like);
+// Whether the pictures unanswered hold the next one back now, an overdue
+// answer given up; answered: the terminal still answers.
+bool answers_hold_picture(bool& answered);
+
+// ---- terminal_input.cpp ----
+
 // Reads what has come, or else waits up to timeout_ms (-1: no limit) for it.
 void read_input(int timeout_ms);
 // What has come, decoded into keys; the notice's keys dropped.
