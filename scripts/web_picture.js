@@ -9,7 +9,7 @@ const zw = require('../tests/browser/zot_web_support.js');
 (async () => {
   const env = await zw.start();
   try {
-    const page = await zw.open_page(env, { width: 760, height: 600 });
+    const page = await zw.open_page(env, { width: 1000, height: 840 });
     await zw.send(page, [{ type: 'Ada' }, { press: 'Enter' }]);
     await zw.until_waiting(page);
     await zw.send(page, zw.down(4));

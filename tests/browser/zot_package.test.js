@@ -85,6 +85,13 @@ test('two programs from the installed package, on one page, each driven on its o
   assert.equal(await page.evaluate(() => window.screens[1].state.ended), zw.headless([{ press: 'ArrowDown' }, { press: 'Enter' }], { run: 'picker', args: picker }).status);
   assert.match(await page.textContent('#right .zot_message'), /picker has ended with status/);
   assert.equal(await page.textContent('#left .zot_message'), '', 'the form runs on');
+  // The ended screen taken away: its element is empty again, the other runs on.
+  await page.evaluate(() => window.screens[1].unmount());
+  assert.equal(await page.evaluate(() => document.getElementById('right').childElementCount), 0);
+  const left = await page.locator('#left canvas').boundingBox();
+  await page.mouse.click(left.x + 2, left.y + 2);
+  await page.keyboard.type('x');
+  await same_as_headless(page, 0, [{ type: 'Adax' }], 'form', [], 'the form, after the other screen went');
   const added = await page.evaluate(() => Object.getOwnPropertyNames(window).filter((n) => !window.before_zot.includes(n)));
   assert.deepEqual(added.filter((n) => n !== 'before_zot'), ['screens'], 'globals the module left');
   assert.deepEqual(errors, []);

@@ -126,12 +126,19 @@ test('with the keys elsewhere the cursor is hollow and steady and the status lin
 
 test('the screen is 4:3 (or square pixels), centred, and uses most of the window', async () => {
   for (const [pixels, width, height, aspect] of [['4:3', 1280, 800, 4 / 3], ['4:3', 1920, 1080, 4 / 3],
-                                                 ['4:3', 800, 1000, 4 / 3], ['square', 1280, 800, 1.8]]) {
+                                                 ['4:3', 800, 1000, 4 / 3], ['square', 1280, 800, 1.8],
+                                                 ['too low for 4:3', 1000, 600, 720 / 450]]) {
     const what = `${pixels} in ${width} x ${height}`;
-    const page = await zw.open_page(env, { width, height, query: { pixels } });
+    const page = await zw.open_page(env, { width, height, query: { pixels: pixels === 'square' ? 'square' : '4:3' } });
     const [screen, room] = await page.evaluate(() => [document.querySelector('.zot_screen').getBoundingClientRect(),
                                                       document.querySelector('.zot_room').getBoundingClientRect()]
       .map((r) => ({ left: r.left, top: r.top, width: r.width, height: r.height })));
+    if (pixels === 'too low for 4:3') {
+      // Between square pixels and 4:3, as tall as the room lets it be, all of it seen.
+      assert.ok(screen.width === 720 && screen.height >= 400 && screen.height <= room.height, `${what}: ${JSON.stringify(screen)}`);
+      await page.close();
+      continue;
+    }
     assert.ok(Math.abs(screen.width / screen.height - aspect) < 0.03 * aspect, `${what}: ${JSON.stringify(screen)}`);
     const left = screen.left - room.left, right = room.left + room.width - screen.left - screen.width;
     const top = screen.top - room.top, bottom = room.top + room.height - screen.top - screen.height;

@@ -50,7 +50,8 @@ export function read_glyphs(buffer) {
 }
 
 // The cell's size in device pixels for a room of room_w x room_h device
-// pixels: 4:3 ('4:3') or square pixels ('square'), at least the glyph's own.
+// pixels: 4:3 ('4:3') or square pixels ('square'), at least the glyph's own
+// (a smaller room scrolls).
 export function cell_size(glyphs, room_w, room_h, proportions) {
   const fit_w = Math.floor(room_w / cols), fit_h = Math.floor(room_h / rows);
   if (proportions === 'square') {
@@ -61,7 +62,10 @@ export function cell_size(glyphs, room_w, room_h, proportions) {
   let w = Math.max(glyphs.w, Math.min(fit_w, Math.floor(fit_h * tall)));
   const whole = Math.floor(w / glyphs.w) * glyphs.w;
   if (whole >= 2 * glyphs.w && whole * 8 >= w * 7) w = whole;
-  return { w, h: Math.max(glyphs.h, Math.round(w / tall)) };
+  // A room too low for 4:3 even at the glyph's width: as tall as it holds,
+  // and never less than the glyph, every line of it shown.
+  const h = Math.round(w / tall);
+  return { w, h: h <= fit_h ? h : Math.max(glyphs.h, fit_h) };
 }
 
 // For each device pixel of a cell, the glyph pixel nearest its middle.
