@@ -70,8 +70,10 @@ int main(int argc, char** argv) {
     std::string name;
     double value = 0;
     double way_out = -1;  // where the way out's bytes begin
+    std::vector<long long> updates;  // where the program's updates began, as it wrote them
     while (results >> name >> value) {
         if (name == "output.end_byte") way_out = value;
+        if (name == "update_at") updates.push_back(static_cast<long long>(value));
         if (name.rfind("span.", 0) != 0) continue;
         const std::size_t dot = name.rfind('.');
         span& s = spans[name.substr(5, dot - 5)];
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
         if (kind == "read" && in >> a.us >> a.received >> a.written) reads.push_back(a);
         if (kind == "picture" && in >> at) starts.push_back(at);
     }
+    // A terminal that never reported the synchronized-update mode got no
+    // markers for the driver to find pictures by: the program's writes, as
+    // it stamped them, stand for them.
+    if (starts.empty()) starts = updates;
     if (reads.empty() || rate <= 0) {
         std::fprintf(stderr, "link_figures: no reads\n");
         return 1;
@@ -138,5 +144,13 @@ int main(int argc, char** argv) {
     for (const auto& [op, r] : by_op) std::printf("pace_at_terminal.%s %.4f\n", op.c_str(), r);
     std::printf("backlog_pictures %.3f\nbacklog_bytes %lld\nbacklog_pictures.with_way_out %.3f\n", backlog, backlog_bytes,
                 with_way_out);
+    // The largest and the mean update while the program runs.
+    long long largest = 0, total = 0;
+    for (std::size_t k = 0; k + 1 < running_starts.size(); ++k) {
+        largest = std::max(largest, running_starts[k + 1] - running_starts[k]);
+        total += running_starts[k + 1] - running_starts[k];
+    }
+    const std::size_t n = running_starts.size() > 1 ? running_starts.size() - 1 : 1;
+    std::printf("largest_update %lld\nmean_update %.1f\n", largest, static_cast<double>(total) / static_cast<double>(n));
     return 0;
 }

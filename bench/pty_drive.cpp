@@ -4,11 +4,12 @@
 // writes a byte to the ready pipe it answers, after the next of the given
 // delays, with a key (a blank).
 //
-//   pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...
+//   pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--script FILE] [--until TEXT] [--log FILE] DELAY_MS... -- PROGRAM ARG...
 //
 // With --answer the output also goes through libvterm, which answers the
-// program's queries (status requests, cursor position reports) as a terminal
-// does; with --answer-reports the same but for status requests, which go
+// program's queries (status requests, cursor position reports, and the
+// synchronized-update mode, reported known; no question in a control
+// string) as a terminal does; with --answer-reports the same but for status requests, which go
 // unanswered; without, nothing is answered. With --answer-delay the answers
 // go back that many milliseconds late, as over a link with that round trip. With --rate the output is taken no
 // faster than that, as from a slow line (9,600 baud is 960 bytes a second)
@@ -23,7 +24,8 @@
 // first synchronized update closed) and from the first key to "Key seen" on
 // the terminal (key_echo_ms, where it came), with --rate also when each
 // update began to arrive from the key to its echo (update_after_key_us), and
-// returns the program's exit status. With --log, FILE gets a line for every
+// returns the program's exit status. With --until, the milliseconds from the
+// start until the screen shows TEXT (until_ms), when ESC is typed. With --log, FILE gets a line for every
 // read ("read MICROSECONDS RECEIVED WRITTEN": the bytes taken so far, and
 // those the program had written to the terminal by then), for every update
 // that begins ("picture OFFSET") and for every ready byte ("ready
@@ -107,9 +109,15 @@ void write_to(int fd, const std::string& s) {
     }
 }
 
-// libvterm's answers to the program's queries go back to it, as a terminal's.
+// libvterm's answers to the program's queries go back to it, as a terminal's
+// that knows synchronized updates (libvterm says it does not, so that its
+// pictures come marked and are found by the markers); none in a control
+// string (DECRQSS, XTGETTCAP), as urxvt gives none, so that its colours are
+// the 16 ANSI ones, as for xterm-256color.
 void answer(const char* bytes, std::size_t len, void* master) {
     std::string kept(bytes, len);
+    if (kept.starts_with("\x1bP")) return;
+    if (kept == "\x1b[?2026;0$y") kept = "\x1b[?2026;2$y";
     for (std::size_t at; drop_status_answers && (at = kept.find("\x1b[0n")) != std::string::npos;) kept.erase(at, 4);
     if (answer_delay_us > 0)
         answers_due.emplace_back(now_us() + answer_delay_us, kept);
@@ -124,12 +132,63 @@ void send_due_answers(int master) {
     answers_due.erase(answers_due.begin(), answers_due.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+// BYTES with \r, \e and \xHH escapes taken.
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        if (c == 'r') out += '\r';
+        else if (c == 'e') out += '\x1b';
+        else if (c == 'x' && i + 2 < s.size()) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else out += c;
+    }
+    return out;
+}
+
+// A script's steps: the first word of a line, and the rest (type's unescaped).
+bool read_script(const char* path, std::vector<std::pair<std::string, std::string>>& steps) {
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string l(line);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        if (l.empty() || l[0] == '#') continue;
+        const std::size_t sp = l.find(' ');
+        const std::string what = l.substr(0, sp), arg = sp == std::string::npos ? "" : l.substr(sp + 1);
+        steps.emplace_back(what, what == "type" ? unescape(arg) : arg);
+    }
+    std::fclose(f);
+    return true;
+}
+
 struct driver {
     int master = -1;
     vt::model* vt = nullptr;  // with --answer: the terminal that answers
     long long started_us = 0;
     long long first_picture_us = -1;
     std::string tail;  // the last bytes read, to find sync_end across reads
+    // --script: the user's steps, one a line: "wait TEXT" (until the screen
+    // shows it), "type BYTES" (\r, \e and \xHH escapes), "sleep MS",
+    // "key" (a blank, the key measured), "echo TEXT" (until the screen shows
+    // the key's echo). From the key to its echo the driver counts the most
+    // output queued (span_backlog) and the updates that began (span_updates,
+    // span_update_bytes: the mean update is their bytes over their number).
+    std::vector<std::pair<std::string, std::string>> script;
+    std::size_t script_at = 0;
+    long long sleep_until_us = -1;
+    long long script_key_us = -1, script_echo_us = -1;
+    bool in_span = false;
+    long long span_backlog = 0, span_first_update = -1, span_last_update = -1, span_updates = 0;
+    long long first_update = -1, last_update = -1, updates = 0;  // every update's start, for the mean
+    std::string until;       // --until: text the screen is waited for
+    long long until_us = -1;  // when it showed
     int ready = -1;  // read end of the ready pipe
     std::vector<long long> delays;
     std::size_t next_delay = 0;
@@ -193,6 +252,16 @@ struct driver {
             if (log && new_here) std::fprintf(log, "picture %lld\n", pos);
             if (frame_start >= 0) max_frame = std::max(max_frame, pos - frame_start);
             frame_start = pos;
+            if (new_here) {
+                if (first_update < 0) first_update = pos;
+                last_update = pos;
+                ++updates;
+            }
+            if (in_span && new_here) {
+                if (span_first_update < 0) span_first_update = pos;
+                span_last_update = pos;
+                ++span_updates;
+            }
         }
         begin_tail = seen.substr(seen.size() > begin.size() ? seen.size() - begin.size() : 0);
     }
@@ -206,6 +275,7 @@ struct driver {
         if (n > 0) {
             const long long w = rate > 0 || log ? written() - ready_bytes : 0;
             if (rate > 0) max_backlog = std::max(max_backlog, w - received);
+            if (in_span) span_backlog = std::max(span_backlog, written() - received);
             credit -= static_cast<double>(n);
             received += n;
             int waiting = 0;
@@ -213,6 +283,7 @@ struct driver {
             if (log) std::fprintf(log, "read %lld %lld %lld\n", now_us(), received, w);
             if (vt) vt->feed(std::string_view(buf, static_cast<std::size_t>(n)));
             note_first_picture(buf, static_cast<std::size_t>(n));
+            note_until();
             if (rate > 0 || log) note_frames(buf, static_cast<std::size_t>(n));  // before the echo: its own update counts
             note_echo(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -222,12 +293,25 @@ struct driver {
         }
     }
 
-    // When the first picture is complete.
+    // When the first picture is complete: its synchronized update closed
+    // (where the terminal reports that mode; else --until says when).
     void note_first_picture(const char* buf, std::size_t n) {
         if (first_picture_us >= 0) return;
         tail.append(buf, n);
         if (tail.find(sync_end) != std::string::npos) first_picture_us = now_us() - started_us;
         if (tail.size() > sizeof sync_end) tail.erase(0, tail.size() - sizeof sync_end);
+    }
+
+    // With --until: when the screen first shows the text, and then ESC (which
+    // ends the tour at its name prompt).
+    void note_until() {
+        if (until.empty() || until_us >= 0 || !vt) return;
+        for (int row = 1; row <= vt->rows(); ++row)
+            if (vt->row_text(row).find(until) != std::string::npos) {
+                until_us = now_us() - started_us;
+                if (write(master, "\x1b", 1) != 1) return;
+                return;
+            }
     }
 
     // A ready byte: the next key goes out after the next delay.
@@ -242,6 +326,37 @@ struct driver {
             send_at = now_ms() + delays[next_delay++];
         else if (n == 0)
             ready_open = false;
+    }
+
+    bool screen_shows(const std::string& text) const {
+        for (int row = 1; vt && row <= vt->rows(); ++row)
+            if (vt->row_text(row).find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    // Takes the script's steps that may go now; false when the terminal is gone.
+    bool run_script() {
+        while (script_at < script.size()) {
+            const auto& [what, arg] = script[script_at];
+            if ((what == "wait" || what == "echo") && !screen_shows(arg)) return true;
+            if (what == "sleep") {
+                if (sleep_until_us < 0) sleep_until_us = now_us() + 1000 * std::atoll(arg.c_str());
+                if (now_us() < sleep_until_us) return true;
+                sleep_until_us = -1;
+            }
+            if (what == "type" && write(master, arg.data(), arg.size()) != static_cast<ssize_t>(arg.size())) return false;
+            if (what == "key") {
+                if (write(master, " ", 1) != 1) return false;
+                script_key_us = now_us();
+                in_span = true;
+            }
+            if (what == "echo") {
+                script_echo_us = now_us();
+                in_span = false;
+            }
+            ++script_at;
+        }
+        return true;
     }
 
     // Sends the key when it is due; false when the terminal is gone.
@@ -293,6 +408,14 @@ int main(int argc, char** argv) {
         d.rate = std::atoll(argv[i + 1]);
         i += 2;
     }
+    if (i + 1 < argc && std::strcmp(argv[i], "--script") == 0) {
+        if (!read_script(argv[i + 1], d.script)) return 1;
+        i += 2;
+    }
+    if (i + 1 < argc && std::strcmp(argv[i], "--until") == 0) {
+        d.until = argv[i + 1];
+        i += 2;
+    }
     if (i + 1 < argc && std::strcmp(argv[i], "--log") == 0) {
         d.log = std::fopen(argv[i + 1], "w");
         if (!d.log) return 1;
@@ -300,7 +423,7 @@ int main(int argc, char** argv) {
     }
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) d.delays.push_back(std::atoll(argv[i]));
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "usage: pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--log FILE] DELAY_MS... -- PROGRAM ARG...\n");
+        std::fprintf(stderr, "usage: pty_drive [--answer|--answer-reports] [--answer-delay MS] [--rate BYTES_PER_S] [--script FILE] [--until TEXT] [--log FILE] DELAY_MS... -- PROGRAM ARG...\n");
         return 2;
     }
     int ready[2];
@@ -310,22 +433,20 @@ int main(int argc, char** argv) {
     const pid_t pid = start_program(std::vector<std::string>(argv + i + 1, argv + argc), ready[1], d.master);
     if (pid < 0) return 1;
     d.child = pid;
-    if (answering) {
-        d.vt = new vt::model(25, 80, false);
-        d.vt->answers_to(answer, &d.master);
-    }
+    if (answering || !d.until.empty() || !d.script.empty()) d.vt = new vt::model(25, 80, false);
+    if (answering) d.vt->answers_to(answer, &d.master);
     close(ready[1]);
     d.ready = ready[0];
     const long long start = now_ms();
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (!d.send_due_key() || now_ms() - start > give_up_ms) {
+        if (!d.send_due_key() || !d.run_script() || now_ms() - start > give_up_ms) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             std::fprintf(stderr, "pty_drive: the terminal went away or the program took over %lld ms\n", give_up_ms);
             return 1;
         }
-        d.serve(100);
+        d.serve(d.script.empty() ? 100 : 5);
     }
     // What is still on its way: at a fixed rate, until the terminal has
     // nothing more (a minute at most).
@@ -337,7 +458,19 @@ int main(int argc, char** argv) {
         d.serve(0);
     }
     std::printf("pty_bytes %lld\nfirst_picture_ms %.1f\n", d.received, static_cast<double>(d.first_picture_us) / 1000);
+    if (d.until_us >= 0) std::printf("until_ms %.1f\n", static_cast<double>(d.until_us) / 1000);
+    if (d.script_echo_us >= 0)
+        std::printf("script_echo_ms %.1f\nspan_backlog %lld\nspan_updates %lld\nspan_update_bytes %lld\n",
+                    static_cast<double>(d.script_echo_us - d.script_key_us) / 1000, d.span_backlog, d.span_updates,
+                    d.span_last_update - d.span_first_update);
+    if (!d.script.empty() && d.script_at < d.script.size()) {
+        std::fprintf(stderr, "pty_drive: the script stopped at step %zu (%s %s)\n", d.script_at + 1,
+                     d.script[d.script_at].first.c_str(), d.script[d.script_at].second.c_str());
+        return 1;
+    }
     if (d.rate > 0) std::printf("max_backlog %lld\nmax_frame %lld\n", d.max_backlog, d.max_frame);
+    if (d.updates > 1)
+        std::printf("mean_update %.1f\n", static_cast<double>(d.last_update - d.first_update) / static_cast<double>(d.updates - 1));
     if (d.echo_us >= 0)
         std::printf("key_echo_ms %.1f\nkey_echo_at_us %lld\n", static_cast<double>(d.echo_us) / 1000,
                     d.first_key_us + d.echo_us);

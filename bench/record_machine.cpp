@@ -45,10 +45,8 @@ int master = -1;
 int slave = -1;
 vt::model* vt = nullptr;  // the terminal that answers the console's questions
 recording rec;
-bool frame_open = false;  // the last frame's update is not closed yet
-
-constexpr std::string_view sync_begin = "\x1b[?2026h";
-constexpr std::string_view sync_end = "\x1b[?2026l";
+bool probed = false;   // the start-up probe has gone: writes from now on are pictures
+bool leaving = false;  // the way out has begun
 
 ssize_t real_write(int fd, const void* buf, std::size_t n) { return syscall(SYS_write, fd, buf, n); }
 
@@ -61,8 +59,15 @@ void write_all(int fd, std::string_view s) {
     }
 }
 
-// The terminal's answers (cursor position reports) go back to the console.
-void answer(const char* bytes, std::size_t len, void*) { write_all(master, std::string_view(bytes, len)); }
+// The terminal's answers (status and cursor position reports, its report of
+// the synchronized-update mode, which it does not know) go back to the
+// console; none in a control string (DECRQSS, XTGETTCAP), as urxvt gives
+// none, so that the colours are the 16 ANSI ones as for xterm-256color.
+void answer(const char* bytes, std::size_t len, void*) {
+    const std::string_view said(bytes, len);
+    if (said.starts_with("\x1bP")) return;
+    write_all(master, said);
+}
 
 // The bytes a key arrives as from an xterm.
 std::string key_bytes(int code) {
@@ -139,16 +144,6 @@ frame snapshot() {
     return f;
 }
 
-// Whether the stream ends a frame: with the update's close, or with the
-// status request the console sends after it where the terminal answers
-// (libvterm does), which is the picture's too.
-bool closes_frame(std::string_view stream) {
-    const auto ends_with = [stream](std::string_view end) {
-        return stream.size() >= end.size() && stream.substr(stream.size() - end.size()) == end;
-    };
-    return ends_with(sync_end) || ends_with(std::string(sync_end) + std::string(zot::pc::flow::request));
-}
-
 // What arrives at the master for bytes written to the slave, in pieces the
 // pseudo-terminal holds at once: each piece read back before the next goes,
 // so no write waits on a full buffer. At least as many bytes arrive as go;
@@ -175,22 +170,26 @@ std::string through_pty(std::string_view bytes) {
     return arrived;
 }
 
-// One write to the terminal, kept and shown to libvterm. A write that opens
-// a synchronized update starts a frame, which lasts until it is closed.
+// One write to the terminal, kept and shown to libvterm. Once the start-up
+// probe has gone (its cursor position requests), every write is one
+// picture, with the status request after it where the terminal answers
+// (libvterm does), until the way out: its last questions (cursor position
+// requests, which no picture to this terminal asks) and its CAN. The
+// console writes each picture at once, and this terminal always takes it all.
 void tap(std::string_view bytes) {
-    if (bytes.substr(0, sync_begin.size()) == sync_begin) {
+    constexpr std::string_view report_request = "\x1b[6n";
+    const bool picture = probed && !leaving && !bytes.starts_with("\x18") && bytes.find(report_request) == std::string_view::npos;
+    leaving = leaving || (probed && !picture);
+    probed = probed || bytes.find(report_request) != std::string_view::npos;
+    if (picture) {
         if (rec.frames.empty()) rec.setup = rec.stream.size();
         rec.frames.push_back(snapshot());
-        rec.ends.push_back(0);
-        frame_open = true;
     }
     rec.stream.append(bytes);
-    if (frame_open) {
-        rec.ends.back() = rec.stream.size();
-        frame_open = !closes_frame(rec.stream);
-    } else if (!rec.frames.empty()) {
+    if (picture)
+        rec.ends.push_back(rec.stream.size());
+    else if (!rec.frames.empty())
         rec.other += bytes.size();
-    }
     vt->feed(bytes);
 }
 

@@ -11,11 +11,10 @@
 //   - the console's wait for input is where the script's next key is typed
 //     (kbhit's polls can be told to find none a given number of times);
 //   - every write to the terminal is kept as it arrives at the
-//     pseudo-terminal's far end, with the screen
-//     array and cursor it shows: one frame per update the console sends
-//     (the writes that open a synchronized update), all taken at once, as
-//     by a terminal that always keeps up. Presents that send nothing make
-//     no frame.
+//     pseudo-terminal's far end, with the screen array and cursor it
+//     shows: one frame per update the console sends (each write after the
+//     start-up probe, but the way out), all taken at once, as by a terminal
+//     that always keeps up. Presents that send nothing make no frame.
 #pragma once
 
 #include <cstddef>

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     zot::pc::render::options options = zot::pc::termopts::decide({"xterm-256color"});
     options.rep = std::strcmp(args.rep, "none") != 0;  // the probe's answers
     options.rep_any_glyph = std::strcmp(args.rep, "any") == 0;
+    options.sync = false;  // libvterm says it does not know synchronized updates
     zot::pc::render::view view;
     std::string bytes;
     bytes.reserve(64 * 1024);

@@ -391,11 +391,19 @@ void wait_for_key() {
 
 }  // namespace
 
+// Whether a write to the terminal begins an update: a synchronized update
+// opened, or, to a terminal that gets no markers (it never reported the
+// mode), any write without one, the way out's closing marker apart (a
+// picture the terminal took only in part then counts again with its rest).
+bool begins_update(const void* buf, size_t n) {
+    const std::string_view bytes(static_cast<const char*>(buf), n);
+    return bytes.starts_with(sync_begin) || bytes.find("\x1b[?2026") == std::string_view::npos;
+}
+
 // Stamps every update the console writes to the terminal (standard output)
 // while the spans are measured; every write then goes on as it came.
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
-    if (stamping && fd == 1 && n >= sizeof sync_begin - 1 && std::memcmp(buf, sync_begin, sizeof sync_begin - 1) == 0 &&
-        stamps.size() < stamps.capacity())
+    if (stamping && fd == 1 && begins_update(buf, n) && stamps.size() < stamps.capacity())
         stamps.push_back({now_ns(), zot::pc::detail::retrace_count, delays_ns, out_bytes});
     const ssize_t r = syscall(SYS_write, fd, buf, n);
     if (fd == 1 && r > 0) out_bytes += r;
@@ -410,7 +418,10 @@ int main(int argc, char** argv) {
     ready_fd = std::atoi(argv[2]);
     zot::pc::srand(1);
     if (std::strcmp(argv[1], "--first") == 0) {
-        settle();  // takes the terminal over: the probe and the first picture
+        // Takes the terminal over: the probe and the first picture, a line
+        // the driver waits for on the screen.
+        zot::display(1, 1, 0x1F, "ZOT first picture");
+        settle();
         return 0;
     }
     // The pace alone, on a slow link: --link=RESULTS.
@@ -428,6 +439,8 @@ int main(int argc, char** argv) {
     // Where the way out's bytes begin: its last picture goes unpaced, as a
     // program that ends must end.
     result("output.end_byte", static_cast<double>(out_bytes));
+    // Where each update began, for a line whose terminal sees no markers.
+    for (const stamp& st : stamps) result("update_at", static_cast<double>(st.bytes));
     std::FILE* f = std::fopen(results_path, "w");
     if (!f) return 1;
     for (const std::string& line : results) std::fprintf(f, "%s\n", line.c_str());

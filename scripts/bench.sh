@@ -10,7 +10,8 @@
 #   3. the terminal console on a pseudo-terminal: pace, frame spacing, CPU
 #      while the window storm animates and while getch waits; and on slow
 #      lines, timed at the terminal, with status answers (also 100 ms
-#      late), with cursor position reports only, and with none
+#      late), with cursor position reports only, and with none; the time to
+#      the tour's name prompt
 # Everything lands in build/bench/results; the last lines printed are one per
 # figure, "ratio NAME VALUE". Takes about 75 seconds after the build: the
 # slow lines and the instruction counts run side by side, the timed parts alone.
@@ -109,7 +110,15 @@ for link in $links; do
             "'$mode=$out/link.$kind.$name.txt' >'$out/link.$kind.$name.drive'" >>"$out/links.cmds"
     done
 done
-side_by_side "$out/links.cmds" 16 &
+# The tour itself on the same lines, from a terminal that answers: the
+# name, the windows demonstration, a key 2 s into the storm and its echo,
+# the pile's first picture (bench/slow_tour.script).
+for link in $links; do
+    name=${link%%:*}
+    echo "'$bin/pty_drive' --answer --rate ${link#*:} --script bench/slow_tour.script --log '$out/link.tour.$name.log'" \
+        "-- /bin/sh -c 'exec \"\$0\"' '$dir/demo/zotdemo' >'$out/link.tour.$name.drive'" >>"$out/links.cmds"
+done
+side_by_side "$out/links.cmds" 20 &
 links_job=$!
 
 # ---- 2, continued: bytes, instructions, equivalence, the bound (side by side) ----
@@ -119,7 +128,8 @@ echo "instruction counts, equivalence and the bound..." >&2
 : >"$out/counts.cmds"
 for run in tour box random fill; do  # the longest first
     warm=$(warm_of $run)
-    echo "'$bin/bound' '$out/$run.frames' '$out/$run.ours.stream' $warm >'$out/$run.bound'" >>"$out/counts.cmds"
+    limits=$(case $run in tour | box) echo "--time 1" ;; esac)  # and each of our limits alone
+    echo "'$bin/bound' '$out/$run.frames' '$out/$run.ours.stream' $warm $limits >'$out/$run.bound'" >>"$out/counts.cmds"
     echo "count $run.replay '$bin/replay_ours' '$out/$run.frames' '$out/$run.replay.stream' $warm" >>"$out/counts.cmds"
     echo "count $run.ncurses '$bin/replay_ncurses' '$out/$run.frames' '$out/$run.ncurses.stream' $warm" >>"$out/counts.cmds"
     echo "count $run.termbox '$bin/replay_termbox' '$out/$run.frames' '$out/$run.termbox.stream' $warm" >>"$out/counts.cmds"
@@ -193,12 +203,22 @@ for run in tour fill box random; do
         "under our renderer's limits $(field bound_limited "$b"); of the bytes sent, $(field protocol "$b") show nothing"
     sent=$(field sent "$b")
     bare=$((sent - $(field protocol "$b")))
-    ratio "output_bytes_vs_bound.$run" "$(div "$sent" "$(field bound "$b")")"
-    ratio "output_bytes_vs_bound.$run.no_protocol" "$(div "$bare" "$(field bound "$b")")"
-    ratio "output_bytes_vs_bound.$run.no_protocol.limited" "$(div "$bare" "$(field bound_limited "$b")")"
+    ratio "output_bytes_vs_full_bound.$run" "$(div "$sent" "$(field bound "$b")" 3)"
+    ratio "output_bytes_vs_full_bound.$run.no_protocol" "$(div "$bare" "$(field bound "$b")" 3)"
+    ratio "output_bytes_vs_full_bound.$run.limited" "$(div "$sent" "$(field bound_limited "$b")" 3)"
+    ratio "output_bytes_vs_full_bound.$run.no_protocol.limited" "$(div "$bare" "$(field bound_limited "$b")" 3)"
+    ratio "protocol_share.$run" "$(div "$(field protocol "$b")" "$sent" 4)"
     for peer in ncurses termbox; do
-        ratio "output_bytes_vs_bound.$run.$peer" "$(div "$(field bytes "$out/$run.$peer.out")" "$(field bound "$b")")"
+        ratio "output_bytes_vs_full_bound.$run.$peer" "$(div "$(field bytes "$out/$run.$peer.out")" "$(field bound "$b")")"
     done
+    # What each of the renderer's limits costs alone, over the full bound.
+    for limit in $(awk '$1 ~ /^bound_only\./ { sub(/^bound_only\./, "", $1); print $1 }' "$b"); do
+        only=$(field "bound_only.$limit" "$b")
+        note "$run: the full bound with only the limit $limit: $only bytes, $((only - $(field bound "$b"))) more"
+        ratio "limit_cost.$run.$limit" "$(div "$only" "$(field bound "$b")" 4)"
+    done
+    # The terminal's own count against the console's writes: the tty adds nothing.
+    ratio "arrived_vs_written.$run" "$(div "$(field arrived_bytes "$out/$run.ours.out")" "$(field written_bytes "$out/$run.ours.out")" 4)"
 done
 ratio output_bytes_vs_ncurses "$(div "$(field bytes "$out/tour.ours.out")" "$(field bytes "$out/tour.ncurses.out")")"
 for rep in ascii none; do
@@ -273,7 +293,7 @@ fi
 # probe's 150 ms wait; the median of five runs each.
 first_picture() {
     for run in 1 2 3 4 5; do
-        "$bin/pty_drive" "$@" -- "$bin/term_bench" --first | awk '$1 == "first_picture_ms" { print $2 }'
+        "$bin/pty_drive" "$@" --until "ZOT first picture" -- "$bin/term_bench" --first | awk '$1 == "until_ms" { print $2 }'
     done | sort -g | sed -n 3p
 }
 answering=$(first_picture --answer)
@@ -281,6 +301,19 @@ silent=$(first_picture)
 note "first picture: $answering ms on a terminal that answers the probe, $silent ms on one that never does"
 ratio first_picture.answering_vs_20ms "$(div "$answering" 20)"
 ratio first_picture.silent_vs_probe_wait "$(div "$silent" 150)"
+# Time to the tour's name prompt on the screen, the median of five runs each.
+name_prompt() {
+    for run in 1 2 3 4 5; do
+        # ESC at the prompt ends the tour with status 1.
+        { "$bin/pty_drive" "$@" --until "Please enter your name" -- /bin/sh -c 'exec "$0"' "$dir/demo/zotdemo" || true; } |
+            awk '$1 == "until_ms" { print $2 }'
+    done | sort -g | sed -n 3p
+}
+prompt_answering=$(name_prompt --answer)
+prompt_silent=$(name_prompt)
+note "the tour's name prompt: $prompt_answering ms on a terminal that answers, $prompt_silent ms on one that never does"
+ratio name_prompt_ms.answering "$prompt_answering"
+ratio name_prompt_ms.silent "$prompt_silent"
 
 # ---- 3a, the figures: the slow lines ----
 echo "waiting for the slow lines..." >&2
@@ -297,9 +330,10 @@ for link in $links; do
         key_at=$(field storm.key_seen_at_us "$l")
         echo_at=$(field key_echo_at_us "$d")
         echo_ms=$(awk -v a="$echo_at" -v b="$key_at" 'BEGIN { printf "%.1f", (a - b) / 1000 }')
-        # A picture's time on this line: the largest update's bytes over the
-        # rate, or a display frame where that is shorter.
-        picture_ms=$(awk -v m="$(field max_frame "$d")" -v r="$rate" -v f="$frame_us" 'BEGIN {
+        # A picture's time on this line: the mean update's bytes over the
+        # rate (the mean, so that the goal does not loosen as the largest
+        # grows), or a display frame where that is shorter.
+        picture_ms=$(awk -v m="$(field mean_update "$f")" -v r="$rate" -v f="$frame_us" 'BEGIN {
             t = m / r * 1000; printf "%.2f", (t > f / 1000 ? t : f / 1000) }')
         # The updates that began to arrive once the program had the key, up to
         # and with the one that shows it.
@@ -307,7 +341,7 @@ for link in $links; do
         tag=$([ $kind = answering ] || echo ".$kind")
         note "line $name ($rate bytes a second), $kind: at most $(field backlog_pictures "$f") pictures" \
             "($(field backlog_bytes "$f") bytes) queued while it ran ($(field backlog_pictures.with_way_out "$f") with the way out)," \
-            "largest update $(field max_frame "$d") bytes; the key echoed $echo_ms ms" \
+            "largest update $(field largest_update "$f") bytes, mean $(field mean_update "$f"); the key echoed $echo_ms ms" \
             "after the program had it (a picture here $picture_ms ms), in update $echo_updates of those arriving since," \
             "$(field key_echo_ms "$d") ms after it was typed"
         ratio "link_backlog_at_terminal$tag.$name" "$(field backlog_pictures "$f")"
@@ -325,6 +359,23 @@ for link in $links; do
         ratio "link_frames_late_at_terminal$tag.$name" "$(field frames_late "$f")"
         ratio "link_pace$tag.$name" "$program"
     done
+done
+
+# The tour on the slow lines: the key's echo from when it was typed against
+# two pictures' time (a picture: the mean update over the rate, or a display
+# frame where that is longer), and the most output queued from the key to
+# its echo, in mean updates.
+for link in $links; do
+    name=${link%%:*}
+    rate=${link#*:}
+    d=$out/link.tour.$name.drive
+    mean=$(field mean_update "$d")
+    picture_ms=$(awk -v m="$mean" -v r="$rate" -v f="$frame_us" 'BEGIN { t = m / r * 1000; printf "%.2f", (t > f / 1000 ? t : f / 1000) }')
+    note "the tour on line $name ($rate bytes a second): the key 2 s into the storm echoed $(field script_echo_ms "$d") ms" \
+        "after it was typed (a picture here $picture_ms ms, the mean update $mean bytes), at most" \
+        "$(field span_backlog "$d") bytes queued meanwhile, $(field pty_bytes "$d") bytes in all"
+    ratio "link_echo_vs_two_pictures.tour.$name" "$(div "$(field script_echo_ms "$d")" "$(awk -v p="$picture_ms" 'BEGIN { print 2 * p }')")"
+    ratio "link_backlog_at_terminal.tour.$name" "$(div "$(field span_backlog "$d")" "$mean")"
 done
 
 note "bench.sh took $(($(date +%s) - started)) s after the build"
