@@ -60,7 +60,19 @@ constexpr int glyph_row = 3;
 constexpr int utf8_row = 4;
 constexpr int width_row = 5;
 
-std::string utf8_of(char32_t cp);
+// A code point's UTF-8 (of three bytes at most).
+std::string utf8_of(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+    if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+    return s;
+}
 
 // The questions of width, on width_row: an East Asian Ambiguous glyph (a
 // box line, U+2500) and then each narrow candidate (cp437.h), each from its
@@ -94,20 +106,6 @@ constexpr int requests_in(std::string_view s) {
     int n = 0;
     for (std::size_t at = s.find("\x1b[6n"); at != std::string_view::npos; at = s.find("\x1b[6n", at + 1)) ++n;
     return n;
-}
-
-// A code point's UTF-8 (of three bytes at most).
-std::string utf8_of(char32_t cp) {
-    std::string s;
-    if (cp < 0x80) return std::string(1, static_cast<char>(cp));
-    if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-    return s;
 }
 
 // Sleeps for ms milliseconds or until a signal comes.
