@@ -36,10 +36,7 @@ state=$PWD/build/serve
 account=tour
 comment="ZOT tour over ssh"
 pam_name=zot-tour-sshd
-die() {
-    echo "error: $*" >&2
-    exit 1
-}
+die() { echo "error: $*" >&2; exit 1; }
 
 # sshd_config takes its paths unquoted: keep to the characters that need none.
 [[ $state =~ ^[A-Za-z0-9/._+-]+$ ]] || die "the checkout's path ($PWD) must not hold spaces or other special characters"
@@ -217,7 +214,8 @@ PermitOpen none
 MaxSessions 1
 PrintMotd no
 PrintLastLog no
-# A client that vanishes without a word is given up within a minute, and its tour ends.
+# A client gone without a word is given up once four keep-alive questions
+# go unanswered (about 150 s with OpenSSH 9.2), and its tour ends.
 ClientAliveInterval 15
 ClientAliveCountMax 4
 EOF

@@ -4,7 +4,7 @@
 // tells this program where it listens). Twelve visitors at once, half of them
 // over a link that delays every byte 150 ms each way, each named, greeted and
 // shown out; requests for anything but the tour refused; the tour of a
-// client that is killed ended.
+// client that is killed, or whose link falls silent, ended.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -71,7 +71,7 @@ bool sshd_gives_terminals() {
     const bool made_so = master >= 0 && stat(ptsname(master), &st) == 0 && st.st_gid == tty->gr_gid;
     if (master >= 0) close(master);
     gid_t groups[256];
-    const int n = getgroups(256, groups);
+    const int n = getgroups(static_cast<int>(std::size(groups)), groups);
     for (int i = 0; i < n; ++i)
         if (groups[i] == tty->gr_gid) return true;
     return made_so;
@@ -126,13 +126,33 @@ std::vector<pid_t> tours(const server& srv) {
 }
 
 // Waits until exactly count tours run (the list), or gives up (empty unless count is 0).
-std::vector<pid_t> wait_for_tours(const server& srv, std::size_t count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+std::vector<pid_t> wait_for_tours(const server& srv, std::size_t count, int patience = patience_ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience);
     for (;;) {
         std::vector<pid_t> now = tours(srv);
         if (now.size() == count || std::chrono::steady_clock::now() > until) return now;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// A child of parent's with that name (as /proc/PID/stat gives it), or 0.
+pid_t child_named(pid_t parent, const std::string& name) {
+    pid_t found = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    while (const dirent* e = readdir(proc)) {
+        const pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::ifstream f("/proc/" + std::string(e->d_name) + "/stat");
+        const std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // "PID (NAME) STATE PPID ...": the name may hold anything, so the last ')' ends it.
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        const int ppid = std::atoi(stat.c_str() + close + 4);
+        if (ppid == parent && stat.substr(open + 1, close - open - 1) == name) found = pid;
+    }
+    closedir(proc);
+    return found;
 }
 
 // A process's environment, one NAME=VALUE each.
@@ -344,6 +364,28 @@ TEST(Serving, AClientKilledEndsItsTour) {
         EXPECT_EQ(s.term_signal(), SIGKILL) << label;
         EXPECT_EQ(wait_for_tours(*srv, 0).size(), 0u) << label << ": tour " << running[0] << " still runs";
     }
+}
+
+// A link that falls silent without closing, as when the network goes: sshd's
+// keep-alive questions go unanswered, it gives the client up, and the tour
+// ends. The client cannot end it: its link is stopped, and it asks nothing.
+TEST(Serving, AClientThatFallsSilentIsGivenUp) {
+    const server* srv = the_server();
+    if (!srv) GTEST_SKIP() << no_server;
+    if (!sshd_gives_terminals()) GTEST_SKIP() << no_terminals;
+    ASSERT_EQ(wait_for_tours(*srv, 0).size(), 0u);
+    pty::session s(ssh_command(*srv, true, {}, srv->account), visitor_terminal(false));
+    ASSERT_NO_FATAL_FAILURE(name_and_greeting(s, "Silent"));
+    ASSERT_EQ(wait_for_tours(*srv, 1).size(), 1u);
+    const pid_t link = child_named(s.pid(), "slow_link");
+    ASSERT_GT(link, 0) << "no link under ssh " << s.pid();
+    ASSERT_EQ(kill(link, SIGSTOP), 0);
+    // sshd gives up once four keep-alive questions go unanswered: about
+    // 150 s with OpenSSH 9.2, which asks every other 15 s interval.
+    constexpr int given_up_ms = 300000;
+    EXPECT_EQ(wait_for_tours(*srv, 0, given_up_ms).size(), 0u) << "the tour outlived its silent client";
+    kill(link, SIGKILL);
+    EXPECT_TRUE(s.wait_exit(patience_ms)) << "ssh, once its link has gone\n" << s.describe();
 }
 
 }  // namespace
