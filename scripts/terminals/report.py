@@ -115,7 +115,8 @@ def mode(result):
 def table(names, results):
     """The whole of TERMINALS.md."""
     screens = tour.SCREENS + ['chart 24-bit', 'chart 16']
-    lines = [HEADING.format(date=datetime.date.today().isoformat()), '## The screens', '',
+    today = datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+    lines = [HEADING.format(date=today), '## The screens', '',
              row(['Emulator', 'colours'] + screens + ['keys', 'first picture', 'notes']),
              row(['---'] * (len(screens) + 5))]
     for name in names:
