@@ -121,14 +121,18 @@ TEST(Looks, ThePcsPaletteAndCursorAndTheUsersBack) {
     for (std::size_t n = 0; n < user.size(); ++n) user[n] = "rgb:" + std::to_string(n) + "/0/0";
     looks::build(s, &user, 2);
     const std::string enter(looks::entering(s));
-    EXPECT_EQ(enter.find("\x1b]4;0;rgb:00/00/00;1;rgb:aa/00/00;2;rgb:00/aa/00;3;rgb:aa/55/00;4;rgb:00/00/aa;"), 0u)
+    // An OSC 4 for each entry: st takes only the first entry of one that names several.
+    EXPECT_EQ(enter.find("\x1b]4;0;rgb:00/00/00\x1b\\\x1b]4;1;rgb:aa/00/00\x1b\\\x1b]4;2;rgb:00/aa/00\x1b\\"
+                         "\x1b]4;3;rgb:aa/55/00\x1b\\\x1b]4;4;rgb:00/00/aa\x1b\\"),
+              0u)
         << printable(enter);
-    EXPECT_NE(enter.find(";15;rgb:ff/ff/ff\x1b\\"), std::string::npos) << printable(enter);
+    EXPECT_NE(enter.find("\x1b]4;15;rgb:ff/ff/ff\x1b\\"), std::string::npos) << printable(enter);
     EXPECT_EQ(enter.substr(enter.size() - 5), "\x1b[3 q");
-    std::string back = "\x18\x1b]104\x1b\\\x1b]4";
-    for (std::size_t n = 0; n < user.size(); ++n) back += ";" + std::to_string(n) + ";" + user[n];
-    back += "\x1b\\\x1b[2 qrest";
-    EXPECT_EQ(printable(looks::with_leave(s, "rest", out, sizeof out)), printable(back));
+    std::string back = "\x18\x1b]104\x1b\\";
+    for (std::size_t n = 0; n < user.size(); ++n) back += "\x1b]4;" + std::to_string(n) + ";" + user[n] + "\x1b\\";
+    back += "\x1b[2 qrest";
+    char room[1024];
+    EXPECT_EQ(printable(looks::with_leave(s, "rest", room, sizeof room)), printable(back));
     EXPECT_EQ(looks::with_leave(s, "rest", out, 8), "rest") << "too little room: the leave string alone";
     looks::build(s, nullptr, -1);
     EXPECT_EQ(looks::entering(s), "");

@@ -12,14 +12,15 @@ namespace zot::pc::looks {
 namespace {
 
 // The PC's colour for each of the terminal's 16 palette entries, which are
-// in ANSI's order: one OSC 4 with all of them.
+// in ANSI's order: an OSC 4 for each, since st takes only the first entry
+// of one that names several.
 std::string pc_palette_string() {
     static constexpr char hex[] = "0123456789abcdef";
-    std::string s = "\x1b]4";
+    std::string s;
     for (int ansi = 0; ansi < 16; ++ansi) {
         // ansi_index swaps the red and blue bits: it is its own inverse.
         const std::uint32_t rgb = render::pc_rgb(render::ansi_index(ansi));
-        s += ';';
+        s += "\x1b]4;";
         s += std::to_string(ansi);
         s += ";rgb:";
         for (int shift = 16; shift >= 0; shift -= 8) {
@@ -28,8 +29,8 @@ std::string pc_palette_string() {
             s += hex[v & 15];
             if (shift > 0) s += '/';
         }
+        s += "\x1b\\";
     }
-    s += "\x1b\\";
     return s;
 }
 
@@ -44,11 +45,11 @@ void store(std::array<char, n>& a, volatile sig_atomic_t& len, const std::string
     len = static_cast<sig_atomic_t>(s.size());
 }
 
-// The user's colours, each as the terminal named it, in one OSC 4.
+// The user's colours, each as the terminal named it, an OSC 4 for each.
 std::string user_palette_string(const colours& c) {
-    std::string s = "\x1b]4";
-    for (std::size_t n = 0; n < c.size(); ++n) s += ";" + std::to_string(n) + ";" + c[n];
-    return s + "\x1b\\";
+    std::string s;
+    for (std::size_t n = 0; n < c.size(); ++n) s += "\x1b]4;" + std::to_string(n) + ";" + c[n] + "\x1b\\";
+    return s;
 }
 
 }  // namespace

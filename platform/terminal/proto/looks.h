@@ -24,9 +24,9 @@
 namespace zot::pc::looks {
 
 struct state {
-    std::array<char, 320> enter{};  // the palette set, the cursor's shape
+    std::array<char, 512> enter{};  // the palette set, the cursor's shape
     volatile sig_atomic_t enter_len = 0;
-    std::array<char, 512> leave{};  // and the user's put back
+    std::array<char, 768> leave{};  // and the user's put back
     volatile sig_atomic_t leave_len = 0;
 };
 
