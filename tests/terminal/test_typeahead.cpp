@@ -548,6 +548,7 @@ TEST(TypeAhead, TheRestOfAnAnswerBrokenOffCompletesItAndIsNoKey) {
         {"the same in one read", {"\x1b[0\x1b[0nn"}, true, {}, 2, 0},
         {"a report overtaken by a status answer", {"\x1b[12;", "\x1b[0n", "40R"}, true, {}, 1, 1},
         {"overtaken twice", {"\x1b[0", "\x1b[0n\x1b[2;3R", "n"}, true, {}, 2, 1},
+        {"its rest in two pieces", {"\x1b[12;", "\x1b[0n4", "0R"}, true, {}, 1, 1},
         {"then a key: the rest is typed", {"\x1b[0\x1b[0n", "x", "n"}, true, {'x', 'n'}, 1, 0},
         {"then no answer's rest", {"\x1b[0\x1b[0n", "q"}, true, {'q'}, 1, 0},
         {"none due", {"\x1b[0\x1b[0n", "n"}, false, {'n'}, 1, 0},

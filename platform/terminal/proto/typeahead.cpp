@@ -112,11 +112,18 @@ bool is_answer(keys::step kind) {
     return kind == keys::step::status || kind == keys::step::position || kind == keys::step::mode_report;
 }
 
+// Whether the answer broken off may still take its rest at now_ns: within
+// torn_report_wait_ns of it, while answers are due.
+bool broken_may_go_on(const state& t, long long now_ns) {
+    return !t.broken_answer.empty() && t.last_byte_ns - t.broken_ns <= torn_report_wait_ns &&
+           now_ns < t.answers_due_until;
+}
+
 // How many bytes at the front of rest complete the answer broken off
 // before them; 0 where they do not (or no answer was broken off), and
-// need_rest where they may once more come.
+// need_rest where more of its rest may yet come.
 constexpr std::size_t need_rest = static_cast<std::size_t>(-1);
-std::size_t completes_broken(const state& t, std::string_view rest, bool more, long long now_ns) {
+std::size_t completes_broken(const state& t, std::string_view rest, long long now_ns) {
     if (t.broken_answer.empty() || t.last_byte_ns - t.broken_ns > torn_report_wait_ns) return 0;
     std::string joined = t.broken_answer;
     for (std::size_t k = 0; k < rest.size() && joined.size() < answers::longest; ++k) {
@@ -126,7 +133,7 @@ std::size_t completes_broken(const state& t, std::string_view rest, bool more, l
         if (a.what == answers::kind::report) return a.row != 1 || now_ns < t.reports_due_until ? k + 1 : 0;
         if (!answers::may_become(joined)) return 0;
     }
-    return more ? need_rest : 0;
+    return broken_may_go_on(t, now_ns) ? need_rest : 0;
 }
 
 // The answer the broken-off start and the used bytes of rest make, counted.
@@ -179,7 +186,7 @@ void decode(state& t, long long now_ns) {
     while (!rest.empty()) {
         const bool more = more_may_come || held_for_answer(t, rest, now_ns);
         if (t.inside == keys::inside::nothing) {
-            const std::size_t rest_of_broken = completes_broken(t, rest, more, now_ns);
+            const std::size_t rest_of_broken = completes_broken(t, rest, now_ns);
             if (rest_of_broken == need_rest) break;
             if (rest_of_broken > 0) {
                 take_completed(t, rest, rest_of_broken);
@@ -219,7 +226,8 @@ void decode(state& t, long long now_ns) {
 int wait_ms(const state& t, long long now_ns) {
     if (t.bytes.empty()) return -1;
     long long until = t.last_byte_ns + current_wait(t);
-    if (held_for_answer(t, t.bytes, now_ns)) until = std::max(until, t.answers_due_until);
+    const bool rest_of_broken = broken_may_go_on(t, now_ns) && completes_broken(t, t.bytes, now_ns) == need_rest;
+    if (held_for_answer(t, t.bytes, now_ns) || rest_of_broken) until = std::max(until, t.answers_due_until);
     const long long left = until - now_ns;
     return left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
 }
