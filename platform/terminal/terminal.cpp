@@ -78,9 +78,7 @@ void take_over() {
 void enter_terminal() {
     typeahead::resumed(input.ahead);  // a paste or string half read lost its rest to the stop
     take_over();
-    flow::forget(talk.link);  // what was answered while away went to the shell
-    typeahead::drop_answer_start(input.ahead);  // the way out took the rest of it
-    give_up_answers();
+    forget_answers();
     repaint_all();
 }
 
@@ -150,9 +148,7 @@ void open_again() {
     typeahead::resumed(input.ahead);
     take_over();
     grow(multiplexer_of(std::getenv("TERM")));
-    flow::forget(talk.link);
-    typeahead::drop_answer_start(input.ahead);
-    give_up_answers();
+    forget_answers();
     paced::opened();
     repaint_all();
 }

@@ -166,6 +166,8 @@ void stop_pacing();
 // After every request sent and every answer heard: what the way out and
 // the type-ahead wait for.
 void note_answers_due();
+// Taken again after it was given back: nothing asked before is waited for.
+void forget_answers();
 // Whether the terminal answers, so that pictures wait for it.
 bool pictures_paced();
 // Whether pictures' requests are still unanswered.

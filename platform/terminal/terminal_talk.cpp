@@ -36,6 +36,15 @@ int hear_answers(long long now) {
     return pacing;
 }
 
+// The terminal was given back (a stop, end_console) and is taken again:
+// what it answered meanwhile went to the shell, and the way out took the
+// rest of an answer begun, so nothing asked before is waited for.
+void forget_answers() {
+    flow::forget(talk.link);
+    typeahead::drop_answer_start(input.ahead);
+    give_up_answers();
+}
+
 // Whether the terminal answers, so that pictures wait for it (flow.h).
 bool pictures_paced() { return talk.link.on; }
 
