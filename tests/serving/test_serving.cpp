@@ -2,8 +2,8 @@
 // its own with libvterm as the visitor's terminal, against the sshd that
 // scripts/serve.sh starts for them (`bash scripts/serve.sh test`, which
 // tells this program where it listens). Twelve visitors at once, half of them
-// over a link that delays every byte 150 ms each way, each named, greeted and
-// shown out; requests for anything but the tour refused; the tour of a
+// over a link that delays every byte 150 ms each way, each named, greeted in
+// the PC's colours and shown out; requests for anything but the tour refused; the tour of a
 // client that is killed, or whose link falls silent, ended.
 #include <dirent.h>
 #include <fcntl.h>
@@ -244,6 +244,11 @@ void visit(const server& srv, const visitor& v, meeting& at_menu) {
     } arrived{at_menu};
     ASSERT_TRUE(s.started()) << v.name;
     ASSERT_NO_FATAL_FAILURE(name_and_greeting(s, v.name));
+    // The PC's own yellow on blue in the shade, with COLORTERM sent or not:
+    // the tour asks the terminal what it shows.
+    const pty::colour yellow{pty::colour::rgb, -1, 0xFFFF55}, blue{pty::colour::rgb, -1, 0x0000AA};
+    EXPECT_EQ(s.fg(4, 2), yellow) << v.name << ": " << pty::to_string(s.fg(4, 2));
+    EXPECT_EQ(s.bg(4, 2), blue) << v.name << ": " << pty::to_string(s.bg(4, 2));
     arrived.done = true;
     at_menu.arrive();
     at_menu.wait_to_leave(s);
