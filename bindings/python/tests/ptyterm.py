@@ -5,6 +5,7 @@ it has given the terminal back is seen where its user would see it."""
 import fcntl
 import os
 import select
+import signal
 import struct
 import subprocess
 import termios
@@ -58,8 +59,15 @@ def terminal_env(**extra):
 
 
 def _take_terminal():
-    """In the child, after its setsid: the pty becomes its controlling terminal."""
+    """In the child, after its setsid: the pty becomes its controlling
+    terminal, and the program starts as from a login shell, whatever this
+    process was given: every signal at its default and none blocked (a shell
+    ignores SIGINT and SIGQUIT for what it runs in the background)."""
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    for sig in signal.valid_signals():
+        if sig not in (signal.SIGKILL, signal.SIGSTOP):
+            signal.signal(sig, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_SETMASK, [])
 
 
 class Session:

@@ -59,11 +59,25 @@ def test_greet_prints_the_greeting_on_the_users_screen_after_end_console():
         assert s.screen.display[0].rstrip() == "Hello, José!", s.describe()
 
 
-def test_ctrl_c_ends_the_program_with_the_terminal_put_back():
+@pytest.fixture(params=["default", "ignored"])
+def interrupt_at_start(request):
+    """SIGINT and SIGQUIT as the tests found them, or ignored, as a shell
+    leaves them for what it starts in the background (a CI job run with &):
+    either way the program on the terminal starts as from a login shell."""
+    kept = [signal.getsignal(sig) for sig in (signal.SIGINT, signal.SIGQUIT)]
+    if request.param == "ignored":
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+        signal.signal(signal.SIGQUIT, signal.SIG_IGN)
+    yield request.param
+    signal.signal(signal.SIGINT, kept[0])
+    signal.signal(signal.SIGQUIT, kept[1])
+
+
+def test_ctrl_c_ends_the_program_with_the_terminal_put_back(interrupt_at_start):
     with Session(GREET) as s:
         name_prompt_comes_up(s)
         s.send("\x03")
-        assert s.wait_exit() == -signal.SIGINT, s.stderr_text()
+        assert s.wait_exit() == -signal.SIGINT, f"{interrupt_at_start}: {s.stderr_text()}"
         assert termios.tcgetattr(s.slave) == s.modes_at_start
         assert not s.screen.alternate
 
