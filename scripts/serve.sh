@@ -18,7 +18,8 @@
 # login shell is the tour's launcher: `ssh -p 2222 tour@HOST` with no password.
 # As another user it cannot make accounts: it serves the tour to that user's
 # own account, to clients with the key it keeps in build/serve/visitor_key.
-# Everything else it makes lives in build/serve: host keys, the launcher, a
+# Everything else it makes lives in build/serve (as root, from a checkout
+# closed to other users, in /var/lib/zot-tour): host keys, the launcher, a
 # folder for each sshd (tour/, test/): config, copy of the tour, its places.
 set -euo pipefail
 # What it makes must be open to the tour account: folders 755, files 644.
@@ -34,6 +35,12 @@ esac
 
 state=$PWD/build/serve
 account=tour
+# As root from a checkout closed to others (root's own home, 0700), the
+# tour account could reach nothing there: the served files go to a system
+# folder instead.
+if [ "$(id -u)" -eq 0 ] && getent passwd nobody >/dev/null && ! runuser -u nobody -- test -x "$PWD" 2>/dev/null; then
+    state=/var/lib/zot-tour
+fi
 comment="ZOT tour over ssh"
 pam_name=zot-tour-sshd
 die() { echo "error: $*" >&2; exit 1; }
