@@ -135,6 +135,13 @@ def test_a_click_chooses_a_menu_item(screen):
     zot.mouseoff()
 
 
+@pytest.mark.parametrize("row, col, steps, queued", [(5, 10, 3, 3), (5, 10, -2, 2), (26, 10, 3, 0), (5, 10, -(2**31), 0)])
+def test_wheel_says_how_many_steps_it_queued(screen, row, col, steps, queued):
+    zot.mouseon()
+    assert screen.wheel(row, col, steps) == queued
+    zot.mouseoff()
+
+
 def test_getkey_with_a_time_limit(screen):
     assert zot.getkey(timeout_ms=500) is None
     screen.press(zot.KEY_UP)

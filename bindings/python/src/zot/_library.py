@@ -176,7 +176,7 @@ HEADLESS_CALLS = {
     "zot_headless_press": (None, [_int]),
     "zot_headless_type": (None, [_str]),
     "zot_headless_click": (None, [_int, _int, _int]),
-    "zot_headless_wheel": (None, [_int, _int, _int]),
+    "zot_headless_wheel": (_int, [_int, _int, _int]),
     "zot_headless_keys_left": (_int, []),
     "zot_headless_cell_char": (_int, [_int, _int]),
     "zot_headless_cell_attr": (_int, [_int, _int]),

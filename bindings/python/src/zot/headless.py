@@ -65,8 +65,10 @@ def click(row, col, button=MOUSE_LEFT):
 
 
 def wheel(row, col, steps):
-    """Wheel steps at the cell: down for a positive count, up for a negative."""
-    _c().zot_headless_wheel(row, col, steps)
+    """Wheel steps at the cell: down for a positive count, up for a negative.
+    Returns how many were queued: 0 for a cell off the screen or a count
+    beyond ZOT_HEADLESS_MOST_STEPS either way."""
+    return _c().zot_headless_wheel(row, col, steps)
 
 
 def keys_left():
