@@ -96,7 +96,7 @@ echo "CPU time per frame, ours and termbox..." >&2
 # answers cursor position requests but no status request (as st), and from
 # one that answers nothing, the storm alone; and the first again with its
 # answers 100 ms late, as over a link with that round trip; and the tour
-# itself from a terminal that answers. All twenty side by side: each mostly
+# itself from a terminal that answers, five times. All side by side: each mostly
 # waits on its line (scripts/bench_links.sh).
 start_links
 links_job=$!

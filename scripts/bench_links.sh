@@ -9,6 +9,7 @@ start_links() {
     echo "the terminal console on slow lines, in the background (about 40 s)..." >&2
     links="9600:960 115200:11520 1M:125000 10M:1250000"
     kinds="answering reports_only silent round_trip"
+    tour_runs="1 2 3 4 5"
     : >"$out/links.cmds"
     for link in $links; do
         name=${link%%:*}
@@ -23,13 +24,17 @@ start_links() {
     done
     # The tour itself on the same lines, from a terminal that answers: the
     # name, the windows demonstration, a key 2 s into the storm and its echo,
-    # the pile's first picture (bench/slow_tour.script).
+    # the pile's first picture (bench/slow_tour.script). Five runs a line: the
+    # storm's windows, and so where the key falls, differ from run to run.
     for link in $links; do
         name=${link%%:*}
-        echo "'$bin/pty_drive' --answer --rate ${link#*:} --script bench/slow_tour.script --log '$out/link.tour.$name.log'" \
-            "-- /bin/sh -c 'exec \"\$0\"' '$dir/demo/zotdemo' >'$out/link.tour.$name.drive'" >>"$out/links.cmds"
+        for run in $tour_runs; do
+            echo "'$bin/pty_drive' --answer --rate ${link#*:} --script bench/slow_tour.script" \
+                "--log '$out/link.tour.$name.$run.log' -- /bin/sh -c 'exec \"\$0\"' '$dir/demo/zotdemo'" \
+                ">'$out/link.tour.$name.$run.drive'" >>"$out/links.cmds"
+        done
     done
-    side_by_side "$out/links.cmds" 20 &
+    side_by_side "$out/links.cmds" 36 &
 }
 
 # The figures of the runs start_links started, once they are done.
@@ -80,17 +85,26 @@ link_figures_all() {
     # The tour on the slow lines: the key's echo from when it was typed against
     # two pictures' time (a picture: the mean update over the rate, or a display
     # frame where that is longer), and the most output queued from the key to
-    # its echo, in mean updates.
+    # its echo, in mean updates; the median of the runs of each.
+    median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
     for link in $links; do
         name=${link%%:*}
         rate=${link#*:}
-        d=$out/link.tour.$name.drive
-        mean=$(field mean_update "$d")
-        picture_ms=$(awk -v m="$mean" -v r="$rate" -v f="$frame_us" 'BEGIN { t = m / r * 1000; printf "%.2f", (t > f / 1000 ? t : f / 1000) }')
-        note "the tour on line $name ($rate bytes a second): the key 2 s into the storm echoed $(field script_echo_ms "$d") ms" \
-            "after it was typed (a picture here $picture_ms ms, the mean update $mean bytes), at most" \
-            "$(field span_backlog "$d") bytes queued meanwhile, $(field pty_bytes "$d") bytes in all"
-        ratio "link_echo_vs_two_pictures.tour.$name" "$(div "$(field script_echo_ms "$d")" "$(awk -v p="$picture_ms" 'BEGIN { print 2 * p }')")"
-        ratio "link_backlog_at_terminal.tour.$name" "$(div "$(field span_backlog "$d")" "$mean")"
+        : >"$out/link.tour.$name.runs"
+        for run in $tour_runs; do
+            d=$out/link.tour.$name.$run.drive
+            mean=$(field mean_update "$d")
+            picture_ms=$(awk -v m="$mean" -v r="$rate" -v f="$frame_us" 'BEGIN { t = m / r * 1000; printf "%.2f", (t > f / 1000 ? t : f / 1000) }')
+            echo_ms=$(field script_echo_ms "$d")
+            backlog=$(field span_backlog "$d")
+            note "the tour on line $name ($rate bytes a second), run $run: the key 2 s into the storm echoed $echo_ms ms" \
+                "after it was typed (a picture here $picture_ms ms, the mean update $mean bytes), at most $backlog" \
+                "bytes queued meanwhile, $(field pty_bytes "$d") bytes in all"
+            echo "$(div "$echo_ms" "$(awk -v p="$picture_ms" 'BEGIN { print 2 * p }')") $(div "$backlog" "$mean")" >>"$out/link.tour.$name.runs"
+        done
+        ratio "link_echo_vs_two_pictures.tour.$name" "$(awk '{ print $1 }' "$out/link.tour.$name.runs" | median)"
+        ratio "link_backlog_at_terminal.tour.$name" "$(awk '{ print $2 }' "$out/link.tour.$name.runs" | median)"
+        note "the tour on line $name: echo over two pictures $(awk '{ print $1 }' "$out/link.tour.$name.runs" | sort -g | tr '\n' ' ')," \
+            "backlog in pictures $(awk '{ print $2 }' "$out/link.tour.$name.runs" | sort -g | tr '\n' ' ')"
     done
 }
