@@ -24,12 +24,14 @@ start_links() {
     done
     # The tour itself on the same lines, from a terminal that answers: the
     # name, the windows demonstration, a key 2 s into the storm and its echo,
-    # the pile's first picture (bench/slow_tour.script). Five runs a line: the
-    # storm's windows, and so where the key falls, differ from run to run.
+    # the pile's first picture (bench/slow_tour.script). Five runs a line,
+    # each started 2 s after the one before: the tour seeds its random
+    # windows with the time in seconds, so the storm, and where the key falls
+    # in it, differ from run to run.
     for link in $links; do
         name=${link%%:*}
         for run in $tour_runs; do
-            echo "'$bin/pty_drive' --answer --rate ${link#*:} --script bench/slow_tour.script" \
+            echo "sleep $((2 * (run - 1))) && '$bin/pty_drive' --answer --rate ${link#*:} --script bench/slow_tour.script" \
                 "--log '$out/link.tour.$name.$run.log' -- /bin/sh -c 'exec \"\$0\"' '$dir/demo/zotdemo'" \
                 ">'$out/link.tour.$name.$run.drive'" >>"$out/links.cmds"
         done
