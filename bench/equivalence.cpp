@@ -18,7 +18,7 @@
 
 #include "core/cp437.h"
 #include "frames.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "vt_model.h"
 
 namespace {

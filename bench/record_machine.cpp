@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/proto/flow.h"
+#include "terminal/pure/flow.h"
 #include "zot/console.h"
 #include "zot/terminal.h"
 #include "core/video.h"

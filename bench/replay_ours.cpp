@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "frames.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "replay_common.h"
-#include "terminal/proto/termopts.h"
+#include "terminal/pure/termopts.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "core/cp437.h"
 #include "frames.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "pty_spawn.h"
 #include "replay_common.h"
 

@@ -101,7 +101,7 @@ target_link_libraries(zot_headers INTERFACE zot_pc_headers)
 set_property(GLOBAL APPEND PROPERTY zot_installed_targets zot_headers)
 
 # zot_internal: the headers that are not installed, included by their path
-# from platform/ ("core/video.h", "terminal/proto/render.h"). ZOT's own
+# from platform/ ("core/video.h", "terminal/pure/render.h"). ZOT's own
 # targets link it PRIVATE, and so do the tests, benchmarks and fuzzers, on
 # purpose; nothing of it reaches a program that takes ZOT in, whose own
 # headers of the same names therefore stay its own.

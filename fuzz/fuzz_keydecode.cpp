@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/proto/keydecode.h"
+#include "terminal/pure/keydecode.h"
 #include "core/mouse.h"
 
 namespace {

@@ -110,7 +110,7 @@ void paced::open() {
     con.last_yield_ns = now_ns();
 }
 
-void paced::tend() {}
+void paced::serve_pending() {}
 
 long long paced::now_ns() { return static_cast<long long>(emscripten_get_now() * 1e6); }
 

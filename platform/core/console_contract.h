@@ -42,7 +42,7 @@ void open();
 // Serves what has happened since the last call that the console keeps for
 // a moment of its choosing (the terminal's signals: a resize, Ctrl-Z); on
 // most consoles nothing.
-void tend();
+void serve_pending();
 
 // The monotonic clock in nanoseconds, which the display's clock runs on.
 long long now_ns();

@@ -27,7 +27,7 @@ void pay_stores() { paced::wait_until(pacing::advance(display, detail::retrace_c
 // picture shows them.
 void settle() {
     paced::open();
-    paced::tend();
+    paced::serve_pending();
     pay_stores();
     paced::show(paced::occasion::wait);
 }
@@ -71,7 +71,7 @@ bool monochrome() { return false; }
 // then show the frame.
 void detail::retrace_slow() {
     paced::open();
-    paced::tend();
+    paced::serve_pending();
     pay_stores();
     paced::show(paced::occasion::frame);
     detail::retrace_due = detail::retrace_count + pacing::lines_per_frame;
@@ -100,7 +100,7 @@ int getch_within(unsigned milliseconds) {
 int kbhit() {
     if (second >= 0 || keyqueue::has_key(paced::keys())) return 1;
     paced::open();
-    paced::tend();
+    paced::serve_pending();
     const long long now = paced::now_ns();
     if (now - paced::shown_ns() >= pacing::frame_ns && pacing::done(display, detail::retrace_count, now))
         paced::show(paced::occasion::frame);

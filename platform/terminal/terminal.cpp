@@ -24,9 +24,9 @@
 // end_console (paced_console.cpp's way out, through paced::leave), a fatal
 // signal (the handler puts the modes back, gives a prebuilt string a bounded
 // chance and re-raises) or a dead terminal (status 1). Each first takes the
-// answers due out of the input (wayout.h). After end_console the next
+// answers due out of the input (last_answers.h). After end_console the next
 // console call opens again (open_again). Leaving never waits long for a
-// terminal that has stopped reading (ttyio.h, wayout.h). Ctrl-Z, SIGCONT
+// terminal that has stopped reading (ttyio.h, last_answers.h). Ctrl-Z, SIGCONT
 // and SIGWINCH only set flags, served at the next wait or frame.
 #include "zot/terminal.h"
 
@@ -44,7 +44,7 @@
 #include "core/keyqueue.h"
 #include "zot/console.h"
 #include "terminal/terminal_state.h"
-#include "terminal/proto/typeahead.h"
+#include "terminal/pure/typeahead.h"
 
 namespace zot::pc {
 
@@ -179,7 +179,7 @@ void paced::open() {
     else if (tty.left)
         open_again();
 }
-void paced::tend() { serve_signals(); }
+void paced::serve_pending() { serve_signals(); }
 long long paced::now_ns() { return ttyio::now_ns(); }
 long long paced::shown_ns() { return pic.shown_ns; }
 void paced::wait_until(long long t) { sleep_until(t); }

@@ -25,9 +25,9 @@ namespace {
 constexpr std::size_t read_limit = 64 * 1024;
 
 // Keys typed while the notice stands are not the program's; and a size
-// taken after them is the user's (sizeback.h).
+// taken after them is the user's (size_restore.h).
 void drop_notice_keys() {
-    if (typeahead::has_key(input.ahead)) sizeback::typed(tty.size_back);
+    if (typeahead::has_key(input.ahead)) size_restore::typed(tty.size_back);
     typeahead::drop_keys(input.ahead);
 }
 

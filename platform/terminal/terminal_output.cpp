@@ -37,7 +37,7 @@ bool append_update() {
 
 // Whether a cursor position report after the picture could not be told
 // from the way out's last questions' answers (column 1 of rows 2 and 3,
-// wayout.h), or says nothing known: that picture goes unpaced.
+// last_answers.h), or says nothing known: that picture goes unpaced.
 bool report_like_way_outs() {
     const render::view& v = pic.view;
     if (v.cursor_row <= 0 || v.cursor_col <= 0) return true;
@@ -110,11 +110,11 @@ void read_size(int& cols, int& rows) {
 
 // After a resize (or a return from the background) the whole picture goes
 // again, or the notice when the terminal is now too small. Leaving keeps a
-// size the user chose (sizeback.h).
+// size the user chose (size_restore.h).
 void repaint_all() {
     int cols = 0, rows = 0;
     read_size(cols, rows);
-    sizeback::took(tty.size_back, cols, rows, typeahead::has_key(input.ahead) || input_waiting());
+    size_restore::took(tty.size_back, cols, rows, typeahead::has_key(input.ahead) || input_waiting());
     const bool was_small = pic.too_small;
     pic.too_small = cols < screen_cols || rows < screen_rows;
     pic.render_opts.cols = cols;  // the picture stands in the middle, black around it

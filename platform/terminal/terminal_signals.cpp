@@ -159,7 +159,7 @@ void write_raw(std::string_view s) {
 }
 
 // The terminal's answers still due first, taken out of the input while the
-// modes still keep them off the screen (wayout.h); then the modes, as they
+// modes still keep them off the screen (last_answers.h); then the modes, as they
 // need no room in the output; then the string, which a terminal that has
 // stopped reading may never take (ttyio.h), with the user's palette and
 // cursor shape in front (looks.h): every way out comes here.
@@ -169,9 +169,9 @@ void write_raw(std::string_view s) {
 void leave_terminal(bool for_good) {
     if (!active) return;
     tcsetattr(tty.in, TCSANOW, &tty.raw);  // answers in a line mode set behind our back become readable
-    wayout::take_answers(tty.in, tty.out, talk.awaited, ttyio::now_ns() + wayout::answer_wait_ns);
+    last_answers::take_answers(tty.in, tty.out, talk.awaited, ttyio::now_ns() + last_answers::answer_wait_ns);
     tcsetattr(tty.in, TCSANOW, &tty.saved);
-    const std::string_view leave = for_good ? sizeback::leaving(tty.size_back, leave_string()) : leave_string();
+    const std::string_view leave = for_good ? size_restore::leaving(tty.size_back, leave_string()) : leave_string();
     std::array<char, 1024> all;  // on the stack: a signal may come while another leaves
     ttyio::send_leave(tty.out, looks::with_leave(pic.looks, leave, all.data(), all.size()));
     tty.in_alt = false;

@@ -12,8 +12,8 @@
 
 #include "core/cp437.h"
 #include "terminal/asktmux.h"
-#include "terminal/proto/replies.h"
-#include "terminal/proto/termopts.h"
+#include "terminal/pure/replies.h"
+#include "terminal/pure/termopts.h"
 #include "terminal/terminal_state.h"
 #include "core/video.h"
 
@@ -188,7 +188,7 @@ void take_what_was_said() {
 // (answers come in the order asked), how many answers the terminal gives to
 // one request; that the pictures may be paced by cursor position requests
 // (flow.h); and whether they go as synchronized updates, where the terminal
-// reported that mode. A report of column 1 is the way out's (wayout.h).
+// reported that mode. A report of column 1 is the way out's (last_answers.h).
 void take_probe_answers() {
     render::options& opt = pic.render_opts;
     const int ascii = typeahead::reported_col(input.ahead, ascii_row);
@@ -253,12 +253,12 @@ const char* refusal(bool own) {
 
 // Once at opening: a terminal smaller than the screen is asked to grow, and
 // given grow_wait_ms to; leaving for good puts the old size back where it
-// grew, then or later (sizeback.h).
+// grew, then or later (size_restore.h).
 void grow(termenv::multiplexer m) {
     int cols = 0, rows = 0;
     read_size(cols, rows);
     if (!termenv::ask_to_grow(cols, rows, m, tty.linux_console)) return;
-    sizeback::asked(tty.size_back, cols, rows, leave_string());
+    size_restore::asked(tty.size_back, cols, rows, leave_string());
     write_raw(termenv::grow_request(cols, rows));
     int now_cols = cols, now_rows = rows;
     for (const long long deadline = now_ns() + grow_wait_ms * 1'000'000LL; now_ns() < deadline;) {
@@ -266,7 +266,7 @@ void grow(termenv::multiplexer m) {
         read_size(now_cols, now_rows);
         if (now_cols >= screen_cols && now_rows >= screen_rows) break;
     }
-    sizeback::waited(tty.size_back, now_cols, now_rows);
+    size_restore::waited(tty.size_back, now_cols, now_rows);
 }
 
 // How the pictures go, decided from the environment (termopts.h); tmux is

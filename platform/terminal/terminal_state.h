@@ -13,17 +13,17 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/proto/answers.h"
+#include "terminal/pure/answers.h"
 #include "core/console_contract.h"
-#include "terminal/proto/flow.h"
-#include "terminal/proto/looks.h"
-#include "terminal/proto/render.h"
-#include "terminal/proto/sizeback.h"
-#include "terminal/proto/termenv.h"
-#include "terminal/proto/termopts.h"
+#include "terminal/pure/flow.h"
+#include "terminal/pure/looks.h"
+#include "terminal/pure/render.h"
+#include "terminal/pure/size_restore.h"
+#include "terminal/pure/termenv.h"
+#include "terminal/pure/termopts.h"
 #include "terminal/ttyio.h"
-#include "terminal/proto/typeahead.h"
-#include "terminal/wayout.h"
+#include "terminal/pure/typeahead.h"
+#include "terminal/last_answers.h"
 
 namespace zot::pc::termcon {
 
@@ -44,7 +44,7 @@ struct terminal {
     bool linux_console = false;
     bool mouse_allowed = true;   // the mouse's reports may go on here (termenv.h)
     bool in_alt = false;         // the alternate screen is up
-    sizeback::state size_back;   // the old size, where the terminal grew at opening
+    size_restore::state size_back;   // the old size, where the terminal grew at opening
     long long raw_written = 0;   // bytes written by write_raw (the opening's), for flow::start
 };
 extern terminal tty;
@@ -75,7 +75,7 @@ struct conversation {
     flow::state link;            // pictures paced by the terminal's answers
     answers::ledger asked;       // every request whose answer is due (answers.h)
     bool probe_settled = false;  // the probe's answers have all come
-    wayout::expected awaited;    // what the way out waits for (wayout.h); signal handlers read it
+    last_answers::expected awaited;    // what the way out waits for (last_answers.h); signal handlers read it
 };
 extern conversation talk;
 

@@ -1,14 +1,14 @@
 // The terminal console's conversation with the terminal: the questions
 // asked, the answers heard as the decoder finds them, and what the way out
-// and the type-ahead wait for meanwhile (answers.h, flow.h, wayout.h).
+// and the type-ahead wait for meanwhile (answers.h, flow.h, last_answers.h).
 #include "terminal/terminal_state.h"
 
 namespace zot::pc::termcon {
 
 conversation talk;
 
-// After every request sent and every answer heard (wayout.h).
-void note_answers_due() { wayout::note(talk.awaited, input.ahead, talk.asked, now_ns()); }
+// After every request sent and every answer heard (last_answers.h).
+void note_answers_due() { last_answers::note(talk.awaited, input.ahead, talk.asked, now_ns()); }
 
 // n requests of a kind have gone to the terminal.
 void asked_for(answers::kind what, int n) {
@@ -31,7 +31,7 @@ int hear_answers(long long now) {
     const int reports = typeahead::take_reports(input.ahead);
     answers::hear(talk.asked, status, reports);
     const int pacing = talk.link.by_reports ? reports : status;
-    flow::answered(talk.link, pacing, now);
+    flow::take_answers(talk.link, pacing, now);
     if (reports > 0 && !talk.probe_settled) take_probe_answers();
     return pacing;
 }

@@ -451,7 +451,7 @@ void paced::open() {
     else if (con.left)
         open_again();
 }
-void paced::tend() {}
+void paced::serve_pending() {}
 long long paced::now_ns() { return counter_ns(); }
 
 // Only the rectangles that changed, whatever the occasion (the last one too,

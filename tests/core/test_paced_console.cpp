@@ -55,7 +55,7 @@ void paced::open() {
     con.opened = true;
     opened();
 }
-void paced::tend() {}
+void paced::serve_pending() {}
 long long paced::now_ns() { return con.now; }
 void paced::show(occasion why) {
     con.shows.push_back(why);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dump.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "cell_look.h"
 #include "core/cp437.h"
 #include "latin1_terminal.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "vt_model.h"
 
 namespace render_check {

@@ -1,7 +1,7 @@
 // The terminal's answers on their own: which bytes are one, which may still
 // become one, taking them out of input a byte at a time, and the count of
 // those due.
-#include "terminal/proto/answers.h"
+#include "terminal/pure/answers.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include <string>
 
 #include "pty_harness.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/proto/flow.h"
+#include "terminal/pure/flow.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr long long picture = 1000;  // bytes
 flow::state answering() {
     flow::state s;
     flow::start(s, t0 - 1'000'000, 0);
-    flow::answered(s, 1, t0 - 1'000'000);  // the probe's own request, at once
+    flow::take_answers(s, 1, t0 - 1'000'000);  // the probe's own request, at once
     flow::decide(s);
     return s;
 }
@@ -44,7 +44,7 @@ TEST(Flow, OnePictureUnansweredUntilTheLineIsJudged) {
     ASSERT_TRUE(flow::may_send(s, t0));
     flow::sent(s, t0, picture);
     EXPECT_FALSE(flow::may_send(s, t0 + 1'000'000'000)) << "no rate judged: the answer is waited for";
-    flow::answered(s, 1, t0);
+    flow::take_answers(s, 1, t0);
     EXPECT_EQ(flow::in_flight(s), 0);
     EXPECT_TRUE(flow::may_send(s, t0));
     flow::sent(s, t0, picture);
@@ -52,7 +52,7 @@ TEST(Flow, OnePictureUnansweredUntilTheLineIsJudged) {
     EXPECT_FALSE(flow::may_send(s, t0 + 1'000'000));
     // More answers than requests (late answers to forgotten ones) never let
     // a second go unanswered later.
-    flow::answered(s, 5, t0);
+    flow::take_answers(s, 5, t0);
     EXPECT_EQ(flow::in_flight(s), 0);
     flow::sent(s, t0 + 3'000'000, picture);
     EXPECT_FALSE(flow::may_send(s, t0 + 4'000'000));
@@ -71,7 +71,7 @@ TEST(Flow, AnOverdueAnswerIsGivenUpAndASecondOneEndsThePacing) {
     const long long t1 = t0 + flow::answer_timeout_ns;
     flow::sent(s, t1, picture);
     flow::sent(s, t1, picture);
-    flow::answered(s, 1, t1);
+    flow::take_answers(s, 1, t1);
     flow::sent(s, t1, picture);
     EXPECT_TRUE(flow::may_send(s, t1 + flow::answer_timeout_ns));
     EXPECT_TRUE(s.on);
@@ -101,7 +101,7 @@ TEST(Flow, StoppedPacingWaitsForNoAnswerAgain) {
     flow::stop(s);
     EXPECT_FALSE(s.on);
     EXPECT_EQ(flow::in_flight(s), 0);
-    flow::answered(s, 2, t0);
+    flow::take_answers(s, 2, t0);
     EXPECT_EQ(flow::in_flight(s), 0) << "late answers count for no picture";
     EXPECT_TRUE(flow::may_send(s, t0)) << "two requests were in flight when it stopped";
 }
@@ -131,10 +131,10 @@ TEST(Flow, WhatPacesThePicturesByWhatTheProbeHeard) {
     for (const row& r : rows) {
         flow::state s;
         flow::start(s, t0, 0);
-        if (r.status_in_time) flow::answered(s, 1, t0);
+        if (r.status_in_time) flow::take_answers(s, 1, t0);
         if (r.reports_in_time) flow::probe_reports(s);
         flow::decide(s);
-        if (r.status_late) flow::answered(s, 1, t0 + 200 * ms);
+        if (r.status_late) flow::take_answers(s, 1, t0 + 200 * ms);
         if (r.reports_late) flow::probe_reports(s);
         EXPECT_EQ(s.on, r.on) << r.name;
         EXPECT_EQ(s.by_reports, r.by_reports) << r.name;
@@ -161,7 +161,7 @@ TEST(Flow, TheNextPictureGoesWhenTheLineShouldHaveCarriedTheLast) {
     for (const row& r : rows) {
         flow::state s = answering();
         flow::sent(s, t0, 1000);
-        flow::answered(s, 1, t0 + 1000 * ms);  // 1,000 bytes in a second
+        flow::take_answers(s, 1, t0 + 1000 * ms);  // 1,000 bytes in a second
         flow::sent(s, r.second_at, r.second_bytes);
         EXPECT_EQ(flow::carried_by(s), r.carried) << r.name;
         EXPECT_FALSE(flow::may_send(s, r.carried - 1)) << r.name;
@@ -178,11 +178,11 @@ TEST(Flow, TheNextPictureGoesWhenTheLineShouldHaveCarriedTheLast) {
 TEST(Flow, ARateJudgedFromAnswersBackToBack) {
     flow::state s = answering();
     flow::sent(s, t0, 1000);
-    flow::answered(s, 1, t0 + 1000 * ms);
+    flow::take_answers(s, 1, t0 + 1000 * ms);
     flow::sent(s, t0 + 1000 * ms, 1000);
     flow::sent(s, t0 + 1500 * ms, 1000);  // behind the last, unanswered
-    flow::answered(s, 1, t0 + 2000 * ms);
-    flow::answered(s, 1, t0 + 3000 * ms);
+    flow::take_answers(s, 1, t0 + 2000 * ms);
+    flow::take_answers(s, 1, t0 + 3000 * ms);
     flow::sent(s, t0 + 3000 * ms, 2000);
     EXPECT_EQ(flow::carried_by(s), t0 + 3000 * ms + with_margin(2000 * ms)) << "1,000 bytes a second throughout";
 }
@@ -196,7 +196,7 @@ TEST(Flow, ARoundTripJudgesTheLineLowNeverHigh) {
     for (const row r : {row{0}, row{50}, row{300}}) {
         flow::state s = answering();
         flow::sent(s, t0, 1000);  // the line carries 1,000 bytes a second
-        flow::answered(s, 1, t0 + (1000 + r.round_trip_ms) * ms);
+        flow::take_answers(s, 1, t0 + (1000 + r.round_trip_ms) * ms);
         const long long second = t0 + (1000 + r.round_trip_ms) * ms;
         flow::sent(s, second, 1000);
         EXPECT_GE(flow::carried_by(s), second + 1000 * ms) << r.round_trip_ms << " ms round trip";
@@ -212,7 +212,7 @@ TEST(Flow, TheJudgedRateFollowsALineThatChanges) {
         const long long took = i < 10 ? 1000 * ms : 100 * ms;
         flow::sent(s, t, 1000);
         t += took;
-        flow::answered(s, 1, t);
+        flow::take_answers(s, 1, t);
     }
     flow::sent(s, t, 1000);
     const long long carried = flow::carried_by(s) - t;
@@ -243,7 +243,7 @@ simulated simulate(long long bytes_per_s, long long round_trip_ms, const std::ve
     for (long long t = 0; t < seconds * 1000LL; ++t) {
         const long long now = t * ms;
         for (; !answers_at.empty() && answers_at.front() <= t; answers_at.pop_front()) {
-            flow::answered(s, 1, now);
+            flow::take_answers(s, 1, now);
             if (from_ms < 0) {
                 flow::decide(s);
                 from_ms = t;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/proto/keydecode.h"
+#include "terminal/pure/keydecode.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "terminal/proto/keydecode.h"
+#include "terminal/pure/keydecode.h"
 #include "core/mouse.h"
 #include "zot/console.h"
-#include "terminal/proto/termenv.h"
-#include "terminal/proto/typeahead.h"
+#include "terminal/pure/termenv.h"
+#include "terminal/pure/typeahead.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "cell_look.h"
 #include "core/cp437.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "render_check.h"
-#include "terminal/proto/termenv.h"
+#include "terminal/pure/termenv.h"
 
 namespace {
 

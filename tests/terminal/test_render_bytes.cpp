@@ -9,7 +9,7 @@
 
 #include "core/cp437.h"
 #include "latin1_terminal.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "render_check.h"
 
 namespace {

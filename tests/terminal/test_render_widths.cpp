@@ -8,7 +8,7 @@
 #include "cell_look.h"
 #include "core/cp437.h"
 #include "render_check.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "vt_model.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // What the terminal's control-string answers to the probe say: the SGR
 // state read back in each form terminals use, RGB among its capabilities,
 // its palette, its cursor's shape; and what the looks make of them.
-#include "terminal/proto/replies.h"
+#include "terminal/pure/replies.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "terminal/proto/looks.h"
+#include "terminal/pure/looks.h"
 
 namespace {
 

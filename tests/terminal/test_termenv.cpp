@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/proto/termenv.h"
+#include "terminal/pure/termenv.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "probe_pattern.h"
 #include "pty_expect.h"
 #include "pty_harness.h"
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 #include "vt_model.h"
 
 extern char** environ;

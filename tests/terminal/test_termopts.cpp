@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "terminal/proto/termenv.h"
-#include "terminal/proto/termopts.h"
+#include "terminal/pure/termenv.h"
+#include "terminal/pure/termopts.h"
 
 namespace {
 

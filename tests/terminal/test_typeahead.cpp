@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/proto/typeahead.h"
+#include "terminal/pure/typeahead.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // Colours: 24-bit when COLORTERM is truecolor or 24bit (not on the Linux
 // console, nor inside GNU screen, nor inside tmux unless tmux says its
 // terminal takes them), else the 16 ANSI colours by number (in ZOT's
-// sources, platform/terminal/proto/termopts.h). Keys (keydecode.h and
+// sources, platform/terminal/pure/termopts.h). Keys (keydecode.h and
 // typeahead.h beside it): a lone ESC counts as the ESC key once 20 ms have
 // passed without a further byte (up to 100 ms on a link seen to spread the
 // bytes of a key apart), and at most 128 keys wait to be read. Mouse: the

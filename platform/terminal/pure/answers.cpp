@@ -1,6 +1,6 @@
 // The terminal's answers: their forms, taking them out of input, and the
 // count of those due. See answers.h.
-#include "terminal/proto/answers.h"
+#include "terminal/pure/answers.h"
 
 #include <algorithm>
 

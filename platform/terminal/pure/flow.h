@@ -47,13 +47,13 @@ struct state {
     bool on = false;                 // the terminal answers: pictures wait for it
     bool by_reports = false;         // and is asked report_request, not request
     bool reports_came = false;       // the probe's cursor position requests were answered
-    bool heard = false;              // an answer has come since start or the last timeout
+    bool heard_since_timeout = false;  // an answer has come since start or the last timeout
     bool probe_late = false;         // the probe's answer had not come by its end; it may still
-    long long sent = 0;              // requests sent
-    long long answered = 0;          // of those, answered (never more than sent)
+    long long requests_sent = 0;     // requests sent
+    long long requests_answered = 0;  // of those, answered (never more than sent)
     std::array<long long, most_in_flight> sent_ns{};  // when those in flight went
     std::array<long long, most_in_flight> bytes{};    // and the bytes of their pictures
-    long long answered_ns = 0;       // when the last answer came
+    long long last_answer_ns = 0;    // when the last answer came
     long long probe_ns = 0;          // when the probe's status request went
     long long probe_bytes = 0;       // bytes written from opening to its end
     long long probe_answer_ns = 0;   // when its answer came; 0 before
@@ -86,7 +86,7 @@ void probe_reports(state& s);
 inline std::string_view request_of(const state& s) { return s.by_reports ? report_request : request; }
 
 // Requests sent and not answered.
-inline int in_flight(const state& s) { return static_cast<int>(s.sent - s.answered); }
+inline int in_flight(const state& s) { return static_cast<int>(s.requests_sent - s.requests_answered); }
 
 // n answers have come at now_ns. One to a request forgotten (see forget),
 // or to the probe's, is heard but counts for no picture; the probe's, late,
@@ -95,7 +95,7 @@ inline int in_flight(const state& s) { return static_cast<int>(s.sent - s.answer
 // and a round trip, or the answer before, whichever is later) to the answer.
 // The round trip is judged short, never long (round_trip_ns), so the rate is
 // judged low, never high, but for the line's own unevenness (carried_margin).
-void answered(state& s, int n, long long now_ns);
+void take_answers(state& s, int n, long long now_ns);
 
 // The round trip as judged: the probe's answer time, less the line's time,
 // at its judged rate, for the bytes written up to the probe's request. The
@@ -131,11 +131,11 @@ void sent(state& s, long long now_ns, long long bytes);
 inline void stop(state& s) {
     s.on = false;
     s.probe_late = false;
-    s.answered = s.sent;
+    s.requests_answered = s.requests_sent;
 }
 
 // Requests whose answers may never come: the terminal was given back (Ctrl-Z)
 // and whatever it answered meanwhile went to another program.
-inline void forget(state& s) { s.answered = s.sent; }
+inline void forget(state& s) { s.requests_answered = s.requests_sent; }
 
 }  // namespace zot::pc::flow

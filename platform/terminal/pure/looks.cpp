@@ -1,11 +1,11 @@
 // The PC's looks set and the user's put back. See looks.h.
-#include "terminal/proto/looks.h"
+#include "terminal/pure/looks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 
 namespace zot::pc::looks {
 

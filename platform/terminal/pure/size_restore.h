@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace zot::pc::sizeback {
+namespace zot::pc::size_restore {
 
 struct state {
     std::array<char, 96> leave{};   // CAN, the old size, the leave string
@@ -49,4 +49,4 @@ inline void typed(state& s) { s.may_grow_late = false; }
 // What leaving for good writes: the string with the old size, or plain.
 std::string_view leaving(const state& s, std::string_view plain);
 
-}  // namespace zot::pc::sizeback
+}  // namespace zot::pc::size_restore

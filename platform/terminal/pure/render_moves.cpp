@@ -17,7 +17,7 @@
 //   LF                 cursor down a row: the column kept where the tty
 //                      passes LF on as it is (options::lf_down), else only
 //                      ever after CR (column 1 either way)
-#include "terminal/proto/render_parts.h"
+#include "terminal/pure/render_parts.h"
 
 namespace zot::pc::render {
 

@@ -37,10 +37,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "terminal/proto/answers.h"
-#include "terminal/proto/typeahead.h"
+#include "terminal/pure/answers.h"
+#include "terminal/pure/typeahead.h"
 
-namespace zot::pc::wayout {
+namespace zot::pc::last_answers {
 
 // The longest the way out waits for answers: twice the round trip of a link
 // across the world, so that answers 500 ms late are still taken; a terminal
@@ -104,4 +104,4 @@ struct outcome {
 // A hang-up or the end of input ends the wait.
 outcome take_answers(int in, int out, const expected& e, long long deadline);
 
-}  // namespace zot::pc::wayout
+}  // namespace zot::pc::last_answers

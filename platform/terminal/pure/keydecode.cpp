@@ -2,7 +2,7 @@
 // understood; the layout of a sequence is ESC [ params intermediates final
 // (CSI) or ESC O params final (SS3), params being digits, ';' and ':'; a
 // control string is ESC and its introducer, any bytes, and its terminator.
-#include "terminal/proto/keydecode.h"
+#include "terminal/pure/keydecode.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
-// The way out's wait for the terminal's answers. See wayout.h.
-#include "terminal/wayout.h"
+// The way out's wait for the terminal's answers. See last_answers.h.
+#include "terminal/last_answers.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 
 #include "terminal/ttyio.h"
 
-namespace zot::pc::wayout {
+namespace zot::pc::last_answers {
 
 namespace {
 
@@ -197,4 +197,4 @@ outcome take_answers(int in, int out, const expected& e, long long deadline) {
     return o;
 }
 
-}  // namespace zot::pc::wayout
+}  // namespace zot::pc::last_answers

@@ -1,5 +1,5 @@
 // The terminal's answers in control strings. See replies.h.
-#include "terminal/proto/replies.h"
+#include "terminal/pure/replies.h"
 
 #include <array>
 #include <cstddef>

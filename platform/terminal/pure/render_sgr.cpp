@@ -9,7 +9,7 @@
 //                      never more than 10 parameters in one (see max_sgr_params)
 #include <charconv>
 
-#include "terminal/proto/render_parts.h"
+#include "terminal/pure/render_parts.h"
 
 namespace zot::pc::render {
 

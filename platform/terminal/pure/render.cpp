@@ -13,12 +13,12 @@
 //   CSI K / CSI J      EL 0 / ED 0: erase to the row's end / the screen's end,
 //                      the cursor staying (only on a terminal of 80x25)
 //   LF                 down a row in a repaint's clearing, the column kept at 1
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "terminal/proto/render_parts.h"
+#include "terminal/pure/render_parts.h"
 
 namespace zot::pc::render {
 

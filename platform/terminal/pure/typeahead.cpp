@@ -1,10 +1,10 @@
 // The type-ahead: bytes to keys into the bounded queue, the cut of a paste
 // and the ESC wait that learns from the link. See typeahead.h.
-#include "terminal/proto/typeahead.h"
+#include "terminal/pure/typeahead.h"
 
 #include <algorithm>
 
-#include "terminal/proto/answers.h"
+#include "terminal/pure/answers.h"
 
 namespace zot::pc::typeahead {
 

@@ -45,8 +45,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/proto/keydecode.h"
-#include "terminal/proto/replies.h"
+#include "terminal/pure/keydecode.h"
+#include "terminal/pure/replies.h"
 #include "core/keyqueue.h"
 
 namespace zot::pc::typeahead {

@@ -13,7 +13,7 @@
 //   - while cursor reports are due, CSI 1 ; c R (also F3 with modifiers) is
 //     a report, not a key;
 //   - no way out gives the terminal back to line mode and echo before the
-//     answers due have been taken out of the input (see wayout.h).
+//     answers due have been taken out of the input (see last_answers.h).
 // Answers are given up give_up_ns after the last request, and then no
 // longer waited for: a terminal that has stopped answering holds up nothing
 // for longer. And since answers come in the order asked, one that comes to

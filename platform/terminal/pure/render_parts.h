@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/proto/render.h"
+#include "terminal/pure/render.h"
 
 namespace zot::pc::render {
 

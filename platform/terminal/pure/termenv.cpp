@@ -1,5 +1,5 @@
 // The terminal's environment and the choices it leads to (see termenv.h).
-#include "terminal/proto/termenv.h"
+#include "terminal/pure/termenv.h"
 
 #include <errno.h>
 #include <stdlib.h>

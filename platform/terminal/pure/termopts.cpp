@@ -1,9 +1,9 @@
 // The renderer's options for this terminal; see termopts.h.
-#include "terminal/proto/termopts.h"
+#include "terminal/pure/termopts.h"
 
 #include <cstring>
 
-#include "terminal/proto/termenv.h"
+#include "terminal/pure/termenv.h"
 
 namespace zot::pc::termopts {
 

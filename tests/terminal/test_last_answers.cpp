@@ -4,7 +4,7 @@
 // split, late or twice; every other byte stays for the shell, in the order
 // typed.
 #include "pty_spawn.h"
-#include "terminal/wayout.h"
+#include "terminal/last_answers.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +26,7 @@
 namespace {
 
 namespace ttyio = zot::pc::ttyio;
-namespace wayout = zot::pc::wayout;
+namespace last_answers = zot::pc::last_answers;
 
 constexpr long long ms = 1'000'000;
 constexpr long long patience_ns = 10'000 * ms;  // a bound for slow machines, never a speed goal
@@ -119,13 +119,13 @@ due not_known(due d) {
     return d;
 }
 
-void fill(wayout::expected& e, const due& d, long long until) {
+void fill(last_answers::expected& e, const due& d, long long until) {
     e.status = d.status;
     e.reports = d.reports;
     e.per_request = d.per_request;
     e.per_request_known = d.known ? 1 : 0;
     e.ask_last = d.ask_last ? 1 : 0;
-    wayout::store(e.until, until);
+    last_answers::store(e.until, until);
     for (std::size_t i = 0; i < d.start.size(); ++i) e.start[i] = d.start[i];
     e.start_len = static_cast<sig_atomic_t>(d.start.size());
 }
@@ -141,7 +141,7 @@ bool takes_bytes_back() {
 // The bytes read that were no answer are either back in the input, in front
 // of what was still waiting, or counted lost where the system refuses to
 // take them back (TIOCSTI).
-void expect_left(const raw_pty& t, const wayout::outcome& o, const std::string& back, const std::string& after,
+void expect_left(const raw_pty& t, const last_answers::outcome& o, const std::string& back, const std::string& after,
                  const std::string& label) {
     const std::string left = t.left();
     if (back.empty()) {
@@ -189,10 +189,10 @@ TEST(Wayout, AnswersComeOutOfTheInputAndEverythingElseStays) {
         raw_pty t;
         ASSERT_GE(t.slave, 0);
         t.send(c.sent);
-        wayout::expected e;
+        last_answers::expected e;
         fill(e, c.d, ttyio::now_ns() + patience_ns);
         const long long deadline = ttyio::now_ns() + 50 * ms;
-        const wayout::outcome o = wayout::take_answers(t.slave, t.slave, e, deadline);
+        const last_answers::outcome o = last_answers::take_answers(t.slave, t.slave, e, deadline);
         EXPECT_EQ(o.answers, c.answers) << c.name;
         EXPECT_EQ(o.all, c.all) << c.name;
         if (!c.all) {
@@ -233,13 +233,13 @@ TEST(Wayout, TheLastQuestionEndsTheWaitHoweverTheCountWasOff) {
         raw_pty t;
         ASSERT_GE(t.slave, 0);
         t.send(c.sent);
-        wayout::expected e;
+        last_answers::expected e;
         fill(e, c.d, ttyio::now_ns() + patience_ns);
-        const wayout::outcome o = wayout::take_answers(t.slave, t.slave, e, ttyio::now_ns() + patience_ns);
+        const last_answers::outcome o = last_answers::take_answers(t.slave, t.slave, e, ttyio::now_ns() + patience_ns);
         EXPECT_TRUE(o.all) << c.name;
         EXPECT_EQ(o.answers, c.answers) << c.name;
         EXPECT_EQ(printable(t.left()), printable(c.after)) << c.name;
-        EXPECT_EQ(printable(t.written()), printable(std::string(wayout::last_question))) << c.name;
+        EXPECT_EQ(printable(t.written()), printable(std::string(last_answers::last_question))) << c.name;
     }
 }
 
@@ -271,10 +271,10 @@ TEST(Wayout, LateAndSplitAnswersAreWaitedForAndTakenWhole) {
     for (const auto& c : cases) {
         raw_pty t;
         ASSERT_GE(t.slave, 0);
-        wayout::expected e;
+        last_answers::expected e;
         fill(e, c.d, ttyio::now_ns() + patience_ns);
         std::thread link(send_late, std::cref(t), c.pieces, 60);
-        const wayout::outcome o = wayout::take_answers(t.slave, t.slave, e, ttyio::now_ns() + patience_ns);
+        const last_answers::outcome o = last_answers::take_answers(t.slave, t.slave, e, ttyio::now_ns() + patience_ns);
         link.join();
         EXPECT_TRUE(o.all) << c.name;
         EXPECT_EQ(o.answers, c.d.status + c.d.reports) << c.name;
@@ -286,21 +286,21 @@ TEST(Wayout, AStalledTerminalHoldsTheWayOutOnlyToItsDeadline) {
     const hang_guard guard;
     raw_pty t;
     ASSERT_GE(t.slave, 0);
-    wayout::expected e;
+    last_answers::expected e;
     fill(e, due_of(2, 2, 1, true), ttyio::now_ns() + patience_ns);
     const long long start = ttyio::now_ns();
-    const wayout::outcome o = wayout::take_answers(t.slave, t.slave, e, start + 200 * ms);
+    const last_answers::outcome o = last_answers::take_answers(t.slave, t.slave, e, start + 200 * ms);
     EXPECT_FALSE(o.all);
     EXPECT_GE(ttyio::now_ns(), start + 200 * ms);
     EXPECT_LT(ttyio::now_ns(), start + patience_ns);
 }
 
 TEST(Wayout, ATimeHalfWrittenReadsAsTorn) {
-    wayout::shared_time t;
-    wayout::store(t, 12'345'678'901'234LL);
-    EXPECT_EQ(wayout::load(t, -1), 12'345'678'901'234LL);
+    last_answers::shared_time t;
+    last_answers::store(t, 12'345'678'901'234LL);
+    EXPECT_EQ(last_answers::load(t, -1), 12'345'678'901'234LL);
     t.changes = t.changes + 1;  // as a signal finds it mid-change
-    EXPECT_EQ(wayout::load(t, -1), -1);
+    EXPECT_EQ(last_answers::load(t, -1), -1);
 }
 
 TEST(Wayout, AnswersGivenUpAreNotWaitedFor) {
@@ -308,9 +308,9 @@ TEST(Wayout, AnswersGivenUpAreNotWaitedFor) {
     raw_pty t;
     ASSERT_GE(t.slave, 0);
     t.send("typed");
-    wayout::expected e;
+    last_answers::expected e;
     fill(e, due_of(2, 2, 1, true), ttyio::now_ns() - 1);
-    const wayout::outcome o = wayout::take_answers(t.slave, t.slave, e, ttyio::now_ns() + patience_ns);
+    const last_answers::outcome o = last_answers::take_answers(t.slave, t.slave, e, ttyio::now_ns() + patience_ns);
     EXPECT_TRUE(o.all);
     EXPECT_EQ(t.left(), "typed");
     EXPECT_EQ(t.written(), "") << "no last question";

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/proto/replies.h"
+#include "terminal/pure/replies.h"
 
 namespace zot::pc::looks {
 

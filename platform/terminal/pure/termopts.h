@@ -9,8 +9,8 @@
 // which know nothing of each other.
 #pragma once
 
-#include "terminal/proto/render.h"
-#include "terminal/proto/replies.h"
+#include "terminal/pure/render.h"
+#include "terminal/pure/replies.h"
 
 namespace zot::pc::termopts {
 

@@ -1,7 +1,7 @@
 // The terminal's old size put back on leaving, on its own: which sizes taken
 // after the request to grow are the terminal's answer to it, and which the
 // user's.
-#include "terminal/proto/sizeback.h"
+#include "terminal/pure/size_restore.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace sizeback = zot::pc::sizeback;
+namespace size_restore = zot::pc::size_restore;
 
 const std::string plain = "\x1b[?1049l";
 
@@ -44,35 +44,35 @@ TEST(SizeBack, TheOldSizeGoesBackWhereTheTerminalGrewThenOrLater) {
         {"a signal before the wait ends", 80, 24, {}, true},
     };
     for (const auto& c : cases) {
-        sizeback::state s;
-        sizeback::asked(s, c.cols, c.rows, plain);
+        size_restore::state s;
+        size_restore::asked(s, c.cols, c.rows, plain);
         bool typed = false;
         for (const event& e : c.events) {
-            if (e.what == event::wait_ends) sizeback::waited(s, e.cols, e.rows);
+            if (e.what == event::wait_ends) size_restore::waited(s, e.cols, e.rows);
             if (e.what == event::key) {
-                sizeback::typed(s);
+                size_restore::typed(s);
                 typed = true;
             }
-            if (e.what == event::resize) sizeback::took(s, e.cols, e.rows, typed);
+            if (e.what == event::resize) size_restore::took(s, e.cols, e.rows, typed);
         }
         const std::string back = "\x18\x1b[8;" + std::to_string(c.rows) + ";" + std::to_string(c.cols) + "t" + plain;
-        EXPECT_EQ(std::string(sizeback::leaving(s, plain)), c.back ? back : plain) << c.name;
+        EXPECT_EQ(std::string(size_restore::leaving(s, plain)), c.back ? back : plain) << c.name;
     }
 }
 
 TEST(SizeBack, InputWaitingAtTheResizeMakesItTheUsers) {
-    sizeback::state s;
-    sizeback::asked(s, 80, 24, plain);
-    sizeback::waited(s, 80, 24);
-    sizeback::took(s, 80, 25, true);
-    EXPECT_EQ(std::string(sizeback::leaving(s, plain)), plain);
+    size_restore::state s;
+    size_restore::asked(s, 80, 24, plain);
+    size_restore::waited(s, 80, 24);
+    size_restore::took(s, 80, 25, true);
+    EXPECT_EQ(std::string(size_restore::leaving(s, plain)), plain);
 }
 
 TEST(SizeBack, NothingGoesBackWhereTheTerminalWasNeverAsked) {
-    sizeback::state s;
-    EXPECT_EQ(std::string(sizeback::leaving(s, plain)), plain);
-    sizeback::took(s, 80, 25, false);
-    EXPECT_EQ(std::string(sizeback::leaving(s, plain)), plain);
+    size_restore::state s;
+    EXPECT_EQ(std::string(size_restore::leaving(s, plain)), plain);
+    size_restore::took(s, 80, 25, false);
+    EXPECT_EQ(std::string(size_restore::leaving(s, plain)), plain);
 }
 
 }  // namespace

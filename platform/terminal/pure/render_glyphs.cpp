@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/cp437.h"
-#include "terminal/proto/render_parts.h"
+#include "terminal/pure/render_parts.h"
 
 namespace zot::pc::render {
 

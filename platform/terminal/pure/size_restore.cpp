@@ -1,13 +1,13 @@
-// The terminal's own size put back on leaving. See sizeback.h.
-#include "terminal/proto/sizeback.h"
+// The terminal's own size put back on leaving. See size_restore.h.
+#include "terminal/pure/size_restore.h"
 
 #include <algorithm>
 #include <string>
 
-#include "terminal/proto/termenv.h"
+#include "terminal/pure/termenv.h"
 #include "core/video.h"
 
-namespace zot::pc::sizeback {
+namespace zot::pc::size_restore {
 
 void asked(state& s, int cols, int rows, std::string_view leave) {
     s.len = 0;
@@ -49,4 +49,4 @@ std::string_view leaving(const state& s, std::string_view plain) {
     return n ? std::string_view(s.leave.data(), n) : plain;
 }
 
-}  // namespace zot::pc::sizeback
+}  // namespace zot::pc::size_restore
