@@ -124,7 +124,7 @@ void repaint_all() {
     if (was_small && !pic.too_small) drop_typed_keys();
     pic.view.valid = false;
     if (pic.too_small) {
-        render::notice(pic.view, termenv::notice_lines(cols, rows), rows, pic.out_buf);
+        render::notice(pic.view, termenv::notice_lines(cols, rows), rows, pic.render_opts.sync, pic.out_buf);
         flush();
     } else {
         paced::show(paced::occasion::wait);

@@ -1120,7 +1120,12 @@ TEST(Render, NoticeFitsASmallTerminalAndThePictureComesBackWhole) {
     std::string out;
     render::update(v, all_codes().data(), 1, 1, colours::ansi16, out);
     out.clear();
-    render::notice(v, termenv::notice_lines(60, 20), 20, out);
+    render::notice(v, termenv::notice_lines(60, 20), 20, true, out);
+    EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u) << "one synchronized update where the terminal knows them";
+    std::string unmarked;
+    render::view w;
+    render::notice(w, termenv::notice_lines(60, 20), 20, false, unmarked);
+    EXPECT_EQ(unmarked.find("\x1b[?2026"), std::string::npos) << "no markers where it does not";
     e.feed(out);
     std::string text;
     for (int row = 1; row <= 3; ++row)
@@ -1140,7 +1145,7 @@ TEST(Render, NoticeOnATinyTerminalStaysInside) {
             emulator e(rows, cols);
             render::view v;
             std::string out;
-            render::notice(v, termenv::notice_lines(cols, rows), rows, out);
+            render::notice(v, termenv::notice_lines(cols, rows), rows, true, out);
             e.feed(out);
             EXPECT_EQ(e.cursor().row < rows, true) << cols << "x" << rows;
         }

@@ -456,8 +456,8 @@ void repaint(view& v, const unsigned char* screen, int cursor_col, int cursor_ro
     if (opt.sync) out += sync_end;
 }
 
-void notice(view& v, const std::vector<std::string>& lines, int rows, std::string& out) {
-    out += sync_begin;
+void notice(view& v, const std::vector<std::string>& lines, int rows, bool sync, std::string& out) {
+    if (sync) out += sync_begin;
     out += "\x1b[0m\x1b[H\x1b[2J";
     int row = 1;
     for (const std::string& line : lines) {
@@ -466,7 +466,7 @@ void notice(view& v, const std::vector<std::string>& lines, int rows, std::strin
         out += line;
         ++row;
     }
-    out += sync_end;
+    if (sync) out += sync_end;
     v.valid = false;
     v.attr = -1;
     v.cursor_row = 0;

@@ -156,7 +156,8 @@ inline void repaint(view& v, const unsigned char* screen, int cursor_col, int cu
 // is too small for it: the terminal cleared, then lines from the top, each
 // already fitted to its width (termenv::notice_lines), as many as fit; v
 // becomes invalid, so the picture comes back whole with the next update.
-void notice(view& v, const std::vector<std::string>& lines, int rows, std::string& out);
+// With sync, as one synchronized update (options::sync).
+void notice(view& v, const std::vector<std::string>& lines, int rows, bool sync, std::string& out);
 
 // The SGR that sets attr from scratch (reset included): in 24-bit colour two
 // sequences, as no SGR the renderer sends has more than 10 parameters.
