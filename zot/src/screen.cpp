@@ -15,6 +15,7 @@
 // such a call last for ages. A string's are waited for, as its own length
 // bounds them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "zot/console.h"
@@ -92,12 +93,19 @@ void split_run(long pos, long n, bool mono, const Plain& plain) {
 // widens these loops itself, which keeps the fast path within the bench's
 // bound of a plain byte loop with no vector code of ZOT's own.
 
+// A cell as its two bytes in memory order, character first, so that a loop
+// stores it in one (the compiler then stores many at once).
+std::uint16_t cell_bits(unsigned char ch, unsigned char at) {
+    const unsigned char bytes[2] = {ch, at};
+    std::uint16_t cell;
+    std::memcpy(&cell, bytes, 2);
+    return cell;
+}
+
 // cells cells of ch in attribute at from p on.
 void fill_cells_plain(unsigned char* p, long cells, unsigned char ch, unsigned char at) {
-    for (long i = 0; i < cells; ++i) {
-        p[2 * i] = ch;
-        p[2 * i + 1] = at;
-    }
+    const std::uint16_t cell = cell_bits(ch, at);
+    for (long i = 0; i < cells; ++i) std::memcpy(p + 2 * i, &cell, 2);
 }
 
 // cells attribute bytes, every other byte from p on.
