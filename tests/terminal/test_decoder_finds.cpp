@@ -48,6 +48,20 @@ TEST(DecoderFinds, ARunOfEscapesIsSoManyEscKeysAndNeverOneLongPrefix) {
     EXPECT_EQ(decode_bytewise(std::string(100, '\x1b')), std::vector<int>(100, 27));
 }
 
+TEST(DecoderFinds, APrivateReportCutShortLeavesTheEscAfterItsDollar) {
+    // CSI ? $ followed by an ESC, not by the y of a mode report: the ESC was
+    // taken into it, so the X10 report after it began one ESC later and
+    // swallowed the letter p typed after the next one. The '$' ends the run
+    // (rxvt's rule); the X10 report takes its three bytes, the next ESC
+    // among them, and what follows is typed ('[', 'M', a broken UTF-8 byte
+    // dropped, 'p').
+    const std::string in = "\x1b[?$\x1b[M\x81<\x1b[M\xe4p";
+    const std::vector<int> want = {'[', 'M', 'p'};
+    EXPECT_EQ(keys::decode_all(in), want);
+    EXPECT_EQ(decode_bytewise(in), want);
+    EXPECT_EQ(keys::decode_all("\x1b[?1$pq"), std::vector<int>{'q'}) << "a final byte after the $ is the run's";
+}
+
 TEST(DecoderFinds, AnAltEscapeStillPrefixesTheKeyAfterARun) {
     // The last two ESCs before a sequence are still Alt with that key.
     EXPECT_EQ(keys::decode_all("\x1b\x1b\x1b\x1b[A"), (std::vector<int>{27, 27, 256 + 152}));

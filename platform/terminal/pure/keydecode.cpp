@@ -334,7 +334,13 @@ result decode_sequence(std::string_view s, bool more_may_come, origin o) {
     // synchronized updates.
     if (csi && i < limit && s[i] == '$' && param_end > param_start && s[param_start] == '?') {
         if (i + 1 >= s.size()) return more_may_come ? more() : skip(s.size());
-        if (s[i + 1] != 'y') return skip(i + 2);
+        // Any other final byte after the '$' is swallowed with it; a byte
+        // that is none (an ESC starting the next sequence) is left, the '$'
+        // ending the run as rxvt's does.
+        if (s[i + 1] != 'y') {
+            const auto next = static_cast<unsigned char>(s[i + 1]);
+            return skip(next >= 0x40 && next <= 0x7E ? i + 2 : i + 1);
+        }
         const params p = parse_params(s.substr(param_start + 1, param_end - param_start - 1));
         result r = marker(step::mode_report, i + 2);
         r.code = p.get(0, 0);
