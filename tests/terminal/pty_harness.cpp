@@ -128,14 +128,14 @@ std::vector<std::string> fields(std::string_view s) {
 }
 
 // An X colour "rgb:h/h/h" of one to four hex digits a part, or -1.
-long parse_rgb(const std::string& spec) {
-    if (spec.rfind("rgb:", 0) != 0) return -1;
+long parse_rgb(const std::string& name) {
+    if (name.rfind("rgb:", 0) != 0) return -1;
     long rgb = 0;
     std::size_t from = 4;
     for (int part = 0; part < 3; ++part) {
-        const std::size_t end = part < 2 ? spec.find('/', from) : spec.size();
+        const std::size_t end = part < 2 ? name.find('/', from) : name.size();
         if (end == std::string::npos || end == from || end - from > 4) return -1;
-        const std::string digits = spec.substr(from, end - from);
+        const std::string digits = name.substr(from, end - from);
         char* stop = nullptr;
         const long v = std::strtol(digits.c_str(), &stop, 16);
         if (*stop) return -1;

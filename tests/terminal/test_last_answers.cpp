@@ -161,7 +161,7 @@ void expect_left(const raw_pty& t, const last_answers::outcome& o, const std::st
     }
 }
 
-TEST(Wayout, AnswersComeOutOfTheInputAndEverythingElseStays) {
+TEST(LastAnswers, AnswersComeOutOfTheInputAndEverythingElseStays) {
     const hang_guard guard;
     const struct {
         const char* name;
@@ -203,7 +203,7 @@ TEST(Wayout, AnswersComeOutOfTheInputAndEverythingElseStays) {
     }
 }
 
-TEST(Wayout, TheLastQuestionEndsTheWaitHoweverTheCountWasOff) {
+TEST(LastAnswers, TheLastQuestionEndsTheWaitHoweverTheCountWasOff) {
     const hang_guard guard;
     // Counted due, but thrown away by the kernel (Ctrl-C throws away the
     // input waiting), or sent twice: the answer to the last question says
@@ -253,7 +253,7 @@ void send_late(const raw_pty& t, const std::vector<std::string>& pieces, int gap
     }
 }
 
-TEST(Wayout, LateAndSplitAnswersAreWaitedForAndTakenWhole) {
+TEST(LastAnswers, LateAndSplitAnswersAreWaitedForAndTakenWhole) {
     const hang_guard guard;
     const struct {
         const char* name;
@@ -282,7 +282,7 @@ TEST(Wayout, LateAndSplitAnswersAreWaitedForAndTakenWhole) {
     }
 }
 
-TEST(Wayout, AStalledTerminalHoldsTheWayOutOnlyToItsDeadline) {
+TEST(LastAnswers, AStalledTerminalHoldsTheWayOutOnlyToItsDeadline) {
     const hang_guard guard;
     raw_pty t;
     ASSERT_GE(t.slave, 0);
@@ -295,7 +295,7 @@ TEST(Wayout, AStalledTerminalHoldsTheWayOutOnlyToItsDeadline) {
     EXPECT_LT(ttyio::now_ns(), start + patience_ns);
 }
 
-TEST(Wayout, ATimeHalfWrittenReadsAsTorn) {
+TEST(LastAnswers, ATimeHalfWrittenReadsAsTorn) {
     last_answers::shared_time t;
     last_answers::store(t, 12'345'678'901'234LL);
     EXPECT_EQ(last_answers::load(t, -1), 12'345'678'901'234LL);
@@ -303,7 +303,7 @@ TEST(Wayout, ATimeHalfWrittenReadsAsTorn) {
     EXPECT_EQ(last_answers::load(t, -1), -1);
 }
 
-TEST(Wayout, AnswersGivenUpAreNotWaitedFor) {
+TEST(LastAnswers, AnswersGivenUpAreNotWaitedFor) {
     const hang_guard guard;
     raw_pty t;
     ASSERT_GE(t.slave, 0);

@@ -70,7 +70,7 @@ TEST(Replies, ThePalettesColoursAsNamed) {
     const struct {
         std::string string;
         int colour;  // -1: none named
-        std::string spec;
+        std::string name;
     } cases[] = {
         {"\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", 1, "rgb:cdcd/0000/0000"},
         {"\x1b]4;15;rgb:ff/ff/ff\a", 15, "rgb:ff/ff/ff"},
@@ -89,7 +89,7 @@ TEST(Replies, ThePalettesColoursAsNamed) {
         replies::take(h, c.string);
         EXPECT_EQ(h.colours_named, c.colour < 0 ? 0u : 1u << c.colour) << printable(c.string);
         if (c.colour >= 0) {
-            EXPECT_EQ(h.colours[static_cast<std::size_t>(c.colour)], c.spec) << printable(c.string);
+            EXPECT_EQ(h.colours[static_cast<std::size_t>(c.colour)], c.name) << printable(c.string);
         }
     }
     replies::heard h;

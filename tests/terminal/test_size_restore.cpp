@@ -22,7 +22,7 @@ struct event {
     int rows = 0;
 };
 
-TEST(SizeBack, TheOldSizeGoesBackWhereTheTerminalGrewThenOrLater) {
+TEST(SizeRestore, TheOldSizeGoesBackWhereTheTerminalGrewThenOrLater) {
     const struct {
         const char* name;
         int cols, rows;  // before the request
@@ -60,7 +60,7 @@ TEST(SizeBack, TheOldSizeGoesBackWhereTheTerminalGrewThenOrLater) {
     }
 }
 
-TEST(SizeBack, InputWaitingAtTheResizeMakesItTheUsers) {
+TEST(SizeRestore, InputWaitingAtTheResizeMakesItTheUsers) {
     size_restore::state s;
     size_restore::asked(s, 80, 24, plain);
     size_restore::waited(s, 80, 24);
@@ -68,7 +68,7 @@ TEST(SizeBack, InputWaitingAtTheResizeMakesItTheUsers) {
     EXPECT_EQ(std::string(size_restore::leaving(s, plain)), plain);
 }
 
-TEST(SizeBack, NothingGoesBackWhereTheTerminalWasNeverAsked) {
+TEST(SizeRestore, NothingGoesBackWhereTheTerminalWasNeverAsked) {
     size_restore::state s;
     EXPECT_EQ(std::string(size_restore::leaving(s, plain)), plain);
     size_restore::took(s, 80, 25, false);

@@ -86,10 +86,10 @@ bool names_rgb_cap(std::string_view hex) {
 
 // An X colour as terminals answer with it: rgb: and three parts of one to
 // four hex digits; nothing else, as it goes back to the terminal.
-bool colour_spec(std::string_view spec) {
-    if (!starts(spec, "rgb:")) return false;
+bool is_colour_name(std::string_view name) {
+    if (!starts(name, "rgb:")) return false;
     std::array<std::string_view, 3> part;
-    if (split(spec.substr(4), '/', part) != 3) return false;
+    if (split(name.substr(4), '/', part) != 3) return false;
     for (const std::string_view p : part) {
         if (p.empty() || p.size() > 4) return false;
         for (const char c : p)
@@ -98,10 +98,10 @@ bool colour_spec(std::string_view spec) {
     return true;
 }
 
-// OSC 4 ; n ; spec: the palette's colour n named.
+// OSC 4 ; n ; name: the palette's colour n named.
 void take_colour(heard& h, std::string_view osc) {
     std::array<std::string_view, 3> f;
-    if (split(osc, ';', f) != 3 || f[0] != "4" || !colour_spec(f[2])) return;
+    if (split(osc, ';', f) != 3 || f[0] != "4" || !is_colour_name(f[2])) return;
     const int n = number(f[1]);
     if (n < 0 || n >= palette_colours) return;
     h.colours[static_cast<std::size_t>(n)] = f[2];
